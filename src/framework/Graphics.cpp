@@ -1,0 +1,429 @@
+#include "framework/Graphics.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw {
+
+Graphics::Graphics(cairo_surface_t* surface, int width, int height) : Graphics(surface, 0, 0, width, height) {}
+
+Graphics::Graphics(cairo_surface_t* surface, int originX, int originY, int width, int height)
+    : surface_(surface), originX_(originX), originY_(originY), width_(std::max(0, width)), height_(std::max(0, height)) {
+  cr_ = cairo_create(surface_);
+  cairo_translate(cr_, originX_, originY_);
+  cairo_rectangle(cr_, 0, 0, width_, height_);
+  cairo_clip(cr_);
+}
+
+Graphics::~Graphics() { cairo_destroy(cr_); }
+
+double Graphics::DeviceScale() const {
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface_, &sx, &sy);
+  return sx;
+}
+
+int Graphics::RetinaMultiple() const { return std::max(1, Int(DeviceScale())); }
+
+void Graphics::Prepare() {
+  if (owner_) owner_->SyncForCairo();
+  // A context left in an error state by the platform is replaced, so one bad
+  // call never disables all later drawing.
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr_);
+    cr_ = cairo_create(surface_);
+    cairo_translate(cr_, originX_, originY_);
+    cairo_rectangle(cr_, 0, 0, width_, height_);
+    cairo_clip(cr_);
+  }
+  cairo_set_antialias(cr_, AntiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  cairo_new_path(cr_);
+}
+
+void Graphics::SetSourceColor() {
+  double a = (255 - Transparency(ForeColor)) / 255.0;
+  cairo_set_source_rgba(cr_, Red(ForeColor) / 255.0, Green(ForeColor) / 255.0, Blue(ForeColor) / 255.0, a);
+}
+
+void Graphics::Done() { cairo_new_path(cr_); }
+
+void Graphics::FillRect(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  Prepare();
+  SetSourceColor();
+  cairo_rectangle(cr_, x, y, w, h);
+  cairo_fill(cr_);
+  Done();
+}
+
+void Graphics::DrawRect(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  int pw = std::max(1, PenWidth), ph = std::max(1, PenHeight);
+  if (2 * pw >= w || 2 * ph >= h) {
+    FillRect(x, y, w, h);
+    return;
+  }
+  Prepare();
+  SetSourceColor();
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr_, x, y, w, h);
+  cairo_rectangle(cr_, x + pw, y + ph, w - 2 * pw, h - 2 * ph);
+  cairo_fill(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  Done();
+}
+
+void Graphics::EllipsePath(double x, double y, double w, double h) {
+  cairo_save(cr_);
+  cairo_translate(cr_, x + w / 2.0, y + h / 2.0);
+  cairo_scale(cr_, w / 2.0, h / 2.0);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+  cairo_close_path(cr_);
+  cairo_restore(cr_);
+}
+
+void Graphics::RoundRectPath(double x, double y, double w, double h, double ow, double oh) {
+  double rx = std::clamp(ow / 2.0, 0.0, w / 2.0), ry = std::clamp(oh / 2.0, 0.0, h / 2.0);
+  if (rx <= 0 || ry <= 0) {
+    cairo_rectangle(cr_, x, y, w, h);
+    return;
+  }
+  cairo_new_sub_path(cr_);
+  auto corner = [&](double cx, double cy, double a1, double a2) {
+    cairo_save(cr_);
+    cairo_translate(cr_, cx, cy);
+    cairo_scale(cr_, rx, ry);
+    cairo_arc(cr_, 0, 0, 1, a1, a2);
+    cairo_restore(cr_);
+  };
+  corner(x + w - rx, y + ry, -M_PI / 2, 0);
+  corner(x + w - rx, y + h - ry, 0, M_PI / 2);
+  corner(x + rx, y + h - ry, M_PI / 2, M_PI);
+  corner(x + rx, y + ry, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr_);
+}
+
+void Graphics::FillRoundRect(int x, int y, int w, int h, int ow, int oh) {
+  if (w <= 0 || h <= 0) return;
+  Prepare();
+  SetSourceColor();
+  RoundRectPath(x, y, w, h, ow, oh);
+  cairo_fill(cr_);
+  Done();
+}
+
+void Graphics::DrawRoundRect(int x, int y, int w, int h, int ow, int oh) {
+  if (w <= 0 || h <= 0) return;
+  int pw = std::max(1, PenWidth), ph = std::max(1, PenHeight);
+  Prepare();
+  SetSourceColor();
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+  RoundRectPath(x, y, w, h, ow, oh);
+  if (w - 2 * pw > 0 && h - 2 * ph > 0)
+    RoundRectPath(x + pw, y + ph, w - 2 * pw, h - 2 * ph, std::max(0, ow - 2 * pw), std::max(0, oh - 2 * ph));
+  cairo_fill(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  Done();
+}
+
+void Graphics::FillOval(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  Prepare();
+  SetSourceColor();
+  EllipsePath(x, y, w, h);
+  cairo_fill(cr_);
+  Done();
+}
+
+void Graphics::DrawOval(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  int pw = std::max(1, PenWidth), ph = std::max(1, PenHeight);
+  Prepare();
+  SetSourceColor();
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+  EllipsePath(x, y, w, h);
+  if (w - 2 * pw > 0 && h - 2 * ph > 0) EllipsePath(x + pw, y + ph, w - 2 * pw, h - 2 * ph);
+  cairo_fill(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  Done();
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+  int pw = std::max(1, PenWidth), ph = std::max(1, PenHeight);
+  if (x1 == x2 || y1 == y2) {
+    // Axis-parallel lines are exact rectangles covering both end pixels.
+    int x = std::min(x1, x2), y = std::min(y1, y2);
+    int w = std::abs(x2 - x1) + pw, h = std::abs(y2 - y1) + ph;
+    Prepare();
+    SetSourceColor();
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+    Done();
+    return;
+  }
+  Prepare();
+  SetSourceColor();
+  double ox = pw / 2.0, oy = ph / 2.0;
+  cairo_set_line_width(cr_, (pw + ph) / 2.0);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
+  cairo_move_to(cr_, x1 + ox, y1 + oy);
+  cairo_line_to(cr_, x2 + ox, y2 + oy);
+  cairo_stroke(cr_);
+  Done();
+}
+
+void Graphics::FillPolygon(const std::vector<int>& points) {
+  if (points.size() < 6) return;
+  Prepare();
+  SetSourceColor();
+  cairo_move_to(cr_, points[0], points[1]);
+  for (size_t i = 2; i + 1 < points.size(); i += 2) cairo_line_to(cr_, points[i], points[i + 1]);
+  cairo_close_path(cr_);
+  cairo_fill(cr_);
+  Done();
+}
+
+void Graphics::ClearRect(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  Prepare();
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr_, 1, 1, 1, 1);
+  cairo_rectangle(cr_, x, y, w, h);
+  cairo_fill(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  Done();
+}
+
+void Graphics::DrawObject(const RectShape& s, int x, int y) {
+  if (s.Width <= 0 || s.Height <= 0) return;
+  double opacity = std::clamp(s.Fill / 100.0, 0.0, 1.0);
+  if (opacity <= 0) return;
+  Prepare();
+  cairo_set_source_rgba(cr_, Red(s.FillColor) / 255.0, Green(s.FillColor) / 255.0, Blue(s.FillColor) / 255.0,
+                        opacity);
+  cairo_rectangle(cr_, x + s.X - s.Width / 2.0, y + s.Y - s.Height / 2.0, s.Width, s.Height);
+  cairo_fill(cr_);
+  Done();
+}
+
+// ---- text ----
+
+namespace {
+
+PangoLayout* MakeLayout(cairo_t* cr, const Graphics& g) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoContext* ctx = pango_layout_get_context(layout);
+  pango_cairo_context_set_resolution(ctx, 72.0);
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_antialias(fo, g.AntiAlias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(ctx, fo);
+  cairo_font_options_destroy(fo);
+  PangoFontDescription* desc = pango_font_description_new();
+  std::string family = g.TextFont;
+  if (family.empty() || TextEquals(family, "System") || TextEquals(family, "SmallSystem")) family = "Sans";
+  pango_font_description_set_family(desc, family.c_str());
+  double size = g.TextSize > 0 ? g.TextSize : 12.0;
+  pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+  pango_font_description_set_weight(desc, g.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(desc, g.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_context_changed(layout);
+  return layout;
+}
+
+}  // namespace
+
+void Graphics::DrawString(const std::string& text, double x, double y) {
+  if (text.empty()) return;
+  Prepare();
+  SetSourceColor();
+  PangoLayout* layout = MakeLayout(cr_, *this);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
+  cairo_move_to(cr_, x, y - baseline);
+  pango_cairo_show_layout(cr_, layout);
+  g_object_unref(layout);
+  Done();
+}
+
+double Graphics::StringWidth(const std::string& text) {
+  if (text.empty()) return 0;
+  PangoLayout* layout = MakeLayout(cr_, *this);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  return logical.width / static_cast<double>(PANGO_SCALE);
+}
+
+double Graphics::TextHeight() {
+  PangoLayout* layout = MakeLayout(cr_, *this);
+  pango_layout_set_text(layout, "Xg", 2);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  return logical.height / static_cast<double>(PANGO_SCALE);
+}
+
+double Graphics::TextAscent() {
+  PangoLayout* layout = MakeLayout(cr_, *this);
+  pango_layout_set_text(layout, "Xg", 2);
+  double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
+  g_object_unref(layout);
+  return baseline;
+}
+
+// ---- pictures ----
+
+void Graphics::DrawPicture(const Picture* pic, int x, int y) {
+  if (!pic) return;
+  PaintPicture(pic, x, y, pic->Width(), pic->Height(), 0, 0, pic->Width(), pic->Height(), true, 1.0);
+}
+
+void Graphics::DrawPicture(const Picture* pic, int x, int y, int destW, int destH, int srcX, int srcY, int srcW,
+                           int srcH, bool useMask) {
+  PaintPicture(pic, x, y, destW, destH, srcX, srcY, srcW, srcH, useMask, 1.0);
+}
+
+void Graphics::DrawPictureAlpha(const Picture* pic, int x, int y, int destW, int destH, int srcX, int srcY,
+                                int srcW, int srcH, double opacity) {
+  if (!(opacity > 0)) return;
+  PaintPicture(pic, x, y, destW, destH, srcX, srcY, srcW, srcH, true, std::min(1.0, opacity));
+}
+
+static cairo_filter_t FilterFor(int quality) {
+  switch (quality) {
+    case kInterpolationNone: return CAIRO_FILTER_NEAREST;
+    case kInterpolationLow: return CAIRO_FILTER_BILINEAR;
+    case kInterpolationHigh: return CAIRO_FILTER_BEST;
+    case kInterpolationMedium: return CAIRO_FILTER_GOOD;
+    default: return CAIRO_FILTER_BILINEAR;
+  }
+}
+
+void Graphics::PaintPicture(const Picture* pic, int x, int y, int destW, int destH, int srcX, int srcY, int srcW,
+                            int srcH, bool useMask, double opacity) {
+  if (!pic || destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
+  // Keep the source rectangle inside the picture; the destination shrinks
+  // in proportion, so nothing outside the picture is ever sampled.
+  int sx0 = std::max(srcX, 0), sy0 = std::max(srcY, 0);
+  int sx1 = std::min(srcX + srcW, pic->Width()), sy1 = std::min(srcY + srcH, pic->Height());
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  double scaleX = static_cast<double>(destW) / srcW, scaleY = static_cast<double>(destH) / srcH;
+  double dx = x + (sx0 - srcX) * scaleX, dy = y + (sy0 - srcY) * scaleY;
+  double dw = (sx1 - sx0) * scaleX, dh = (sy1 - sy0) * scaleY;
+  int sw = sx1 - sx0, sh = sy1 - sy0;
+
+  Prepare();
+  cairo_surface_t* src = pic->CairoSurface();
+  cairo_surface_t* alpha = (useMask && pic->HasMask()) ? pic->CreateAlphaSurface() : nullptr;
+  cairo_surface_t* copy = nullptr;
+  int offX = sx0, offY = sy0;
+  if (src == surface_) {
+    // Drawing a picture onto itself: read from a copy of the source area.
+    copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+    cairo_t* c = cairo_create(copy);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(c, src, -sx0, -sy0);
+    cairo_paint(c);
+    cairo_destroy(c);
+    src = copy;
+    offX = offY = 0;
+  }
+  bool oneToOne = sw == Int(dw) && sh == Int(dh) && dw == std::floor(dw) && dh == std::floor(dh) &&
+                  dx == std::floor(dx) && dy == std::floor(dy);
+
+  cairo_save(cr_);
+  cairo_rectangle(cr_, dx, dy, dw, dh);
+  cairo_clip(cr_);
+  cairo_pattern_t* pattern;
+  cairo_pattern_t* maskPattern = nullptr;
+  cairo_surface_t* sub = nullptr;
+  cairo_surface_t* subAlpha = nullptr;
+  if (oneToOne) {
+    pattern = cairo_pattern_create_for_surface(src);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, offX - dx, offY - dy);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, DeviceScale() == 1.0 ? CAIRO_FILTER_NEAREST : FilterFor(Interpolation));
+    if (alpha) {
+      maskPattern = cairo_pattern_create_for_surface(alpha);
+      cairo_matrix_init_translate(&m, sx0 - dx, sy0 - dy);
+      cairo_pattern_set_matrix(maskPattern, &m);
+      cairo_pattern_set_filter(maskPattern, CAIRO_FILTER_NEAREST);
+    }
+  } else {
+    sub = cairo_surface_create_for_rectangle(src, offX, offY, sw, sh);
+    pattern = cairo_pattern_create_for_surface(sub);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, sw / dw, sh / dh);
+    cairo_matrix_translate(&m, -dx, -dy);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, FilterFor(Interpolation));
+    if (alpha) {
+      subAlpha = cairo_surface_create_for_rectangle(alpha, sx0, sy0, sw, sh);
+      maskPattern = cairo_pattern_create_for_surface(subAlpha);
+      cairo_pattern_set_matrix(maskPattern, &m);
+      cairo_pattern_set_extend(maskPattern, CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(maskPattern, FilterFor(Interpolation));
+    }
+  }
+  if (maskPattern) {
+    if (opacity < 1.0) {
+      cairo_push_group(cr_);
+      cairo_set_source(cr_, pattern);
+      cairo_mask(cr_, maskPattern);
+      cairo_pop_group_to_source(cr_);
+      cairo_paint_with_alpha(cr_, opacity);
+    } else {
+      cairo_set_source(cr_, pattern);
+      cairo_mask(cr_, maskPattern);
+    }
+  } else {
+    cairo_set_source(cr_, pattern);
+    if (opacity < 1.0)
+      cairo_paint_with_alpha(cr_, opacity);
+    else
+      cairo_paint(cr_);
+  }
+  cairo_restore(cr_);
+  cairo_pattern_destroy(pattern);
+  if (maskPattern) cairo_pattern_destroy(maskPattern);
+  if (sub) cairo_surface_destroy(sub);
+  if (subAlpha) cairo_surface_destroy(subAlpha);
+  if (alpha) cairo_surface_destroy(alpha);
+  if (copy) cairo_surface_destroy(copy);
+  Done();
+}
+
+std::unique_ptr<Graphics> Graphics::Clip(int x, int y, int w, int h) {
+  // The part never reaches outside this context.
+  int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
+  int x1 = std::clamp(x + std::max(0, w), 0, width_), y1 = std::clamp(y + std::max(0, h), 0, height_);
+  auto g = std::make_unique<Graphics>(surface_, originX_ + x, originY_ + y, std::max(0, w), std::max(0, h));
+  // Narrow the clip to the part of the rectangle inside this context.
+  cairo_reset_clip(g->cr_);
+  cairo_rectangle(g->cr_, x0 - x, y0 - y, x1 - x0, y1 - y0);
+  cairo_clip(g->cr_);
+  g->owner_ = owner_;
+  g->ForeColor = ForeColor;
+  g->AntiAlias = AntiAlias;
+  g->PenWidth = PenWidth;
+  g->PenHeight = PenHeight;
+  g->TextFont = TextFont;
+  g->TextSize = TextSize;
+  g->Bold = Bold;
+  g->Italic = Italic;
+  g->Interpolation = Interpolation;
+  return g;
+}
+
+}  // namespace fw

@@ -1,0 +1,291 @@
+#include "framework/Picture.h"
+
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/Files.h"
+#include "framework/Graphics.h"
+
+namespace fw {
+
+namespace {
+
+cairo_surface_t* NewSurface(int width, int height, uint32_t fill) {
+  if (width <= 0 || height <= 0 || width > Picture::kMaxSide || height > Picture::kMaxSide) return nullptr;
+  if (static_cast<int64_t>(width) * height > Picture::kMaxPixels) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  if (!data) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  for (int y = 0; y < height; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    std::fill(row, row + width, fill);
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+}  // namespace
+
+Picture::Picture(int width, int height, cairo_surface_t* surface)
+    : width_(width), height_(height), stride_(cairo_image_surface_get_stride(surface)), surface_(surface) {}
+
+Picture::~Picture() {
+  graphics_.reset();
+  cairo_surface_destroy(surface_);
+}
+
+PicturePtr Picture::Create(int width, int height) {
+  cairo_surface_t* s = NewSurface(width, height, 0xFFFFFFFFu);
+  if (!s) return nullptr;
+  return PicturePtr(new Picture(width, height, s));
+}
+
+Graphics& Picture::GetGraphics() {
+  if (!graphics_) {
+    graphics_ = std::make_unique<Graphics>(surface_, width_, height_);
+    graphics_->SetOwner(this);
+  }
+  return *graphics_;
+}
+
+Picture* Picture::Mask(bool create) {
+  if (!mask_ && create) {
+    cairo_surface_t* s = NewSurface(width_, height_, 0xFF000000u);
+    if (!s) return nullptr;
+    mask_.reset(new Picture(width_, height_, s));
+  }
+  return mask_.get();
+}
+
+void Picture::RemoveMask() { mask_.reset(); }
+
+void Picture::SetMask(const Picture* mask) {
+  if (!mask) {
+    mask_.reset();
+    return;
+  }
+  if (mask->Width() != width_ || mask->Height() != height_) return;
+  Picture* m = Mask(true);
+  if (!m || m == mask) return;
+  const uint32_t* src = mask->ConstPixels();
+  uint32_t* dst = m->Pixels();
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(reinterpret_cast<uint8_t*>(dst) + static_cast<size_t>(y) * m->stride_,
+                reinterpret_cast<const uint8_t*>(src) + static_cast<size_t>(y) * mask->stride_,
+                static_cast<size_t>(width_) * 4);
+}
+
+RGBSurface& Picture::Surface() {
+  if (!rgb_) rgb_ = std::make_unique<RGBSurface>(*this);
+  return *rgb_;
+}
+
+uint32_t* Picture::Pixels() {
+  cairo_surface_flush(surface_);
+  cpuDirty_ = true;
+  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+const uint32_t* Picture::ConstPixels() const {
+  cairo_surface_flush(surface_);
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+void Picture::SyncForCairo() const {
+  if (cpuDirty_) {
+    cairo_surface_mark_dirty(surface_);
+    cpuDirty_ = false;
+  }
+  if (mask_) mask_->SyncForCairo();
+}
+
+cairo_surface_t* Picture::CairoSurface() const {
+  SyncForCairo();
+  return surface_;
+}
+
+int Picture::AlphaAt(int x, int y) const {
+  if (!mask_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 255;
+  return 255 - static_cast<int>((mask_->ConstRow(y)[x] >> 8) & 0xFF);
+}
+
+cairo_surface_t* Picture::CreateAlphaSurface() const {
+  if (!mask_) return nullptr;
+  cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
+  if (cairo_surface_status(a) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(a);
+    return nullptr;
+  }
+  cairo_surface_flush(a);
+  unsigned char* data = cairo_image_surface_get_data(a);
+  int stride = cairo_image_surface_get_stride(a);
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* src = mask_->ConstRow(y);
+    unsigned char* dst = data + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < width_; ++x) dst[x] = static_cast<unsigned char>(255 - ((src[x] >> 8) & 0xFF));
+  }
+  cairo_surface_mark_dirty(a);
+  return a;
+}
+
+// ---- files ----
+
+namespace {
+
+PicturePtr FromPixbuf(GdkPixbuf* pb) {
+  if (!pb) return nullptr;
+  int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+  int n = gdk_pixbuf_get_n_channels(pb);
+  bool alpha = gdk_pixbuf_get_has_alpha(pb);
+  if (gdk_pixbuf_get_bits_per_sample(pb) != 8 || n < 3) return nullptr;
+  PicturePtr pic = Picture::Create(w, h);
+  if (!pic) return nullptr;
+  const guchar* src = gdk_pixbuf_read_pixels(pb);
+  int srcStride = gdk_pixbuf_get_rowstride(pb);
+  bool anyTransparent = false;
+  for (int y = 0; y < h && alpha; ++y) {
+    const guchar* row = src + static_cast<size_t>(y) * srcStride;
+    for (int x = 0; x < w; ++x)
+      if (row[x * n + 3] != 255) {
+        anyTransparent = true;
+        break;
+      }
+  }
+  uint32_t* maskBase = nullptr;
+  Picture* mask = nullptr;
+  if (anyTransparent) {
+    mask = pic->Mask(true);
+    if (mask) maskBase = mask->Pixels();
+  }
+  for (int y = 0; y < h; ++y) {
+    const guchar* row = src + static_cast<size_t>(y) * srcStride;
+    uint32_t* dst = pic->Row(y);
+    uint32_t* mrow = maskBase ? mask->Row(y) : nullptr;
+    for (int x = 0; x < w; ++x) {
+      const guchar* p = row + x * n;
+      dst[x] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+      if (mrow) {
+        uint32_t g = 255u - p[3];
+        mrow[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
+      }
+    }
+  }
+  return pic;
+}
+
+GdkPixbuf* ToPixbuf(const Picture& pic) {
+  Picture& p = const_cast<Picture&>(pic);
+  bool alpha = p.HasMask();
+  int w = p.Width(), h = p.Height();
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, w, h);
+  if (!pb) return nullptr;
+  guchar* dst = gdk_pixbuf_get_pixels(pb);
+  int dstStride = gdk_pixbuf_get_rowstride(pb);
+  int n = alpha ? 4 : 3;
+  Picture* mask = alpha ? p.Mask(false) : nullptr;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = p.ConstRow(y);
+    const uint32_t* m = mask ? mask->ConstRow(y) : nullptr;
+    guchar* row = dst + static_cast<size_t>(y) * dstStride;
+    for (int x = 0; x < w; ++x) {
+      guchar* q = row + x * n;
+      q[0] = (src[x] >> 16) & 0xFF;
+      q[1] = (src[x] >> 8) & 0xFF;
+      q[2] = src[x] & 0xFF;
+      if (m) q[3] = static_cast<guchar>(255 - ((m[x] >> 8) & 0xFF));
+    }
+  }
+  return pb;
+}
+
+}  // namespace
+
+PicturePtr Picture::Open(const std::filesystem::path& path) {
+  GError* err = nullptr;
+  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &err);
+  if (err) g_error_free(err);
+  if (!pb) return nullptr;
+  PicturePtr pic = FromPixbuf(pb);
+  g_object_unref(pb);
+  return pic;
+}
+
+PicturePtr Picture::DecodeImage(const uint8_t* data, size_t size) {
+  if (!data || size == 0) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GError* err = nullptr;
+  PicturePtr pic;
+  if (gdk_pixbuf_loader_write(loader, data, size, &err) && gdk_pixbuf_loader_close(loader, &err)) {
+    pic = FromPixbuf(gdk_pixbuf_loader_get_pixbuf(loader));
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  if (err) g_error_free(err);
+  g_object_unref(loader);
+  return pic;
+}
+
+std::vector<uint8_t> Picture::EncodePNG() const {
+  std::vector<uint8_t> out;
+  GdkPixbuf* pb = ToPixbuf(*this);
+  if (!pb) return out;
+  gchar* buf = nullptr;
+  gsize len = 0;
+  GError* err = nullptr;
+  if (gdk_pixbuf_save_to_buffer(pb, &buf, &len, "png", &err, "compression", "1", nullptr)) {
+    out.assign(reinterpret_cast<uint8_t*>(buf), reinterpret_cast<uint8_t*>(buf) + len);
+  }
+  if (err) g_error_free(err);
+  g_free(buf);
+  g_object_unref(pb);
+  return out;
+}
+
+bool Picture::Save(const std::filesystem::path& path) const {
+  std::vector<uint8_t> png = EncodePNG();
+  if (png.empty()) return false;
+  return WriteFileAtomic(path, std::string(png.begin(), png.end()));
+}
+
+// ---- RGBSurface ----
+
+Color RGBSurface::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= picture_.Width() || y >= picture_.Height()) return 0;
+  return picture_.ConstRow(y)[x] & 0x00FFFFFFu;
+}
+
+void RGBSurface::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= picture_.Width() || y >= picture_.Height()) return;
+  picture_.Row(y)[x] = 0xFF000000u | (c & 0x00FFFFFFu);
+}
+
+void RGBSurface::Transform(const std::vector<int32_t>& map) { Transform(map.data(), map.size()); }
+
+void RGBSurface::Transform(const int32_t* map, size_t count) {
+  if (!map || count < 256) return;
+  uint8_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = static_cast<uint8_t>(std::clamp<int32_t>(map[i], 0, 255));
+  int w = picture_.Width(), h = picture_.Height();
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = picture_.Row(y);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      row[x] = 0xFF000000u | (uint32_t(lut[(p >> 16) & 0xFF]) << 16) | (uint32_t(lut[(p >> 8) & 0xFF]) << 8) |
+               lut[p & 0xFF];
+    }
+  }
+}
+
+}  // namespace fw

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+
+using namespace fw;
+
+namespace {
+
+PicturePtr White(int w, int h) { return Picture::Create(w, h); }
+
+// Every pixel of the picture as 'X' (not white) or '.' (white), row by row.
+std::string Ink(const PicturePtr& p) {
+  std::string s;
+  for (int y = 0; y < p->Height(); ++y) {
+    for (int x = 0; x < p->Width(); ++x) s += p->Surface().Pixel(x, y) == 0xFFFFFF ? '.' : 'X';
+    s += '\n';
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(Graphics, OutlinesLieInsideTheirRectangle) {
+  auto p = White(6, 5);
+  Graphics& g = p->GetGraphics();
+  g.AntiAlias = false;
+  g.ForeColor = 0;
+  g.DrawRect(1, 1, 4, 3);
+  EXPECT_EQ(Ink(p), "......\n.XXXX.\n.X..X.\n.XXXX.\n......\n");
+  auto q = White(8, 8);
+  q->GetGraphics().PenWidth = 2;
+  q->GetGraphics().PenHeight = 2;
+  q->GetGraphics().ForeColor = 0;
+  q->GetGraphics().DrawRect(0, 0, 8, 8);
+  EXPECT_EQ(q->Surface().Pixel(1, 1), 0u);
+  EXPECT_EQ(q->Surface().Pixel(2, 2), 0xFFFFFFu);
+  EXPECT_EQ(q->Surface().Pixel(6, 6), 0u);
+}
+
+TEST(Graphics, OvalOutlinesStayInsideAndFillCoversTheCentre) {
+  auto p = White(20, 20);
+  Graphics& g = p->GetGraphics();
+  g.AntiAlias = false;
+  g.ForeColor = 0;
+  g.PenWidth = g.PenHeight = 4;
+  g.DrawOval(2, 2, 16, 16);
+  EXPECT_EQ(p->Surface().Pixel(10, 10), 0xFFFFFFu);  // inside the ring
+  EXPECT_EQ(p->Surface().Pixel(10, 3), 0u);          // on the ring
+  EXPECT_EQ(p->Surface().Pixel(10, 1), 0xFFFFFFu);   // outside the rectangle
+  EXPECT_EQ(p->Surface().Pixel(10, 18), 0xFFFFFFu);
+  g.FillOval(2, 2, 16, 16);
+  EXPECT_EQ(p->Surface().Pixel(10, 10), 0u);
+}
+
+TEST(Graphics, LinesCoverBothEndPixels) {
+  auto p = White(5, 5);
+  Graphics& g = p->GetGraphics();
+  g.AntiAlias = false;
+  g.ForeColor = 0;
+  g.DrawLine(1, 2, 3, 2);
+  g.DrawLine(0, 0, 0, 0);
+  EXPECT_EQ(Ink(p), "X....\n.....\n.XXX.\n.....\n.....\n");
+  auto d = White(5, 5);
+  d->GetGraphics().AntiAlias = false;
+  d->GetGraphics().ForeColor = 0;
+  d->GetGraphics().DrawLine(0, 0, 4, 4);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(d->Surface().Pixel(i, i), 0u) << i;
+}
+
+TEST(Graphics, ZeroAndNegativeSizesDrawNothingAndLeaveTheContextWorking) {
+  auto p = White(4, 4);
+  Graphics& g = p->GetGraphics();
+  g.ForeColor = 0;
+  g.FillRect(0, 0, 0, 4);
+  g.DrawRect(0, 0, 4, -1);
+  g.FillOval(0, 0, 0, 0);
+  g.DrawOval(1, 1, -3, 2);
+  g.FillRoundRect(0, 0, 0, 3, 2, 2);
+  g.DrawPicture(nullptr, 0, 0);
+  auto src = White(2, 2);
+  g.DrawPicture(src, 0, 0, 0, 0, 0, 0, 2, 2);
+  g.DrawPicture(src, 0, 0, 2, 2, 0, 0, 0, 2);
+  EXPECT_EQ(Ink(p), "....\n....\n....\n....\n");
+  g.FillRect(1, 1, 2, 2);
+  EXPECT_EQ(Ink(p), "....\n.XX.\n.XX.\n....\n");
+  EXPECT_EQ(cairo_status(g.Cairo()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(Graphics, StretchedPicturesPadTheirEdgesAndNeverBleed) {
+  // A 3x1 source: red | green | blue. Stretch only the middle pixel: the result
+  // must be pure green everywhere, without red or blue from the neighbours.
+  auto src = Picture::Create(3, 1);
+  src->Surface().SetPixel(0, 0, 0xFF0000);
+  src->Surface().SetPixel(1, 0, 0x00FF00);
+  src->Surface().SetPixel(2, 0, 0x0000FF);
+  auto dst = Picture::Create(10, 10);
+  dst->GetGraphics().Interpolation = kInterpolationHigh;
+  dst->GetGraphics().DrawPicture(src, 0, 0, 10, 10, 1, 0, 1, 1);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(dst->Surface().Pixel(x, y), 0x00FF00u) << x << "," << y;
+  // Stretching the whole source fills the whole destination, edges included.
+  auto wide = Picture::Create(30, 2);
+  wide->GetGraphics().DrawPicture(src, 0, 0, 30, 2, 0, 0, 3, 1);
+  EXPECT_EQ(wide->Surface().Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(wide->Surface().Pixel(29, 1), 0x0000FFu);
+  EXPECT_GT(fw::Green(wide->Surface().Pixel(15, 0)), 200);
+}
+
+TEST(Graphics, SourceRectanglesOutsideThePictureAreCut) {
+  auto src = Picture::Create(2, 2);
+  src->GetGraphics().ForeColor = 0x112233;
+  src->GetGraphics().FillRect(0, 0, 2, 2);
+  auto dst = Picture::Create(4, 4);
+  dst->GetGraphics().DrawPicture(src, 0, 0, 4, 4, -2, -2, 4, 4);
+  EXPECT_EQ(dst->Surface().Pixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(dst->Surface().Pixel(3, 3), 0x112233u);
+}
+
+TEST(Graphics, DrawingAPictureOntoItselfWorks) {
+  auto p = Picture::Create(4, 1);
+  for (int x = 0; x < 4; ++x) p->Surface().SetPixel(x, 0, static_cast<Color>(x * 0x111111));
+  // Shift right by one pixel onto itself.
+  p->GetGraphics().DrawPicture(p, 1, 0, 3, 1, 0, 0, 3, 1);
+  EXPECT_EQ(p->Surface().Pixel(0, 0), 0x000000u);
+  EXPECT_EQ(p->Surface().Pixel(1, 0), 0x000000u);
+  EXPECT_EQ(p->Surface().Pixel(2, 0), 0x111111u);
+  EXPECT_EQ(p->Surface().Pixel(3, 0), 0x222222u);
+  // Mirror a column onto another through the picture's own graphics.
+  p->GetGraphics().DrawPicture(p, 0, 0, 1, 1, 3, 0, 1, 1);
+  EXPECT_EQ(p->Surface().Pixel(0, 0), 0x222222u);
+}
+
+TEST(Graphics, TranslucentColourAndShape) {
+  auto p = Picture::Create(4, 4);
+  Graphics& g = p->GetGraphics();
+  RectShape s;
+  s.FillColor = 0x000000;
+  s.Fill = 50;
+  s.X = 1;
+  s.Y = 1;
+  s.Width = 2;
+  s.Height = 2;
+  g.DrawObject(s, 1, 1);
+  int v = Red(p->Surface().Pixel(1, 1));
+  EXPECT_NEAR(v, 128, 1);
+  EXPECT_EQ(p->Surface().Pixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(p->Surface().Pixel(3, 3), 0xFFFFFFu);
+}
+
+TEST(Graphics, ClipGivesAnOffsetAndClippedPart) {
+  auto p = Picture::Create(6, 6);
+  auto part = p->GetGraphics().Clip(2, 2, 2, 2);
+  part->ForeColor = 0;
+  part->FillRect(-5, -5, 20, 20);
+  EXPECT_EQ(p->Surface().Pixel(1, 1), 0xFFFFFFu);
+  EXPECT_EQ(p->Surface().Pixel(2, 2), 0u);
+  EXPECT_EQ(p->Surface().Pixel(3, 3), 0u);
+  EXPECT_EQ(p->Surface().Pixel(4, 4), 0xFFFFFFu);
+}
+
+TEST(Graphics, TextHasMetricsAndDraws) {
+  auto p = Picture::Create(120, 40);
+  Graphics& g = p->GetGraphics();
+  g.TextFont = "DejaVu Sans";
+  g.TextSize = 20;
+  g.ForeColor = 0;
+  double w1 = g.StringWidth("Tessora");
+  EXPECT_GT(w1, 40);
+  EXPECT_GT(g.StringWidth("Tessora Tessora"), w1 * 1.8);
+  EXPECT_EQ(g.StringWidth(""), 0);
+  EXPECT_GT(g.TextHeight(), 18);
+  EXPECT_LT(g.TextAscent(), g.TextHeight());
+  g.DrawString("Tessora", 2, 30);
+  int inked = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) inked += p->Surface().Pixel(x, y) != 0xFFFFFF;
+  EXPECT_GT(inked, 50);
+  // Nothing lies below the baseline for letters without descenders (with a
+  // pixel of anti-aliasing allowed).
+  for (int x = 0; x < 120; ++x) EXPECT_EQ(p->Surface().Pixel(x, 33), 0xFFFFFFu) << x;
+}
+
+TEST(Graphics, RetinaMultipleFollowsTheDeviceScale) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+  cairo_surface_set_device_scale(s, 2, 2);
+  {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Graphics g(s, 20, 20);
+    EXPECT_EQ(g.RetinaMultiple(), 2);
+    g.ForeColor = 0;
+    g.FillRect(0, 0, 1, 1);  // one point = 2x2 device pixels
+  }
+  cairo_surface_flush(s);
+  auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+  int stride = cairo_image_surface_get_stride(s) / 4;
+  EXPECT_EQ(data[stride * 1 + 1] & 0xFFFFFF, 0u);
+  EXPECT_EQ(data[stride * 2 + 2] & 0xFFFFFF, 0xFFFFFFu);
+  cairo_surface_destroy(s);
+  auto p = Picture::Create(5, 5);
+  EXPECT_EQ(p->GetGraphics().RetinaMultiple(), 1);
+}
