@@ -1,0 +1,279 @@
+#include "puzzle/KeyList.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "framework/Core.h"
+#include "framework/Notifier.h"
+
+namespace {
+
+constexpr size_t kMaxKeyLength = 255;
+// A 4-byte length is read as a signed 32-bit number, so nothing longer can be
+// written and read back.
+constexpr size_t kMaxValueLength = 0x7FFFFFFF;
+// The text form is only taken when its tags sit close to the start: binary
+// data may hold the odd "<" or ">" byte.
+constexpr size_t kLastOpeningTagStart = 28;  // the 29th byte
+constexpr size_t kMaxTagSpan = 32;
+
+void ReportUnknownFormat(int32_t code) {
+  fw::MessageBox("Critical err: Input Format unknown: " + fw::Str(static_cast<int64_t>(code)));
+}
+
+}  // namespace
+
+int32_t KeyListValue::IntegerValue() const { return fw::ValInt(text); }
+double KeyListValue::DoubleValue() const { return fw::Val(text); }
+bool KeyListValue::BooleanValue() const { return fw::TextEquals(text, "True"); }
+
+KeyList::KeyList() { iFarthestBufferPosition = 0; }
+
+void KeyList::AddData(std::string_view data) {
+  sDataBuffer.append(data);
+  if (iFormatType == 0 && !bUnknownFormat) DetermineInputFormat();
+  if (BinaryFormat) iFarthestBufferPosition = ParseBinaryData();
+}
+
+void KeyList::DetermineInputFormat() {
+  auto binary = [this] {
+    iFormatType = -1;
+    BinaryFormat = true;
+  };
+  if (BinaryFormat) return binary();
+  const std::string& buf = sDataBuffer;
+  size_t a = buf.find('<');
+  if (a == std::string::npos || a > kLastOpeningTagStart) return binary();
+  size_t b = buf.find('>', a + 1);
+  if (b == std::string::npos || b - a > kMaxTagSpan) return binary();
+  // Without any closing tag the data is binary: a length byte that happens to
+  // read as "<" followed by one that reads as ">" must not make a binary
+  // record unreadable.
+  size_t c = buf.find("</", b + 1);
+  if (c == std::string::npos) return binary();
+  size_t d = buf.find('>', c + 1);
+  if (d == std::string::npos || d - c > kMaxTagSpan) return binary();
+  iFormatType = -2;
+  BinaryFormat = false;
+}
+
+size_t KeyList::ParseBinaryData() {
+  size_t w = iFarthestBufferPosition;
+  const size_t length = sDataBuffer.size();
+  if (bUnknownFormat) {
+    ReportUnknownFormat(iFormatType);
+    return w;
+  }
+  if (iFormatType == -1) {
+    if (w >= length) {
+      // No first byte to take the width code from yet.
+      ReportUnknownFormat(0);
+      return w;
+    }
+    iFormatType = static_cast<unsigned char>(sDataBuffer[w]);
+    ++w;
+  }
+  if (!HasValidWidth()) {
+    bUnknownFormat = true;
+    ReportUnknownFormat(iFormatType);
+    return w;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sDataBuffer.data());
+  const uint64_t width = static_cast<uint64_t>(iFormatType);
+  while (w < length) {
+    // Positions in 64 bits: a length near 2^31 must read as "not arrived yet",
+    // never wrap around to a position inside the buffer.
+    const uint64_t keyLength = bytes[w];
+    const uint64_t lengthField = w + 1 + keyLength;
+    if (lengthField + width > length) break;
+    uint64_t valueLength = 0;
+    for (uint64_t i = 0; i < width; ++i) valueLength = (valueLength << 8) | bytes[lengthField + i];
+    if (width == 4 && valueLength > kMaxValueLength) break;  // negative as a signed length
+    const uint64_t valueStart = lengthField + width;
+    const uint64_t end = valueStart + valueLength;
+    if (end > length) break;
+    sItemKey.emplace_back(sDataBuffer, w + 1, keyLength);
+    sItemContent.emplace_back(sDataBuffer, valueStart, valueLength);
+    w = end;
+  }
+  return w;
+}
+
+int KeyList::FindKey(std::string_view key) const {
+  for (size_t i = 0; i < sItemKey.size(); ++i) {
+    if (fw::TextEquals(sItemKey[i], key)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string KeyList::GetItem(std::string_view key, bool& found) {
+  found = false;
+  if (BinaryFormat) {
+    int i = FindKey(key);
+    if (i < 0) return {};
+    found = true;
+    std::string value = sItemContent[i];
+    if (RemoveItemsAsFound) {
+      sItemKey.erase(sItemKey.begin() + i);
+      sItemContent.erase(sItemContent.begin() + i);
+    }
+    return value;
+  }
+  const std::string open = "<" + std::string(key) + ">";
+  const std::string close = "</" + std::string(key) + ">";
+  size_t f = sDataBuffer.find(open);
+  if (f == std::string::npos) return {};
+  size_t s = f + open.size();
+  size_t m = sDataBuffer.find(close, s);
+  if (m == std::string::npos) return {};
+  found = true;
+  iFarthestBufferPosition = std::max(iFarthestBufferPosition, m + close.size());
+  return sDataBuffer.substr(s, m - s);
+}
+
+std::string KeyList::GetItem(std::string_view key) {
+  bool found = false;
+  return GetItem(key, found);
+}
+
+bool KeyList::GetItem(std::string_view key, KeyListValue& value) {
+  bool found = false;
+  value.text = GetItem(key, found);
+  return found;
+}
+
+KeyListValue KeyList::GetItemV(std::string_view key) { return KeyListValue{GetItem(key)}; }
+
+bool KeyList::HasItem(std::string_view key) const {
+  if (!BinaryFormat) return sDataBuffer.find("<" + std::string(key) + ">") != std::string::npos;
+  if (FindKey(key) >= 0) return true;
+  if (!HasValidWidth() || bUnknownFormat) return false;
+  const size_t w = iFarthestBufferPosition;
+  if (w >= sDataBuffer.size()) return false;
+  const size_t keyLength = static_cast<unsigned char>(sDataBuffer[w]);
+  if (keyLength != key.size() || w + 1 + keyLength > sDataBuffer.size()) return false;
+  return fw::TextEquals(std::string_view(sDataBuffer).substr(w + 1, keyLength), key);
+}
+
+void KeyList::ReduceBuffer() {
+  sDataBuffer.erase(0, std::min(iFarthestBufferPosition, sDataBuffer.size()));
+  iFarthestBufferPosition = 0;
+}
+
+std::string KeyList::GetData() { return ToString(sItemKey, sItemContent, BinaryFormat); }
+
+std::string KeyList::ToString(const std::vector<std::string>& keys,
+                              const std::vector<std::string>& values, bool binary) {
+  std::string out;
+  if (!binary) {
+    size_t total = 0;
+    for (size_t i = 0; i < keys.size(); ++i) total += 2 * keys[i].size() + values[i].size() + 5;
+    out.reserve(total);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string key = fw::Lowercase(keys[i]);
+      out += '<';
+      out += key;
+      out += '>';
+      out += values[i];
+      out += "</";
+      out += key;
+      out += '>';
+    }
+    return out;
+  }
+
+  int32_t width = 4;
+  if (OptimizeBinaryLengthData) {
+    size_t longest = 0;
+    for (const auto& v : values) longest = std::max(longest, v.size());
+    width = longest <= 0xFF ? 1 : longest <= 0xFFFF ? 2 : 4;
+  }
+  iFormatType = width;
+
+  size_t total = 1;
+  for (size_t i = 0; i < keys.size(); ++i) total += 1 + keys[i].size() + width + values[i].size();
+  out.reserve(total);
+  if (!bDidSaveHeader || OptimizeBinaryLengthData) out += static_cast<char>(width);
+  bDidSaveHeader = true;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    out += static_cast<char>(keys[i].size());
+    out += keys[i];
+    const uint32_t n = static_cast<uint32_t>(values[i].size());
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xFF);
+    out += values[i];
+  }
+  return out;
+}
+
+bool KeyList::AddItem(std::string_view key, std::string_view value) {
+  if (key.size() > kMaxKeyLength || value.size() > kMaxValueLength) return false;
+  sItemKey.emplace_back(key);
+  sItemContent.emplace_back(value);
+  return true;
+}
+
+bool KeyList::AddItem(std::string_view key, bool value) {
+  return AddItem(key, std::string_view(value ? "True" : "False"));
+}
+
+void KeyList::BinGetItem(int32_t index, std::string& key, std::string& value) const {
+  key = GetItemKey(index);
+  value = GetItem(index);
+}
+
+int32_t KeyList::BinUbound() const { return ItemCount() - 1; }
+
+int32_t KeyList::ItemCount() const { return static_cast<int32_t>(sItemKey.size()); }
+
+std::string KeyList::GetItemKey(int32_t index) const {
+  if (index < 0) throw std::out_of_range("KeyList index");
+  return sItemKey.at(static_cast<size_t>(index));
+}
+
+std::string KeyList::GetItem(int32_t index) const {
+  if (index < 0) throw std::out_of_range("KeyList index");
+  return sItemContent.at(static_cast<size_t>(index));
+}
+
+void KeyList::RemoveAllItems() {
+  sItemKey.clear();
+  sItemContent.clear();
+}
+
+void KeyList::RemoveItem(std::string_view key) {
+  for (int i = FindKey(key); i >= 0; i = FindKey(key)) {
+    sItemKey.erase(sItemKey.begin() + i);
+    sItemContent.erase(sItemContent.begin() + i);
+  }
+}
+
+std::string KeyList::StrLong(double value) {
+  // Non-numbers cannot come back through the decimal reader; store them as 0.
+  if (!std::isfinite(value)) return {};
+  constexpr int kMaxFractionDigits = 25;
+  // The shortest text that reads back exactly, unless it needs more fraction
+  // digits than the pattern allows; then the value rounded at the 25th.
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  std::string text(buf, res.ptr);
+  size_t point = text.find('.');
+  if (point != std::string::npos && text.size() - point - 1 > kMaxFractionDigits) {
+    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, kMaxFractionDigits);
+    text.assign(buf, res.ptr);
+    point = text.find('.');
+  }
+  if (point != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.erase(0, 1);
+  // "#" prints no digit for a zero integer part.
+  if (text == "0") text.clear();
+  else if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+  // A negative value that rounds to zero has no digit left to sign.
+  if (negative && !text.empty()) text.insert(0, 1, '-');
+  return text;
+}

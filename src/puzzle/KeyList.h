@@ -1,0 +1,119 @@
+// The one record format of the game: an ordered list of key-value pairs of
+// byte strings in which a key may repeat. Every file and stored record is one
+// of these, and a value may itself hold another list's binary form.
+//
+// Binary form: a width code W (1, 2 or 4), then per entry a key-length byte,
+// the key, the value length as a W-byte big-endian number, and the value.
+// The tag text form ("<key>value</key>") is recognised when reading.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// A value taken out of a list: the stored text, with the conversions every
+// reader uses (the empty text, and so a missing item, reads as 0 or False).
+struct KeyListValue {
+  std::string text;
+
+  int32_t IntegerValue() const;
+  double DoubleValue() const;
+  // True only for the word True (letter case ignored, like every comparison).
+  bool BooleanValue() const;
+  operator const std::string&() const { return text; }
+};
+
+class KeyList {
+ public:
+  KeyList();
+
+  // Chooses the form GetData writes; set before the first AddData it also
+  // skips form detection (the data can only be binary).
+  bool BinaryFormat = false;
+  // Binary form: a lookup by key removes the pair it returns, so the pairs of
+  // a repeated key come out one per call.
+  bool RemoveItemsAsFound = false;
+  // GetData picks the smallest width code that holds the longest value and
+  // starts every result with it.
+  bool OptimizeBinaryLengthData = false;
+
+  // Appends received bytes; data may come in pieces, an entry cut off at the
+  // end waits for the next piece.
+  void AddData(std::string_view data);
+
+  // First pair with the key (letter case ignored in the binary form, exact
+  // in the text form); empty text and found == false when there is none.
+  std::string GetItem(std::string_view key, bool& found);
+  std::string GetItem(std::string_view key);
+  bool GetItem(std::string_view key, KeyListValue& value);
+  KeyListValue GetItemV(std::string_view key);
+
+  // Whether a pair with the key is present, or (binary form) is arriving: the
+  // entry at the resume position already shows that key.
+  bool HasItem(std::string_view key) const;
+
+  // Drops the consumed bytes from the buffer.
+  void ReduceBuffer();
+
+  // The serial form of all pairs: binary when BinaryFormat, else tag text.
+  std::string GetData();
+
+  // Appends a pair. Numbers are stored through StrLong, Booleans as True or
+  // False, text as it is. A key longer than 255 bytes (or a value longer
+  // than a 4-byte length holds) cannot be written in the binary form and is
+  // refused: the pair is not added and the result is false.
+  bool AddItem(std::string_view key, std::string_view value);
+  bool AddItem(std::string_view key, const std::string& value) { return AddItem(key, std::string_view(value)); }
+  bool AddItem(std::string_view key, const char* value) { return AddItem(key, std::string_view(value)); }
+  bool AddItem(std::string_view key, bool value);
+  template <typename T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+  bool AddItem(std::string_view key, T value) {
+    return AddItem(key, std::string_view(StrLong(static_cast<double>(value))));
+  }
+
+  // Index-based access to the pairs parsed or added so far. An index outside
+  // 0 to BinUbound() throws std::out_of_range.
+  void BinGetItem(int32_t index, std::string& key, std::string& value) const;
+  int32_t BinUbound() const;
+  int32_t ItemCount() const;
+  std::string GetItemKey(int32_t index) const;
+  std::string GetItem(int32_t index) const;
+  // Keeps GetItem(0) on a non-const list from competing with the key lookup.
+  std::string GetItem(int32_t index) { return std::as_const(*this).GetItem(index); }
+
+  // Empties the pairs; buffer, positions, width code and switches stay.
+  void RemoveAllItems();
+  // Removes every pair with the key.
+  void RemoveItem(std::string_view key);
+
+  // Number text: a minus sign for negatives, no leading zero digit, at most
+  // 25 fraction digits without trailing zeros, no trailing point; 0 is "".
+  static std::string StrLong(double value);
+
+ private:
+  void DetermineInputFormat();
+  size_t ParseBinaryData();
+  std::string ToString(const std::vector<std::string>& keys, const std::vector<std::string>& values,
+                       bool binary);
+  bool IsTextForm() const { return iFormatType == -2; }
+  bool HasValidWidth() const { return iFormatType == 1 || iFormatType == 2 || iFormatType == 4; }
+  int FindKey(std::string_view key) const;
+
+  std::vector<std::string> sItemKey;
+  std::vector<std::string> sItemContent;
+  std::string sDataBuffer;
+  // Index (from 0) of the first byte of the buffer not yet consumed.
+  size_t iFarthestBufferPosition = 0;
+  // 0: form not known yet; -1: binary, width code not read; -2: text form;
+  // otherwise the width code read or written (possibly an unknown one).
+  int32_t iFormatType = 0;
+  bool bDidSaveHeader = false;
+  // The data began with an unknown width code: nothing is parsed from it or
+  // from later data (kept apart from iFormatType, which then holds the code).
+  bool bUnknownFormat = false;
+};
