@@ -1,0 +1,18 @@
+#include "records/modOSXLion.h"
+
+#include <stdexcept>
+
+namespace modOSXLion {
+
+bool IsFullScreen(const BoundsWindow* window) {
+  if (window == nullptr) return false;
+  try {
+    return window->IsNativeFullScreen();
+  } catch (const std::runtime_error&) {
+    // A window whose native side is gone cannot be in full screen; anything
+    // else is a real fault and goes on to the caller.
+    return false;
+  }
+}
+
+}  // namespace modOSXLion
