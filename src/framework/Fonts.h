@@ -1,0 +1,19 @@
+// The font names the game asks for ("Gill Sans", "Impact", "Helvetica") are
+// mapped to free look-alikes by an alias file shipped in the Resources
+// folder. Both backends load it at start-up, before any text is drawn.
+#pragma once
+
+#include <filesystem>
+
+namespace fw {
+
+// The alias file in the Resources folder.
+std::filesystem::path FontAliasFile();
+
+// Adds the rules of a fontconfig file to the process's current font
+// configuration and makes the next text drawn use them. False when the file
+// is missing or unreadable: text then falls back to fontconfig's own choices.
+bool LoadFontAliases(const std::filesystem::path& file);
+bool LoadFontAliases();  // FontAliasFile()
+
+}  // namespace fw
