@@ -1,0 +1,190 @@
+#include "puzzle/CacheModule.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "framework/Core.h"
+#include "framework/Files.h"
+#include "puzzle/KeyList.h"
+
+namespace CacheModule {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kIndexFileName = "cache.db";
+
+int FindMultiKey(std::string_view key) {
+  for (size_t i = 0; i < sMultiKey.size(); ++i) {
+    if (fw::TextEquals(sMultiKey[i], key)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int32_t ErrorNumber(const std::error_code& ec) { return ec ? (ec.value() != 0 ? ec.value() : EIO) : 0; }
+
+// Deletes a directory tree without ever following a symbolic link: a link is
+// removed as the link itself, whatever it points to.
+int32_t DeleteTree(const fs::path& folder, bool continueOnError) {
+  std::error_code ec;
+  fs::file_status status = fs::symlink_status(folder, ec);
+  if (ec || !fs::exists(status)) return 0;
+  if (!fs::is_directory(status)) {
+    fs::remove(folder, ec);
+    return ErrorNumber(ec);
+  }
+
+  std::vector<fs::path> files, folders;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) return ErrorNumber(ec);
+  for (; it != end; it.increment(ec)) {
+    std::error_code statusError;
+    fs::file_status s = it->symlink_status(statusError);
+    if (!statusError && fs::is_directory(s)) folders.push_back(it->path());
+    else files.push_back(it->path());
+  }
+  if (ec) return ErrorNumber(ec);
+
+  int32_t firstError = 0;
+  auto handle = [&](int32_t code) {
+    if (code != 0 && firstError == 0) firstError = code;
+    return code != 0 && !continueOnError;
+  };
+  for (const auto& file : files) {
+    std::error_code removeError;
+    fs::remove(file, removeError);
+    if (handle(ErrorNumber(removeError))) return firstError;
+  }
+  for (const auto& sub : folders) {
+    if (handle(DeleteTree(sub, continueOnError))) return firstError;
+  }
+  if (firstError == 0) {
+    fs::remove(folder, ec);
+    firstError = ErrorNumber(ec);
+  }
+  return firstError;
+}
+
+}  // namespace
+
+IntegerArray::IntegerArray(int32_t value) { item.push_back(value); }
+
+IntegerArray::IntegerArray(std::string_view text) { FromString(text); }
+
+std::string IntegerArray::ToString() const {
+  std::string out;
+  for (size_t i = 0; i < item.size(); ++i) {
+    if (i > 0) out += ',';
+    out += fw::Str(static_cast<int64_t>(item[i]));
+  }
+  return out;
+}
+
+void IntegerArray::FromString(std::string_view text) {
+  item.clear();
+  if (text.empty()) return;
+  size_t start = 0;
+  while (true) {
+    size_t comma = text.find(',', start);
+    item.push_back(fw::ValInt(text.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+}
+
+fs::path getCacheFolder(bool create) {
+  fs::path folder = fw::CacheFolder();
+  if (create && !folder.empty()) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) fs::create_directories(folder, ec);
+  }
+  return folder;
+}
+
+bool isOwnCacheFolder(const fs::path& folder, const fs::path& cacheFolder, std::string_view appId) {
+  if (appId.empty() || folder.empty() || cacheFolder.empty()) return false;
+  if (!folder.is_absolute() || !cacheFolder.is_absolute()) return false;
+  auto normal = [](const fs::path& p) {
+    fs::path n = p.lexically_normal();
+    return n.has_filename() ? n : n.parent_path();
+  };
+  const fs::path own = normal(cacheFolder);
+  return own.filename() == fs::path(appId) && normal(folder) == own;
+}
+
+int32_t deleteEntireFolder(const fs::path& folder, bool continueOnError) {
+  if (!isOwnCacheFolder(folder, getCacheFolder(false), fw::kAppId)) return EPERM;
+  return DeleteTree(folder, continueOnError);
+}
+
+void MultiKeys_Load() {
+  if (bLoadedCache) return;
+  bLoadedCache = true;
+  KeyList list;
+  list.BinaryFormat = true;
+  list.RemoveItemsAsFound = true;
+  fs::path folder = getCacheFolder(false);
+  if (folder.empty()) return;
+  fs::path file = folder / kIndexFileName;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return;
+  std::optional<std::string> bytes = fw::ReadFile(file);
+  if (!bytes) return;
+  list.AddData(*bytes);
+  for (int32_t i = 0; i <= list.BinUbound(); ++i) {
+    sMultiKey.push_back(list.GetItemKey(i));
+    sMultiKeyResolutionList.emplace_back(std::string_view(list.GetItem(i)));
+  }
+}
+
+void MultiKeys_Store() {
+  if (multiKeysSaved) return;
+  KeyList list;
+  list.BinaryFormat = true;
+  list.OptimizeBinaryLengthData = true;
+  for (size_t i = 0; i < sMultiKey.size(); ++i) list.AddItem(sMultiKey[i], sMultiKeyResolutionList[i].ToString());
+  fs::path folder = getCacheFolder(true);
+  if (folder.empty()) return;
+  // Marked saved only once the file is really there, so a failed write is
+  // tried again at the next store.
+  if (fw::WriteFileAtomic(folder / kIndexFileName, list.GetData())) multiKeysSaved = true;
+}
+
+void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact) {
+  int i = FindMultiKey(key);
+  if (i < 0) {
+    exact = false;
+    res = wanted;
+    return;
+  }
+  const std::vector<int32_t>& widths = sMultiKeyResolutionList[i].item;
+  auto hit = std::find(widths.begin(), widths.end(), wanted);
+  const int64_t r = hit == widths.end() ? -1 : hit - widths.begin();
+  exact = r >= 0;
+  for (int64_t j = static_cast<int64_t>(widths.size()) - 1; j >= std::max<int64_t>(r, 0); --j) {
+    if (widths[j] > wanted) {
+      res = widths[j];
+      return;
+    }
+  }
+  exact = false;
+  res = wanted;
+}
+
+void multiKey_addResolution(std::string_view key, int32_t width) {
+  int i = FindMultiKey(key);
+  if (i < 0) {
+    multiKeysSaved = false;
+    sMultiKey.emplace_back(key);
+    sMultiKeyResolutionList.emplace_back(width);
+    return;
+  }
+  std::vector<int32_t>& widths = sMultiKeyResolutionList[i].item;
+  if (std::find(widths.begin(), widths.end(), width) != widths.end()) return;
+  multiKeysSaved = false;
+  widths.push_back(width);
+  std::sort(widths.begin(), widths.end());
+}
+
+}  // namespace CacheModule

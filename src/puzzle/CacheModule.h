@@ -1,0 +1,69 @@
+// The cache folder of rendered pictures and its resolution index ("cache.db"):
+// for every cache key the widths at which a picture was stored, so a width
+// never stored can be made by scaling down a larger stored picture.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CacheModule {
+
+// The widths recorded for one cache key.
+class IntegerArray {
+ public:
+  explicit IntegerArray(int32_t value);
+  // Reads the stored form, e.g. "400,500,800".
+  explicit IntegerArray(std::string_view text);
+
+  // The widths in decimal joined by ","; "" when empty.
+  std::string ToString() const;
+  // Replaces the widths with those of the text; each piece reads like Val
+  // (its leading number, 0 when there is none).
+  void FromString(std::string_view text);
+
+  std::vector<int32_t> item;
+};
+
+// Module state, process-wide. The two lists run in parallel.
+inline std::vector<std::string> sMultiKey;
+inline std::vector<IntegerArray> sMultiKeyResolutionList;
+inline bool bLoadedCache = false;
+// The index on disk matches memory; false at launch, so the first store of a
+// run always writes.
+inline bool multiKeysSaved = false;
+
+// $XDG_CACHE_HOME/<app id> (default ~/.cache/<app id>), whether or not it
+// exists; empty when there is no home to put it in. With create, a missing
+// folder is made.
+std::filesystem::path getCacheFolder(bool create);
+
+// Deletes our own cache folder with everything in it: files first, then the
+// subfolders, then the folder. Returns 0 on success (also when the folder does
+// not exist), else the error number of the item that failed; without
+// continueOnError it stops at the first failure. Symbolic links are deleted
+// as links, never followed. Any folder other than getCacheFolder(false) is
+// refused with EPERM and left alone.
+int32_t deleteEntireFolder(const std::filesystem::path& folder, bool continueOnError);
+
+// Whether folder is exactly the cache folder of the given app id under the
+// given cache folder; false whenever either is missing.
+bool isOwnCacheFolder(const std::filesystem::path& folder, const std::filesystem::path& cacheFolder,
+                      std::string_view appId);
+
+// Reads "cache.db" into the index, once per process.
+void MultiKeys_Load();
+// Writes the index to "cache.db" when it changed since the last successful
+// write (always at the first call of a run); the file is replaced atomically.
+void MultiKeys_Store();
+
+// Which stored width serves a request for `wanted` pixels: res is the
+// largest recorded width when one is larger than wanted, else wanted; exact
+// tells whether wanted itself was recorded (and a larger one exists).
+void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact);
+// Records that a picture of the key was stored at width.
+void multiKey_addResolution(std::string_view key, int32_t width);
+
+}  // namespace CacheModule
