@@ -1,0 +1,233 @@
+#include "puzzle/CacheModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "TempCacheHome.h"
+#include "framework/Files.h"
+#include "framework/Notifier.h"
+
+namespace fs = std::filesystem;
+using namespace CacheModule;
+
+namespace {
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class CacheModuleTest : public ::testing::Test {
+ protected:
+  fs::path IndexFile() const { return home_.CacheFolder() / "cache.db"; }
+  TempCacheHome home_;
+};
+
+}  // namespace
+
+TEST_F(CacheModuleTest, CacheFolderLiesInTheXdgCacheHome) {
+  EXPECT_EQ(getCacheFolder(false), home_.CacheFolder());
+  EXPECT_FALSE(fs::exists(home_.CacheFolder()));
+  EXPECT_EQ(getCacheFolder(true), home_.CacheFolder());
+  EXPECT_TRUE(fs::is_directory(home_.CacheFolder()));
+}
+
+TEST_F(CacheModuleTest, StoredIndexBytes) {
+  multiKey_addResolution("1 3 0", 800);
+  multiKey_addResolution("1 3 0", 400);
+  multiKey_addResolution("1 3 0", 500);
+  multiKey_addResolution("gloss", 800);
+  MultiKeys_Store();
+  EXPECT_EQ(fw::ReadFile(IndexFile()), std::string("\x01\x05" "1 3 0" "\x0B" "400,500,800"
+                                                   "\x05" "gloss" "\x03" "800"));
+}
+
+TEST_F(CacheModuleTest, EmptyIndexIsStoredOncePerRunAndAfterEachChange) {
+  MultiKeys_Store();
+  EXPECT_EQ(fw::ReadFile(IndexFile()), std::string("\x01"));
+  fs::remove(IndexFile());
+  MultiKeys_Store();
+  EXPECT_FALSE(fs::exists(IndexFile()));
+
+  multiKey_addResolution("2 20", 400);
+  MultiKeys_Store();
+  EXPECT_TRUE(fs::exists(IndexFile()));
+}
+
+TEST_F(CacheModuleTest, RecordingMarksTheIndexChangedOnlyForNewWidths) {
+  multiKey_addResolution("k", 800);
+  EXPECT_FALSE(multiKeysSaved);
+  multiKeysSaved = true;
+  multiKey_addResolution("k", 400);
+  EXPECT_FALSE(multiKeysSaved);
+  multiKeysSaved = true;
+  multiKey_addResolution("k", 800);
+  EXPECT_TRUE(multiKeysSaved);
+  ASSERT_EQ(sMultiKey, std::vector<std::string>{"k"});
+  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,800");
+}
+
+TEST_F(CacheModuleTest, FailedWriteIsTriedAgainAtTheNextStore) {
+  // A file where the cache folder should be: nothing can be written there.
+  WriteText(home_.CacheFolder(), "in the way");
+  multiKey_addResolution("1 2 0", 800);
+  MultiKeys_Store();
+  EXPECT_FALSE(multiKeysSaved);
+
+  fs::remove(home_.CacheFolder());
+  MultiKeys_Store();
+  EXPECT_TRUE(multiKeysSaved);
+  EXPECT_EQ(fw::ReadFile(IndexFile()), std::string("\x01\x05" "1 2 0" "\x03" "800"));
+}
+
+TEST_F(CacheModuleTest, LoadReadsTheIndexOncePerProcess) {
+  WriteText(IndexFile(), std::string("\x01\x05" "1 3 0" "\x07" "800,400" "\x04" "2 20" "\x03" "400"));
+  MultiKeys_Load();
+  ASSERT_EQ(sMultiKey, (std::vector<std::string>{"1 3 0", "2 20"}));
+  EXPECT_EQ(sMultiKeyResolutionList[0].item, (std::vector<int32_t>{800, 400}));  // stored order kept
+  EXPECT_EQ(sMultiKeyResolutionList[1].item, (std::vector<int32_t>{400}));
+  EXPECT_FALSE(multiKeysSaved);
+  MultiKeys_Load();
+  EXPECT_EQ(sMultiKey.size(), 2u);
+}
+
+TEST_F(CacheModuleTest, LoadWithoutAFileOrFromZeroBytes) {
+  MultiKeys_Load();
+  EXPECT_TRUE(bLoadedCache);
+  EXPECT_TRUE(sMultiKey.empty());
+
+  TempCacheHome::ResetIndex();
+  WriteText(IndexFile(), "");
+  fw::RecordingNotifier notifier;
+  MultiKeys_Load();
+  EXPECT_EQ(notifier.messages, std::vector<std::string>{"Critical err: Input Format unknown: 0"});
+  EXPECT_TRUE(sMultiKey.empty());
+}
+
+TEST_F(CacheModuleTest, ResolutionLookup) {
+  multiKey_addResolution("k", 800);
+  multiKey_addResolution("k", 400);
+  multiKey_addResolution("k", 600);
+  struct Case { const char* key; int32_t wanted, res; bool exact; } cases[] = {
+      {"k", 500, 800, false},      // not recorded, a larger one is: scale it down
+      {"k", 600, 800, true},       // recorded, a larger one exists
+      {"k", 400, 800, true},
+      {"k", 800, 800, false},      // the largest itself: nothing larger
+      {"k", 900, 900, false},
+      {"k", 100, 800, false},
+      {"other", 500, 500, false},  // key never recorded
+  };
+  for (const auto& c : cases) {
+    int32_t res = -1;
+    bool exact = !c.exact;
+    multiKey_getResolution(c.key, c.wanted, res, exact);
+    EXPECT_EQ(res, c.res) << c.key << " " << c.wanted;
+    EXPECT_EQ(exact, c.exact) << c.key << " " << c.wanted;
+  }
+}
+
+TEST(CacheIntegerArray, TextForm) {
+  struct Case { const char* text; std::vector<int32_t> items; const char* back; } cases[] = {
+      {"400,500,800", {400, 500, 800}, "400,500,800"},
+      {"7", {7}, "7"},
+      {"12px,,abc,-3", {12, 0, 0, -3}, "12,0,0,-3"},
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) {
+    IntegerArray a{std::string_view(c.text)};
+    EXPECT_EQ(a.item, c.items) << c.text;
+    EXPECT_EQ(a.ToString(), c.back) << c.text;
+  }
+  EXPECT_EQ(IntegerArray(800).ToString(), "800");
+}
+
+TEST_F(CacheModuleTest, DeleteEntireFolderRemovesANestedTree) {
+  fs::path root = home_.CacheFolder();
+  WriteText(root / "cache.db", "x");
+  WriteText(root / "1 3 0 800.dat", "png");
+  WriteText(root / "sub" / "a.dat", "a");
+  WriteText(root / "sub" / "deeper" / "b.dat", "b");
+  fs::create_directories(root / "empty");
+  EXPECT_EQ(deleteEntireFolder(root, false), 0);
+  EXPECT_FALSE(fs::exists(root));
+  EXPECT_TRUE(fs::exists(home_.Root()));
+}
+
+TEST_F(CacheModuleTest, DeleteEntireFolderOfAMissingFolderDoesNothing) {
+  EXPECT_EQ(deleteEntireFolder(home_.CacheFolder(), false), 0);
+  EXPECT_TRUE(fs::exists(home_.Root()));
+}
+
+TEST_F(CacheModuleTest, DeleteEntireFolderNeverFollowsLinks) {
+  fs::path outside = home_.Root() / "outside";
+  WriteText(outside / "precious.txt", "keep me");
+  WriteText(outside / "inner" / "also.txt", "keep me too");
+  fs::path root = home_.CacheFolder();
+  WriteText(root / "a.dat", "a");
+  fs::create_directories(root / "sub");
+  fs::create_directory_symlink(outside, root / "link-to-folder");
+  fs::create_directory_symlink(outside, root / "sub" / "nested-link");
+  fs::create_symlink(outside / "precious.txt", root / "link-to-file");
+
+  EXPECT_EQ(deleteEntireFolder(root, false), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
+  EXPECT_EQ(fw::ReadFile(outside / "precious.txt"), "keep me");
+  EXPECT_EQ(fw::ReadFile(outside / "inner" / "also.txt"), "keep me too");
+}
+
+TEST_F(CacheModuleTest, CacheFolderThatIsALinkLosesOnlyTheLink) {
+  fs::path outside = home_.Root() / "elsewhere";
+  WriteText(outside / "precious.txt", "keep me");
+  fs::create_directory_symlink(outside, home_.CacheFolder());
+  EXPECT_EQ(deleteEntireFolder(home_.CacheFolder(), false), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(home_.CacheFolder())));
+  EXPECT_EQ(fw::ReadFile(outside / "precious.txt"), "keep me");
+}
+
+TEST_F(CacheModuleTest, DeleteEntireFolderRefusesAnyOtherFolder) {
+  fs::path other = home_.Root() / "not-the-cache";
+  WriteText(other / "file.txt", "keep");
+  WriteText(home_.CacheFolder() / "sub" / "file.txt", "keep");
+  for (const fs::path& folder : {other, home_.Root(), home_.CacheFolder() / "sub", home_.CacheFolder() / ".."}) {
+    EXPECT_EQ(deleteEntireFolder(folder, true), EPERM) << folder;
+  }
+  EXPECT_TRUE(fs::exists(other / "file.txt"));
+  EXPECT_TRUE(fs::exists(home_.CacheFolder() / "sub" / "file.txt"));
+  // A trailing separator still names the cache folder itself.
+  EXPECT_EQ(deleteEntireFolder(home_.CacheFolder().string() + "/", false), 0);
+  EXPECT_FALSE(fs::exists(home_.CacheFolder()));
+}
+
+TEST_F(CacheModuleTest, DeleteEntireFolderRefusesWithoutAHome) {
+  fs::path victim = home_.Root() / ".cache";
+  WriteText(victim / "file.txt", "keep");
+  const char* oldHome = getenv("HOME");
+  std::string savedHome = oldHome ? oldHome : "";
+  unsetenv("HOME");
+  unsetenv("XDG_CACHE_HOME");
+  EXPECT_TRUE(getCacheFolder(true).empty());
+  EXPECT_EQ(deleteEntireFolder(victim, false), EPERM);
+  EXPECT_EQ(deleteEntireFolder(fs::path(), false), EPERM);
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_TRUE(fs::exists(victim / "file.txt"));
+}
+
+TEST(CacheOwnFolder, OnlyTheAppFolderItselfCounts) {
+  const fs::path cache = "/home/u/.cache/org.example.Tessora";
+  struct Case { fs::path folder, cacheFolder; const char* appId; bool own; } cases[] = {
+      {cache, cache, "org.example.Tessora", true},
+      {"/home/u/.cache/org.example.Tessora/", cache, "org.example.Tessora", true},
+      {"/home/u/.cache/x/../org.example.Tessora", cache, "org.example.Tessora", true},
+      {"/home/u/.cache", cache, "org.example.Tessora", false},
+      {cache / "sub", cache, "org.example.Tessora", false},
+      // An empty app id would make the cache folder the whole of ~/.cache.
+      {"/home/u/.cache/", "/home/u/.cache/", "", false},
+      {"/home/u/.cache", "/home/u/.cache", "", false},
+      {"relative/org.example.Tessora", "relative/org.example.Tessora", "org.example.Tessora", false},
+      {cache, "", "org.example.Tessora", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isOwnCacheFolder(c.folder, c.cacheFolder, c.appId), c.own) << c.folder;
+}
