@@ -1,0 +1,51 @@
+// The player's settings, read and set directly by the whole game. They reach
+// the disk only through Save; Load gives them their stored values (or the
+// defaults) once per launch and hands the stored records to their owners.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+
+class KeyList;
+
+namespace Preferences {
+
+// Before Load every setting is 0, False or the empty text.
+inline int32_t SoundVolume = 0;        // 0 to 100
+inline bool FirstRun = false;          // no preferences file was read at this launch
+inline std::string GameMode;           // "level" or "shuffle"
+inline std::string LastLevelKey;       // level key of the level to play next
+inline std::string GameWindowState;    // the saved game, empty when none
+inline bool Fullscreen = false;
+inline int32_t RunCount = 0;           // launches, this one included
+inline int32_t RenderResolution = 0;   // board picture side at the last close
+inline int32_t LastLowRes = 0;         // board's reduced rendering size, 0 = none yet
+inline bool ShownReviewDialog = false;
+
+// Defaults, and the ranges loaded values are kept within.
+inline constexpr int32_t kDefaultSoundVolume = 12;
+inline constexpr int32_t kDefaultRenderResolution = 400;
+// The smallest board picture, and a side no board of any screen reaches.
+inline constexpr int32_t kMinBoardResolution = 400;
+inline constexpr int32_t kMaxBoardResolution = 6000;
+
+// The preferences file; empty when its folder is missing (and not to be
+// created, or creating it failed). The file itself need not exist.
+std::filesystem::path GetPrefFile(bool create);
+
+void Load();
+void Save();
+
+// A stored item is text; a default passes through as it is.
+using Item = std::variant<std::string, int32_t, bool>;
+Item LoadItem(KeyList& list, const std::string& key, const Item& defaultValue);
+
+// The conversions of a loaded item: text by its decimal value (the empty
+// text gives 0) or by the word True; a default number or Boolean unchanged.
+int32_t ItemToInt(const Item& item);
+bool ItemToBool(const Item& item);
+std::string ItemToText(const Item& item);
+
+}  // namespace Preferences

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "framework/Notifier.h"
+#include "records_test_support.h"
+
+namespace {
+
+using namespace records_test;
+namespace fs = std::filesystem;
+
+class PreferencesTest : public RecordsTest {
+ protected:
+  fs::path PrefFile() const { return configHome / fw::kAppId / "preferences"; }
+
+  void WriteFile(const std::string& bytes) {
+    fs::create_directories(PrefFile().parent_path());
+    std::ofstream(PrefFile(), std::ios::binary) << bytes;
+  }
+
+  std::string ReadPrefs() const { return fw::ReadFile(PrefFile()).value_or("<missing>"); }
+
+  static std::string List(const std::vector<std::pair<std::string, std::string>>& items) {
+    KeyList list;
+    list.BinaryFormat = true;
+    list.OptimizeBinaryLengthData = true;
+    for (const auto& [k, v] : items) list.AddItem(k, v);
+    return list.GetData();
+  }
+
+  void ExpectDefaults() {
+    EXPECT_EQ(Preferences::SoundVolume, 12);
+    EXPECT_TRUE(Preferences::FirstRun);
+    EXPECT_EQ(Preferences::GameMode, "level");
+    EXPECT_EQ(Preferences::LastLevelKey, "");
+    EXPECT_EQ(Preferences::GameWindowState, "");
+    EXPECT_FALSE(Preferences::Fullscreen);
+    EXPECT_EQ(Preferences::RenderResolution, 400);
+    EXPECT_EQ(Preferences::LastLowRes, 0);
+    EXPECT_FALSE(Preferences::ShownReviewDialog);
+    EXPECT_EQ(Preferences::RunCount, 1);
+    EXPECT_TRUE(HighscoreManager::Score.empty());
+    EXPECT_TRUE(AchievementManager::sKey.empty());
+    EXPECT_TRUE(MyWindowManager::sKey.empty());
+  }
+};
+
+TEST_F(PreferencesTest, FirstLaunchGivesDefaults) {
+  EXPECT_TRUE(Preferences::GetPrefFile(false).empty());  // folders not there yet
+  fw::RecordingNotifier notes;
+  Preferences::Load();
+  ExpectDefaults();
+  EXPECT_TRUE(notes.events.empty());
+  EXPECT_FALSE(fs::exists(configHome));  // loading creates nothing
+
+  // A file of 0 bytes loads like a missing one.
+  ResetRecords();
+  WriteFile("");
+  Preferences::Load();
+  ExpectDefaults();
+  EXPECT_TRUE(notes.events.empty());
+}
+
+TEST_F(PreferencesTest, SaveWritesEveryItemInOrderAndLoadRestoresIt) {
+  Preferences::SoundVolume = 55;
+  Preferences::FirstRun = true;
+  Preferences::GameMode = "shuffle";
+  Preferences::LastLevelKey = "3 20 1 T";
+  Preferences::GameWindowState = std::string("\x01\x05solved\x04True", 12);
+  Preferences::Fullscreen = true;
+  Preferences::RunCount = 7;
+  Preferences::RenderResolution = 900;
+  Preferences::LastLowRes = 500;
+  Preferences::ShownReviewDialog = true;
+  HighscoreManager::AddScore("-", GameText(600));
+  AchievementManager::AddUnlocked("2 4 0 F", GameText(700));
+  MyWindowManager::WindowBoundsFromString("game 120 80 587 471");
+  const std::string scores = HighscoreManager::SaveScores();
+  const std::string unlocked = AchievementManager::GetUnlockedList();
+
+  Preferences::Save();  // creates the missing folders
+  const std::string file = ReadPrefs();
+  KeyList stored;
+  stored.AddData(file);
+  std::vector<std::pair<std::string, std::string>> items;
+  for (int32_t i = 0; i < stored.ItemCount(); ++i) items.emplace_back(stored.GetItemKey(i), stored.GetItem(i));
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{
+                       {"highscore", scores},
+                       {"AchieveList", unlocked},
+                       {"LastLevelKey", "3 20 1 T"},
+                       {"GameWindowState", Preferences::GameWindowState},
+                       {"SoundVolume", "55"},
+                       {"FirstRun", "False"},
+                       {"GameMode", "shuffle"},
+                       {"Fullscreen", "True"},
+                       {"RenderResolution", "900"},
+                       {"LastLowRes", "500"},
+                       {"ShownReviewDialog", "True"},
+                       {"RunCount", "7"},
+                       {"WindowBounds", "game 120 80 587 471"},
+                   }));
+  EXPECT_EQ(file, List(items));  // width chosen by size, nothing else in the file
+  EXPECT_EQ(Preferences::FirstRun, true);  // saving changes nothing in memory
+
+  const std::string state = Preferences::GameWindowState;
+  ResetRecords();
+  Preferences::Load();
+  EXPECT_EQ(Preferences::SoundVolume, 55);
+  EXPECT_FALSE(Preferences::FirstRun);
+  EXPECT_EQ(Preferences::GameMode, "shuffle");
+  EXPECT_EQ(Preferences::LastLevelKey, "3 20 1 T");
+  EXPECT_EQ(Preferences::GameWindowState, state);
+  EXPECT_TRUE(Preferences::Fullscreen);
+  EXPECT_EQ(Preferences::RunCount, 8);
+  EXPECT_EQ(Preferences::RenderResolution, 900);
+  EXPECT_EQ(Preferences::LastLowRes, 500);
+  EXPECT_TRUE(Preferences::ShownReviewDialog);
+  EXPECT_EQ(HighscoreManager::SaveScores(), scores);
+  EXPECT_EQ(AchievementManager::GetUnlockedList(), unlocked);
+  EXPECT_EQ(MyWindowManager::WindowBoundsString(), "game 120 80 587 471");
+}
+
+TEST_F(PreferencesTest, StoredItemsAgainstDefaults) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> items;
+    int32_t volume;
+    std::string mode;
+  } cases[] = {
+      {"volume 0 is stored as the empty text and stays 0", {{"SoundVolume", ""}}, 0, "level"},
+      {"missing volume takes the default", {{"GameMode", "shuffle"}}, 12, "shuffle"},
+      {"volume above 100", {{"SoundVolume", "250"}}, 100, "level"},
+      {"negative volume", {{"SoundVolume", "-5"}}, 0, "level"},
+      {"huge volume", {{"SoundVolume", "99999999999999"}}, 100, "level"},
+      {"unknown mode", {{"GameMode", "arcade"}}, 12, "level"},
+      {"mode in capitals", {{"GameMode", "SHUFFLE"}}, 12, "shuffle"},
+      {"empty mode", {{"GameMode", ""}}, 12, "level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRecords();
+    WriteFile(List(c.items));
+    Preferences::Load();
+    EXPECT_EQ(Preferences::SoundVolume, c.volume);
+    EXPECT_EQ(Preferences::GameMode, c.mode);
+  }
+
+  ResetRecords();
+  Preferences::SoundVolume = 0;
+  Preferences::Save();
+  KeyList stored;
+  stored.AddData(ReadPrefs());
+  bool found = false;
+  EXPECT_EQ(stored.GetItem("SoundVolume", found), "");
+  EXPECT_TRUE(found);
+}
+
+TEST_F(PreferencesTest, LoadedSizesAndCountsStayUsable) {
+  struct Case {
+    const char* resolution;
+    const char* lowRes;
+    const char* runCount;
+    int32_t expectResolution, expectLowRes, expectRunCount;
+  } cases[] = {
+      {"900", "500", "3", 900, 500, 4},
+      {"100", "200", "-5", 400, 400, 1},
+      {"99999999999", "7000", "2147483647", 6000, 6000, 2147483647},
+      {"-400", "-3", "abc", 400, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resolution);
+    ResetRecords();
+    WriteFile(List({{"RenderResolution", c.resolution}, {"LastLowRes", c.lowRes}, {"RunCount", c.runCount}}));
+    Preferences::Load();
+    EXPECT_EQ(Preferences::RenderResolution, c.expectResolution);
+    EXPECT_EQ(Preferences::LastLowRes, c.expectLowRes);
+    EXPECT_EQ(Preferences::RunCount, c.expectRunCount);
+  }
+}
+
+TEST_F(PreferencesTest, TruncatedFileKeepsItsCompleteItems) {
+  const std::string head = List({{"LastLevelKey", "5 5 0 F"}});
+  const std::string full = List({{"LastLevelKey", "5 5 0 F"}, {"SoundVolume", "40"}, {"GameMode", "shuffle"}});
+  const size_t volumeStart = head.size();  // key-length byte of "SoundVolume"
+  struct Case {
+    const char* what;
+    size_t length;
+    int32_t volume;
+  } cases[] = {
+      {"cut inside the volume's value", volumeStart + 1 + 11 + 1 + 1, 0},  // key seen arriving: empty text
+      {"cut inside the volume's key", volumeStart + 5, 12},                // key incomplete: default
+      {"cut right after the first item", volumeStart, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRecords();
+    WriteFile(full.substr(0, c.length));
+    fw::RecordingNotifier notes;
+    Preferences::Load();
+    EXPECT_EQ(Preferences::LastLevelKey, "5 5 0 F");
+    EXPECT_EQ(Preferences::SoundVolume, c.volume);
+    EXPECT_EQ(Preferences::GameMode, "level");
+    EXPECT_TRUE(notes.events.empty());
+  }
+}
+
+TEST_F(PreferencesTest, BadFirstByteGivesDefaultsAfterOneMessage) {
+  WriteFile("hello, not a key list");
+  fw::RecordingNotifier notes;
+  Preferences::Load();
+  ExpectDefaults();
+  EXPECT_EQ(notes.messages, std::vector<std::string>{"Critical err: Input Format unknown: 104"});
+}
+
+TEST_F(PreferencesTest, FailedSaveKeepsTheOldFile) {
+  // The preferences path taken by a folder: nothing can replace it.
+  fs::create_directories(PrefFile() / "keep");
+  Preferences::SoundVolume = 30;
+  Preferences::Save();
+  EXPECT_TRUE(fs::is_directory(PrefFile() / "keep"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 1)
+      << "a temporary file was left behind";
+  fs::remove_all(PrefFile());
+
+  // A write that fails half-way (the file size limit stops it, even for root).
+  Preferences::Save();
+  const std::string good = ReadPrefs();
+  Preferences::GameWindowState = std::string(100000, 'x');
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Preferences::Save();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(ReadPrefs(), good);
+  EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PreferencesTest, NoConfigFolderMeansNoFile) {
+  // A settings home that cannot be a folder: Save is silent, Load gives defaults.
+  fs::create_directories(configHome.parent_path());
+  std::ofstream(configHome) << "a file, not a folder";
+  EXPECT_TRUE(Preferences::GetPrefFile(true).empty());
+  Preferences::Save();
+  Preferences::Load();
+  ExpectDefaults();
+}
+
+}  // namespace
