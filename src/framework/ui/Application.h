@@ -1,0 +1,94 @@
+// The application object. A program derives its App from Application and
+// overrides the events; there is one instance at a time.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ui/Menu.h"
+
+namespace fw {
+
+class Window;
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The running application object (nullptr when there is none).
+  static Application* Current();
+
+  // Runs the backend's event loop: raises Event_Open once the loop runs and
+  // returns the exit code when Quit has been called.
+  int Run();
+  // Closes every open window (each raises its Close), then raises
+  // Event_Close and ends the loop. Further calls do nothing.
+  void Quit(int exitCode = 0);
+  bool IsQuitting() const { return quitting_; }
+  int ExitCode() const { return exitCode_; }
+
+  // One pass of the event loop that does not wait: due timers (never the
+  // one whose Action is calling), input, repaints. The argument is accepted
+  // for compatibility; any value makes one pass.
+  void DoEvents(int milliseconds = -1);
+
+  // The version of the program.
+  static int MajorVersion();
+  static int MinorVersion();
+  static int BugVersion();
+  static std::filesystem::path ExecutableFile();
+  static std::filesystem::path ResourcesFolder();
+
+  // The menu bar of the application and its windows.
+  void SetMenuBar(std::shared_ptr<MenuBar> bar);
+  std::shared_ptr<MenuBar> GetMenuBar() const { return menuBar_; }
+  MenuItem* FindMenuItem(const std::string& name) const;
+  void AddMenuHandler(const std::string& itemName, std::function<bool()> handler);
+  // A menu item was chosen: the frontmost window's handler, then the
+  // application's; an unhandled Quit item quits. True when handled.
+  bool HandleMenuItem(const std::string& itemName);
+  // A key typed with Ctrl, Alt or Super: the menu item with that shortcut is
+  // chosen. True when an item took it.
+  bool HandleShortcut(const std::string& key, const Modifiers& mods);
+
+  // Open windows, frontmost first.
+  int WindowCount() const { return static_cast<int>(windows_.size()); }
+  Window* WindowAt(int index) const;
+  // True while the application is on screen: a window is mapped and not
+  // minimised.
+  bool ProcessVisible() const;
+
+  // Events.
+  virtual void Event_Open() {}
+  virtual void Event_Close() {}
+  virtual void Event_Activate() {}
+  virtual void Event_Deactivate() {}
+
+  // ---- Backend entry points ----
+  void DispatchOpen();  // once, when the loop has started
+  void DispatchActivate(bool active);
+  bool IsActive() const { return active_; }
+  // Window list upkeep (called by Window).
+  void WindowShown(Window& w);
+  void WindowActivated(Window& w);
+  void WindowClosed(Window& w);
+
+ private:
+  std::shared_ptr<MenuBar> menuBar_;
+  std::map<std::string, std::function<bool()>> menuHandlers_;
+  std::vector<Window*> windows_;
+  bool opened_ = false;
+  bool quitting_ = false;
+  bool closeRaised_ = false;
+  bool active_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,56 @@
+// The base of every drawn control.
+//
+// Paint gets a context clipped to the control (origin at its top left, in
+// points, at the window's retina multiple) and the areas to redraw in
+// control coordinates. The backdrop, when set, is drawn first at its natural
+// size. Graphics() draws outside Paint, straight into the window's backing
+// surface (clipped to the control and its parents) and shows at the next
+// frame or UpdateNow.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+#include "framework/ui/Control.h"
+
+namespace fw {
+
+class Canvas : public Control {
+ public:
+  explicit Canvas(std::string name = "");
+  ~Canvas() override;
+
+  PicturePtr Backdrop() const { return backdrop_; }
+  void SetBackdrop(PicturePtr picture);  // repaints
+
+  // Stored only; every canvas is drawn over what lies beneath it.
+  bool Transparent = true;
+  bool EraseBackground = true;
+  bool DoubleBuffer = false;
+  bool AcceptTabs = false;
+  bool UseFocusRing = true;
+
+  // Device pixels per point of the window's surface (1 outside a window).
+  int RetinaMultiple() const;
+
+  // A context for drawing outside Paint; never null. Nothing is drawn
+  // while the control is effectively hidden or outside its window.
+  std::unique_ptr<::fw::Graphics> Graphics();
+  // A context for measuring text at the control's retina multiple; what
+  // is drawn on it goes nowhere.
+  std::unique_ptr<::fw::Graphics> MeasuringGraphics();
+
+  std::function<void(::fw::Graphics& g, const std::vector<Rect>& areas)> Paint;
+  virtual void Event_Paint(::fw::Graphics& g, const std::vector<Rect>& areas) {
+    if (Paint) Paint(g, areas);
+  }
+
+ private:
+  PicturePtr backdrop_;
+  cairo_surface_t* scratch_ = nullptr;
+};
+
+}  // namespace fw

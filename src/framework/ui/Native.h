@@ -1,0 +1,137 @@
+// The native controls of the developer panel: real toolkit widgets above the
+// window's drawn controls (always above every canvas), with a model here that
+// the backend's NativePeer mirrors. The backend calls the user-side entry
+// points (SetListIndex, SetValue, Push) when the user works the widget.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Core.h"
+#include "framework/ui/Control.h"
+
+namespace fw {
+
+class NativePeer;
+
+class NativeControl : public Control {
+ public:
+  explicit NativeControl(std::string name = "");
+  ~NativeControl() override;
+  bool IsNative() const override { return true; }
+
+  // Text style; each setter updates the widget.
+  const std::string& TextFont() const { return textFont_; }
+  void SetTextFont(std::string font);
+  double TextSize() const { return textSize_; }  // 0: the toolkit's default
+  void SetTextSize(double size);
+  bool Bold() const { return bold_; }
+  void SetBold(bool bold);
+
+  // For backends.
+  NativePeer* Peer() const { return peer_.get(); }
+  void SetPeer(std::unique_ptr<NativePeer> peer);
+
+ protected:
+  // Tells the widget that the model changed.
+  void Changed();
+  void StateChanged() override { Changed(); }
+
+ private:
+  std::string textFont_ = "System";
+  double textSize_ = 0;
+  bool bold_ = false;
+  std::unique_ptr<NativePeer> peer_;
+};
+
+class PushButton : public NativeControl {
+ public:
+  explicit PushButton(std::string name = "") : NativeControl(std::move(name)) {}
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  int ButtonStyle = 0;
+  bool Default = false;
+  bool Cancel = false;
+  // A click: raises Action.
+  void Push();
+  std::function<void()> Action;
+  virtual void Event_Action() {
+    if (Action) Action();
+  }
+
+ private:
+  std::string caption_;
+};
+
+class CheckBox : public NativeControl {
+ public:
+  explicit CheckBox(std::string name = "") : NativeControl(std::move(name)) {}
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  bool Value() const { return state_ == 1; }
+  // A change of state (by code or by the user) raises Action.
+  void SetValue(bool value) { SetState(value ? 1 : 0); }
+  int State() const { return state_; }  // 0 unchecked, 1 checked, 2 indeterminate
+  void SetState(int state);
+  std::function<void()> Action;
+  virtual void Event_Action() {
+    if (Action) Action();
+  }
+
+ private:
+  std::string caption_;
+  int state_ = 0;
+};
+
+class PopupMenu : public NativeControl {
+ public:
+  explicit PopupMenu(std::string name = "") : NativeControl(std::move(name)) {}
+  void AddRow(std::string text);
+  void AddRow(std::string text, int32_t tag);
+  void DeleteAllRows();  // ListIndex becomes -1, without Change
+  int ListCount() const { return static_cast<int>(rows_.size()); }
+  // The selected row, -1 for none. Setting another row (by code or by the
+  // user) raises Change; out-of-range values are ignored.
+  int ListIndex() const { return listIndex_; }
+  void SetListIndex(int index);
+  std::string List(int row) const;  // "" out of range
+  int32_t RowTag(int row) const;    // 0 out of range or when the row has none
+  void SetRowTag(int row, int32_t tag);
+  std::string Text() const { return List(listIndex_); }
+  std::function<void()> Change;
+  virtual void Event_Change() {
+    if (Change) Change();
+  }
+
+ private:
+  struct Row {
+    std::string text;
+    int32_t tag = 0;
+  };
+  std::vector<Row> rows_;
+  int listIndex_ = -1;
+};
+
+class Label : public NativeControl {
+ public:
+  explicit Label(std::string name = "") : NativeControl(std::move(name)) {}
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text);
+  Color TextColor() const { return textColor_; }
+  void SetTextColor(Color c);
+  int TextAlign() const { return textAlign_; }  // 0 left, 1 left, 2 centre, 3 right
+  void SetTextAlign(int align);
+  bool Multiline = false;
+  bool Transparent = true;
+  bool Selectable = false;
+
+ private:
+  std::string text_;
+  Color textColor_ = 0x000000;
+  int textAlign_ = 0;
+};
+
+}  // namespace fw

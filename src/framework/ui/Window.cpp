@@ -1,0 +1,511 @@
+#include "framework/ui/Window.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "framework/ui/Application.h"
+#include "framework/ui/Backend.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/Native.h"
+
+namespace fw {
+namespace {
+
+intptr_t NextHandle() {
+  static std::atomic<intptr_t> next{0};
+  return ++next;
+}
+
+// Beyond this many separate areas one covering rectangle is cheaper.
+constexpr size_t kMaxAreas = 8;
+
+void ClipToRects(::fw::Graphics& g, const std::vector<Rect>& rects) {
+  cairo_t* cr = g.Cairo();
+  cairo_new_path(cr);
+  for (const Rect& r : rects) cairo_rectangle(cr, r.Left, r.Top, r.Width, r.Height);
+  cairo_clip(cr);
+}
+
+void ForEachNative(const std::vector<Control*>& controls, void (*fn)(NativeControl&)) {
+  for (Control* c : controls)
+    if (c->IsNative()) fn(static_cast<NativeControl&>(*c));
+}
+
+}  // namespace
+
+Window::Window() : handle_(NextHandle()) { AllocateBacking(); }
+
+Window::~Window() {
+  if (Application* app = Application::Current()) app->WindowClosed(*this);
+  // Native widgets live inside the native window: they go first.
+  ForEachNative(order_, [](NativeControl& n) { n.SetPeer(nullptr); });
+  peer_.reset();
+  if (backing_) cairo_surface_destroy(backing_);
+}
+
+// ---- Life ----
+
+void Window::Construct() {
+  if (constructed_ || constructing_) return;
+  constructing_ = true;
+  Layout();
+  CreateControls();
+  // Controls made by an Open handler are opened in turn.
+  for (size_t i = 0; i < order_.size(); ++i) order_[i]->Event_Open();
+  constructed_ = true;
+  constructing_ = false;
+  AddMenuHandlers();
+  Event_Open();
+}
+
+void Window::EnsurePeer() {
+  if (peer_) return;
+  peer_ = CurrentBackend().CreateWindowPeer(*this);
+  peer_->SetTitle(title_);
+  peer_->SetSizeLimits(minWidth_, minHeight_, maxWidth_, maxHeight_);
+  peer_->SetBounds(bounds_);
+  peer_->SetMenuBarVisible(menuBarVisible_);
+  DispatchRetinaMultiple(peer_->RetinaMultiple());
+  for (Control* c : order_)
+    if (c->IsNative()) {
+      auto& n = static_cast<NativeControl&>(*c);
+      n.SetPeer(peer_->CreateNativePeer(n));
+    }
+}
+
+void Window::Show() {
+  Construct();
+  if (closed_) return;
+  EnsurePeer();
+  visible_ = true;
+  if (Application* app = Application::Current()) app->WindowShown(*this);
+  Refresh(true);
+  peer_->Show();
+}
+
+void Window::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  if (peer_) peer_->Hide();
+}
+
+void Window::Close() {
+  if (closed_) return;
+  closed_ = true;
+  Event_Close();
+  capture_ = nullptr;
+  hover_ = nullptr;
+  pressed_ = nullptr;
+  visible_ = false;
+  active_ = false;
+  // The peer object stays until the window goes: Close may run inside one of
+  // the peer's own dispatches.
+  if (peer_) peer_->Close();
+  if (Application* app = Application::Current()) app->WindowClosed(*this);
+}
+
+// ---- Bounds ----
+
+void Window::SetLeft(int v) { SetBounds(v, bounds_.Top, bounds_.Width, bounds_.Height); }
+void Window::SetTop(int v) { SetBounds(bounds_.Left, v, bounds_.Width, bounds_.Height); }
+void Window::SetWidth(int v) { SetBounds(bounds_.Left, bounds_.Top, v, bounds_.Height); }
+void Window::SetHeight(int v) { SetBounds(bounds_.Left, bounds_.Top, bounds_.Width, v); }
+
+void Window::SetBounds(int left, int top, int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  bool resized = width != bounds_.Width || height != bounds_.Height;
+  bool moved = left != bounds_.Left || top != bounds_.Top;
+  if (!resized && !moved) return;
+  bounds_.Left = left;
+  bounds_.Top = top;
+  if (resized) ApplySize(width, height, false);
+  if (peer_) peer_->SetBounds(bounds_);
+  if (resized) Event_Resized();
+}
+
+void Window::ApplySize(int width, int height, bool) {
+  bounds_.Width = width;
+  bounds_.Height = height;
+  for (Control* c : order_) {
+    Rect r = c->bounds_;
+    if (c->LockLeft && c->LockRight)
+      r.Width = width - c->rightDistance_ - r.Left;
+    else if (c->LockRight)
+      r.Left = width - c->rightDistance_ - r.Width;
+    if (c->LockTop && c->LockBottom)
+      r.Height = height - c->bottomDistance_ - r.Top;
+    else if (c->LockBottom)
+      r.Top = height - c->bottomDistance_ - r.Height;
+    // Each control follows the window on its own; a parent's lock move does
+    // not carry its children along.
+    c->bounds_ = r;
+    c->rightDistance_ = width - r.Right();
+    c->bottomDistance_ = height - r.Bottom();
+    c->StateChanged();
+  }
+  AllocateBacking();
+  invalid_.clear();
+  Invalidate(Rect{0, 0, width, height}, -1);
+}
+
+void Window::SetMinWidth(int v) {
+  minWidth_ = v;
+  if (peer_) peer_->SetSizeLimits(minWidth_, minHeight_, maxWidth_, maxHeight_);
+}
+void Window::SetMinHeight(int v) {
+  minHeight_ = v;
+  if (peer_) peer_->SetSizeLimits(minWidth_, minHeight_, maxWidth_, maxHeight_);
+}
+void Window::SetMaxWidth(int v) {
+  maxWidth_ = v;
+  if (peer_) peer_->SetSizeLimits(minWidth_, minHeight_, maxWidth_, maxHeight_);
+}
+void Window::SetMaxHeight(int v) {
+  maxHeight_ = v;
+  if (peer_) peer_->SetSizeLimits(minWidth_, minHeight_, maxWidth_, maxHeight_);
+}
+
+void Window::SetTitle(std::string title) {
+  title_ = std::move(title);
+  if (peer_) peer_->SetTitle(title_);
+}
+
+void Window::SetFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  // The peer reports the new bounds through DispatchMoved/DispatchResized.
+  if (peer_) peer_->SetFullScreen(on);
+}
+
+void Window::SetMenuBarVisible(bool visible) {
+  menuBarVisible_ = visible;
+  if (peer_) peer_->SetMenuBarVisible(visible);
+}
+
+void Window::ToggleNativeFullScreen() {
+  if (peer_) peer_->ToggleNativeFullScreen();
+}
+
+bool Window::IsNativeFullScreen() const { return peer_ && peer_->IsNativeFullScreen(); }
+
+// ---- Background and repaint ----
+
+void Window::SetBackColor(Color c) {
+  backColor_ = c;
+  Refresh(true);
+}
+
+void Window::SetHasBackColor(bool has) {
+  hasBackColor_ = has;
+  Refresh(true);
+}
+
+void Window::SetBackdrop(PicturePtr picture) {
+  backdrop_ = std::move(picture);
+  Refresh(true);
+}
+
+void Window::Refresh(bool) { Invalidate(Rect{0, 0, bounds_.Width, bounds_.Height}, -1); }
+
+void Window::RefreshRect(int x, int y, int width, int height, bool) { Invalidate(Rect{x, y, width, height}, -1); }
+
+void Window::Invalidate(const Rect& area, int fromIndex) {
+  Rect r = area.Intersection(Rect{0, 0, bounds_.Width, bounds_.Height});
+  if (r.IsEmpty()) return;
+  // An area already covered from as low a layer needs nothing new; areas the
+  // new one covers from as low a layer are dropped.
+  auto covers = [](int lowFrom, int from) { return lowFrom < 0 || (from >= 0 && lowFrom <= from); };
+  for (const Area& a : invalid_)
+    if (covers(a.fromIndex, fromIndex) && a.rect.Contains(r)) return;
+  invalid_.erase(std::remove_if(invalid_.begin(), invalid_.end(),
+                                [&](const Area& a) { return covers(fromIndex, a.fromIndex) && r.Contains(a.rect); }),
+                 invalid_.end());
+  invalid_.push_back(Area{r, fromIndex});
+  if (invalid_.size() > kMaxAreas) {
+    Area merged{Rect{}, invalid_.front().fromIndex};
+    for (const Area& a : invalid_) {
+      merged.rect = merged.rect.Union(a.rect);
+      if (a.fromIndex < 0 || merged.fromIndex < 0)
+        merged.fromIndex = -1;
+      else
+        merged.fromIndex = std::min(merged.fromIndex, a.fromIndex);
+    }
+    invalid_.assign(1, merged);
+  }
+  if (peer_ && visible_) peer_->ScheduleRedraw();
+}
+
+void Window::BackingChanged(const Rect&) {
+  if (peer_ && visible_) peer_->ScheduleRedraw();
+}
+
+void Window::UpdateNow() {
+  if (peer_ && visible_) peer_->PresentNow();
+}
+
+void Window::AllocateBacking() {
+  if (backing_) cairo_surface_destroy(backing_);
+  int rm = std::max(1, retinaMultiple_);
+  backing_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, bounds_.Width * rm),
+                                        std::max(1, bounds_.Height * rm));
+  cairo_surface_set_device_scale(backing_, rm, rm);
+}
+
+std::vector<Control*> Window::PaintOrder() const {
+  std::vector<Control*> out;
+  out.reserve(order_.size());
+  auto visit = [&](auto& self, Control* c) -> void {
+    out.push_back(c);
+    for (Control* child : c->children_) self(self, child);
+  };
+  for (Control* c : order_)
+    if (!c->parent_) visit(visit, c);
+  return out;
+}
+
+Rect Window::RenderPending() {
+  if (invalid_.empty()) return Rect{};
+  std::vector<Area> areas;
+  areas.swap(invalid_);
+  std::vector<Control*> paintOrder = PaintOrder();
+  std::vector<int> position(order_.size(), 0);
+  for (size_t i = 0; i < paintOrder.size(); ++i) position[paintOrder[i]->creationIndex_] = static_cast<int>(i);
+
+  Rect all;
+  std::vector<Rect> windowRects;
+  for (const Area& a : areas) {
+    all = all.Union(a.rect);
+    if (a.fromIndex < 0) windowRects.push_back(a.rect);
+  }
+  if (!windowRects.empty()) {
+    ::fw::Graphics g(backing_, 0, 0, bounds_.Width, bounds_.Height);
+    ClipToRects(g, windowRects);
+    g.ForeColor = hasBackColor_ ? backColor_ : Color(0xFFFFFF);
+    g.FillRect(0, 0, bounds_.Width, bounds_.Height);
+    g.ForeColor = 0x000000;
+    if (backdrop_) g.DrawPicture(backdrop_, 0, 0);
+    Event_Paint(g, windowRects);
+  }
+  Rect windowRect{0, 0, bounds_.Width, bounds_.Height};
+  for (Control* c : paintOrder) {
+    auto* canvas = dynamic_cast<Canvas*>(c);
+    if (!canvas || !c->Visible()) continue;
+    Rect shown = c->VisibleBounds().Intersection(windowRect);
+    if (shown.IsEmpty()) continue;
+    std::vector<Rect> local;
+    for (const Area& a : areas) {
+      if (a.fromIndex >= 0 && position[c->creationIndex_] < position[a.fromIndex]) continue;
+      Rect r = a.rect.Intersection(shown);
+      if (!r.IsEmpty()) local.push_back(r.Offset(-c->Left(), -c->Top()));
+    }
+    if (local.empty()) continue;
+    ::fw::Graphics g(backing_, c->Left(), c->Top(), c->Width(), c->Height());
+    ClipToRects(g, local);
+    if (canvas->Backdrop()) g.DrawPicture(canvas->Backdrop(), 0, 0);
+    canvas->Event_Paint(g, local);
+  }
+  cairo_surface_flush(backing_);
+  return all;
+}
+
+// ---- Pointer, focus, controls ----
+
+int Window::MouseX() const { return System::MouseX() - bounds_.Left; }
+int Window::MouseY() const { return System::MouseY() - bounds_.Top; }
+
+void Window::SetFocus() { SetFocusTo(nullptr); }
+
+void Window::SetFocusTo(Control* c) {
+  if (c == focus_) return;
+  Control* old = focus_;
+  focus_ = c;
+  if (old) old->Event_LostFocus();
+  if (c && focus_ == c) c->Event_GotFocus();
+}
+
+void Window::ValidateFocus() {
+  if (focus_ && (!focus_->Visible() || !focus_->Enabled())) SetFocusTo(nullptr);
+  if (hover_ && (!hover_->Visible() || !hover_->Enabled())) hover_ = nullptr;
+}
+
+void Window::Adopt(std::unique_ptr<Control> control, Control* parent) {
+  Control* c = control.get();
+  if (parent && parent->window_ != this) parent = nullptr;
+  c->window_ = this;
+  c->parent_ = parent;
+  if (parent) parent->children_.push_back(c);
+  c->creationIndex_ = static_cast<int>(order_.size());
+  c->rightDistance_ = bounds_.Width - c->bounds_.Right();
+  c->bottomDistance_ = bounds_.Height - c->bounds_.Bottom();
+  controls_.push_back(std::move(control));
+  order_.push_back(c);
+  if (peer_ && c->IsNative()) {
+    auto& n = static_cast<NativeControl&>(*c);
+    n.SetPeer(peer_->CreateNativePeer(n));
+  }
+  if (c->Visible()) Invalidate(c->VisibleBounds(), -1);
+  if (constructed_) c->Event_Open();
+}
+
+void Window::ControlChanged(Control& c, const Rect& before) {
+  Invalidate(before, -1);
+  if (c.Visible()) Invalidate(c.VisibleBounds(), -1);
+  ValidateFocus();
+  auto notify = [](auto& self, Control& x) -> void {
+    x.StateChanged();
+    for (Control* child : x.children_) self(self, *child);
+  };
+  notify(notify, c);
+}
+
+Control* Window::FindControl(const std::string& name) const {
+  for (Control* c : order_)
+    if (c->Name() == name) return c;
+  return nullptr;
+}
+
+Control* Window::HitTest(int x, int y) const {
+  if (!Rect{0, 0, bounds_.Width, bounds_.Height}.Contains(x, y)) return nullptr;
+  std::vector<Control*> paintOrder = PaintOrder();
+  // Native widgets lie above every drawn control.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto it = paintOrder.rbegin(); it != paintOrder.rend(); ++it) {
+      Control* c = *it;
+      if (c->IsNative() != (pass == 0)) continue;
+      if (c->Visible() && c->Enabled() && c->VisibleBounds().Contains(x, y)) return c;
+    }
+  }
+  return nullptr;
+}
+
+void Window::UpdateHover(int x, int y) {
+  if (capture_) return;
+  Control* h = HitTest(x, y);
+  if (h == hover_) return;
+  Control* old = hover_;
+  hover_ = h;
+  if (old) old->Event_MouseExit();
+  if (h && hover_ == h) h->Event_MouseEnter();
+  if (peer_) peer_->SetCursor(hover_ ? hover_->MouseCursor() : Cursors::Standard);
+}
+
+// ---- Dispatch ----
+
+void Window::DispatchMouseDown(int x, int y, int clickCount) {
+  UpdateHover(x, y);
+  Control* c = HitTest(x, y);
+  pressed_ = c;
+  pressClicks_ = clickCount;
+  pressed_on_window_ = c == nullptr;
+  if (c) {
+    if (c->Event_MouseDown(x - c->Left(), y - c->Top())) capture_ = c;
+  } else {
+    Event_MouseDown(x, y);
+  }
+}
+
+void Window::DispatchMouseMove(int x, int y) {
+  if (capture_) {
+    capture_->Event_MouseDrag(x - capture_->Left(), y - capture_->Top());
+    return;
+  }
+  UpdateHover(x, y);
+  if (hover_)
+    hover_->Event_MouseMove(x - hover_->Left(), y - hover_->Top());
+  else if (Rect{0, 0, bounds_.Width, bounds_.Height}.Contains(x, y))
+    Event_MouseMove(x, y);
+}
+
+void Window::DispatchMouseUp(int x, int y) {
+  Control* c = capture_;
+  capture_ = nullptr;
+  if (c) c->Event_MouseUp(x - c->Left(), y - c->Top());
+  Control* p = pressed_;
+  int clicks = pressClicks_;
+  pressed_ = nullptr;
+  pressClicks_ = 0;
+  if (p && clicks >= 2 && p->Visible() && p->Enabled() && p->VisibleBounds().Contains(x, y))
+    p->Event_DoubleClick(x - p->Left(), y - p->Top());
+  UpdateHover(x, y);
+}
+
+void Window::DispatchMouseLeave() {
+  if (capture_ || !hover_) return;
+  Control* old = hover_;
+  hover_ = nullptr;
+  old->Event_MouseExit();
+}
+
+bool Window::DispatchMouseWheel(int x, int y, int deltaX, int deltaY) {
+  for (Control* c = HitTest(x, y); c; c = c->Parent())
+    if (c->Event_MouseWheel(x - c->Left(), y - c->Top(), deltaX, deltaY)) return true;
+  return Event_MouseWheel(x, y, deltaX, deltaY);
+}
+
+bool Window::DispatchKeyDown(const std::string& key) {
+  ValidateFocus();
+  if (focus_ && focus_->Event_KeyDown(key)) return true;
+  return Event_KeyDown(key);
+}
+
+void Window::DispatchMoved(int left, int top) {
+  bounds_.Left = left;
+  bounds_.Top = top;
+}
+
+void Window::DispatchResizing(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == bounds_.Width && height == bounds_.Height) return;
+  ApplySize(width, height, true);
+  Event_Resizing();
+}
+
+void Window::DispatchResized(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width != bounds_.Width || height != bounds_.Height) ApplySize(width, height, false);
+  Event_Resized();
+}
+
+void Window::DispatchActivate(bool active) {
+  if (active == active_ || closed_) return;
+  active_ = active;
+  if (active) {
+    if (Application* app = Application::Current()) app->WindowActivated(*this);
+    Event_Activate();
+  } else {
+    Event_Deactivate();
+  }
+}
+
+void Window::DispatchCloseRequest() { Close(); }
+
+void Window::DispatchRetinaMultiple(int multiple) {
+  multiple = std::max(1, multiple);
+  if (multiple == retinaMultiple_) return;
+  retinaMultiple_ = multiple;
+  AllocateBacking();
+  invalid_.clear();
+  Invalidate(Rect{0, 0, bounds_.Width, bounds_.Height}, -1);
+}
+
+void Window::DispatchFullScreenTransition(FullScreenTransition step) {
+  if (FullScreenObserver) FullScreenObserver(step);
+}
+
+// ---- Menus ----
+
+void Window::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+  menuHandlers_[itemName] = std::move(handler);
+}
+
+bool Window::HandleMenuItem(const std::string& itemName) {
+  auto it = menuHandlers_.find(itemName);
+  return it != menuHandlers_.end() && it->second && it->second();
+}
+
+}  // namespace fw
