@@ -133,8 +133,18 @@ class HeadlessBackend : public Backend {
   bool ShowURL(const std::string& url) override;
   std::unique_ptr<SoundPeer> OpenSound(const std::filesystem::path& file) override;
 
+  // Click counting of the input helpers (Input.h).
+  struct LastPress {
+    const Window* window = nullptr;
+    int64_t time = -1000000000;
+    int x = 0;
+    int y = 0;
+    int clicks = 0;
+  } LastPressState;
+
   // For the peers.
   void PeerCreated(HeadlessWindowPeer* p) { peers_.push_back(p); }
+  const std::vector<HeadlessWindowPeer*>& Peers() const { return peers_; }
   void PeerDestroyed(HeadlessWindowPeer* p);
   void RecordPlay(const std::filesystem::path& file, int volume) { SoundsPlayed.push_back({file, volume}); }
   HeadlessWindowPeer* PeerOf(const Window& w) const;
@@ -147,6 +157,7 @@ class HeadlessBackend : public Backend {
     uint64_t sequence;  // arming order, to keep equal due times in order
   };
   void Pass(bool idleToo);
+  void AdvanceTo(int64_t endMicroseconds);
   void PresentWindows();
   std::optional<int64_t> NextDue() const;
   bool HasIdle() const;
