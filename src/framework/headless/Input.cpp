@@ -26,7 +26,8 @@ void SendMouseDown(Window& w, int x, int y) {
   int64_t now = Microseconds();
   bool again = last.window == &w && now - last.time <= kDoubleClickMicroseconds &&
                std::abs(x - last.x) <= kDoubleClickDistance && std::abs(y - last.y) <= kDoubleClickDistance;
-  last.clicks = again ? last.clicks + 1 : 1;
+  // A third press starts a triple click; the one after it starts afresh.
+  last.clicks = again && last.clicks < 3 ? last.clicks + 1 : 1;
   last.window = &w;
   last.time = now;
   last.x = x;

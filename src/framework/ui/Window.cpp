@@ -427,7 +427,7 @@ void Window::DispatchMouseUp(int x, int y) {
   int clicks = pressClicks_;
   pressed_ = nullptr;
   pressClicks_ = 0;
-  if (p && clicks >= 2 && p->Visible() && p->Enabled() && p->VisibleBounds().Contains(x, y))
+  if (p && clicks == 2 && p->Visible() && p->Enabled() && p->VisibleBounds().Contains(x, y))
     p->Event_DoubleClick(x - p->Left(), y - p->Top());
   UpdateHover(x, y);
 }

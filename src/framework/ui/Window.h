@@ -171,6 +171,7 @@ class Window {
   virtual void Event_Resized() {}
 
   // ---- Backend entry points (window coordinates, whole points) ----
+  // clickCount: 1 single, 2 the second press of a double click, 3 triple.
   void DispatchMouseDown(int x, int y, int clickCount = 1);
   void DispatchMouseUp(int x, int y);
   void DispatchMouseMove(int x, int y);  // drags while a press is captured

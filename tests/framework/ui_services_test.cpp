@@ -1,0 +1,256 @@
+// The application object, menus, dialogs, sounds, the browser, the clipboard
+// and the native full screen under the headless backend.
+#include <fstream>
+
+#include "framework/ui/Dialogs.h"
+#include "framework/ui/Menu.h"
+#include "framework/ui/Native.h"
+#include "framework/ui/Sound.h"
+#include "framework/ui/System.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using namespace fw::headless;
+
+class ServicesTest : public HeadlessTest {};
+
+struct LoggingApp : fw::Application {
+  std::vector<std::string>* log;
+  explicit LoggingApp(std::vector<std::string>* l) : log(l) {}
+  void Event_Open() override { log->push_back("app open"); }
+  void Event_Close() override { log->push_back("app close"); }
+};
+
+struct LoggingWindow : TestWindow {
+  std::vector<std::string>* log;
+  std::string name;
+  LoggingWindow(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+  void CreateControls() override {
+    auto* c = Add(0, 0, 10, 10);
+    c->Open = [this] { log->push_back(name + " control open"); };
+  }
+  void AddMenuHandlers() override { log->push_back(name + " menu handlers"); }
+  void Event_Open() override { log->push_back(name + " open"); }
+  void Event_Close() override {
+    log->push_back(name + " close");
+    fw::Application::Current()->Quit();
+  }
+};
+
+TEST_F(ServicesTest, WindowsOpenInOrderAndCloseBeforeTheApplication) {
+  std::vector<std::string> log;
+  LoggingApp app(&log);
+  LoggingWindow game(&log, "game"), other(&log, "other");
+  app.Event_Open();
+  game.Show();
+  other.Show();
+  EXPECT_EQ(app.WindowAt(0), &other);
+  ClickCloseBox(game);  // its Close quits, which closes the rest first
+  EXPECT_EQ(log, (std::vector<std::string>{"app open", "game control open", "game menu handlers", "game open",
+                                           "other control open", "other menu handlers", "other open", "game close",
+                                           "other close", "app close"}));
+  EXPECT_EQ(app.WindowCount(), 0);
+  app.Quit();  // once only
+  EXPECT_EQ(log.size(), 10u);
+}
+
+TEST_F(ServicesTest, RunRaisesOpenAndReturnsAfterQuit) {
+  std::vector<std::string> log;
+  LoggingApp app(&log);
+  fw::Timer quitLater;
+  quitLater.Action = [&] { app.Quit(3); };
+  quitLater.SetPeriod(500);
+  quitLater.SetMode(fw::Timer::kModeSingle);
+  EXPECT_EQ(app.Run(), 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"app open", "app close"}));
+  EXPECT_EQ(fw::Microseconds(), 500000);
+}
+
+TEST_F(ServicesTest, MenuItemsGoToTheFrontWindowThenTheApplication) {
+  fw::Application app;
+  auto bar = std::make_shared<fw::MenuBar>();
+  auto& file = bar->Append(std::make_unique<fw::MenuItem>("FileMenu", "&File"));
+  file.Append(std::make_unique<fw::MenuItem>("FileNew", "New Game", "Cmd+N"));
+  file.Append(std::make_unique<fw::MenuItem>("FileFullscreen", "Fullscreen", "Cmd+F"));
+  file.Append(std::make_unique<fw::MenuItem>("FileQuit", "&Quit", "Cmd+Q", fw::MenuItem::Kind::Quit));
+  app.SetMenuBar(bar);
+  std::vector<std::string> log;
+  app.AddMenuHandler("FileNew", [&] {
+    log.push_back("app new");
+    return true;
+  });
+  TestWindow w;
+  w.AddMenuHandler("FileFullscreen", [&] {
+    log.push_back("window fullscreen");
+    return true;
+  });
+  w.Show();
+
+  EXPECT_TRUE(SendKey(w, "n", {.Ctrl = true}));
+  EXPECT_TRUE(ChooseMenuItem("FileFullscreen"));
+  EXPECT_FALSE(SendKey(w, "z", {.Ctrl = true}));
+  EXPECT_TRUE(w.keys.empty());  // keys with Ctrl never reach the window
+  bar->Find("FileFullscreen")->SetKeyboardShortcut("F11");
+  EXPECT_TRUE(SendKey(w, "F11", {}) );  // a plain key goes to the window instead
+  EXPECT_EQ(w.keys, (std::vector<std::string>{"F11"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"app new", "window fullscreen"}));
+  EXPECT_EQ(bar->Find("FileMenu")->Caption(), "File");
+  EXPECT_TRUE(SendKey(w, "q", {.Ctrl = true}));
+  EXPECT_TRUE(app.IsQuitting());
+  EXPECT_TRUE(w.IsClosed());
+}
+
+TEST_F(ServicesTest, ShortcutTextsAreRead) {
+  struct Case {
+    const char* text;
+    std::optional<fw::Shortcut> expected;
+  };
+  const Case cases[] = {
+      {"Cmd+N", fw::Shortcut{"N", {.Ctrl = true}}},
+      {"Shift+Cmd+z", fw::Shortcut{"Z", {.Shift = true, .Ctrl = true}}},
+      {"Control Command F", fw::Shortcut{"F", {.Ctrl = true}}},
+      {"Option+Cmd+F11", fw::Shortcut{"F11", {.Ctrl = true, .Alt = true}}},
+      {"F11", fw::Shortcut{"F11", {}}},
+      {"", std::nullopt},
+      {"Hyper+X", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fw::ParseShortcut(c.text), c.expected) << c.text;
+}
+
+TEST_F(ServicesTest, DialogsReturnTheScriptedButtonAndAreRecorded) {
+  TestWindow w;
+  fw::MessageDialog d;
+  d.Message = "Clear Caches?";
+  d.ActionButton.Caption = "Clear";
+  d.CancelButton.Visible = true;
+  EXPECT_EQ(d.ShowModal(), &d.CancelButton);  // unscripted: the cancel button
+  hb.DialogAnswers.push_back(fw::DialogAnswer::Action);
+  EXPECT_EQ(d.ShowModalWithin(w), &d.ActionButton);
+  ASSERT_EQ(hb.Dialogs.size(), 2u);
+  EXPECT_EQ(hb.Dialogs[0].Message, "Clear Caches?");
+  EXPECT_EQ(hb.Dialogs[0].ActionCaption, "Clear");
+  EXPECT_EQ(hb.Dialogs[0].CancelCaption, "Cancel");
+  EXPECT_EQ(hb.Dialogs[0].Within, nullptr);
+  EXPECT_EQ(hb.Dialogs[1].Within, &w);
+
+  hb.SaveFileAnswers.push_back(std::filesystem::path("/tmp/x/highscore.dat"));
+  fw::FileDialogOptions options;
+  options.DefaultName = "highscore.dat";
+  EXPECT_EQ(fw::GetSaveFile(options), std::filesystem::path("/tmp/x/highscore.dat"));
+  EXPECT_EQ(fw::GetOpenFile(), std::nullopt);  // unscripted: cancelled
+  ASSERT_EQ(hb.FileDialogs.size(), 2u);
+  EXPECT_TRUE(hb.FileDialogs[0].Save);
+  EXPECT_EQ(hb.FileDialogs[0].Options.DefaultName, "highscore.dat");
+}
+
+TEST_F(ServicesTest, SoundsLoadFromFilesAndPlaysAreRecorded) {
+  auto file = std::filesystem::temp_directory_path() / "tessora_ui_sound_test.mp3";
+  std::ofstream(file) << "ID3";
+  EXPECT_EQ(fw::Sound::Open(file.string() + ".missing"), nullptr);
+  auto s = fw::Sound::Open(file);
+  ASSERT_NE(s, nullptr);
+  s->SetVolume(140);
+  auto clone = s->Clone();
+  s->SetVolume(12);
+  s->Play();
+  clone->Play();
+  ASSERT_EQ(hb.SoundsPlayed.size(), 2u);
+  EXPECT_EQ(hb.SoundsPlayed[0].Volume, 12);
+  EXPECT_EQ(hb.SoundsPlayed[1].Volume, 100);  // clamped, and the clone's own
+  EXPECT_EQ(hb.SoundsPlayed[1].File, file);
+  std::filesystem::remove(file);
+}
+
+TEST_F(ServicesTest, URLComponentsArePercentEncoded) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Tessora", "Tessora"},
+      {"http://www.example.org/Tessora/", "http%3A%2F%2Fwww.example.org%2FTessora%2F"},
+      {"a b&c=d?e#f", "a%20b%26c%3Dd%3Fe%23f"},
+      {"-_.~", "-_.~"},
+      {"\xC3\xA9", "%C3%A9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fw::EncodeURLComponent(c.in), c.out) << c.in;
+  EXPECT_TRUE(fw::ShowURL("https://www.example.org/sharer.php?u=x"));
+  EXPECT_EQ(hb.URLsOpened, (std::vector<std::string>{"https://www.example.org/sharer.php?u=x"}));
+}
+
+TEST_F(ServicesTest, ClipboardTakesThePictureOnClose) {
+  fw::Clipboard c;
+  auto pic = fw::Picture::Create(4, 4);
+  c.SetPicture(pic);
+  EXPECT_EQ(fw::Clipboard::SystemPicture(), nullptr);
+  c.Close();
+  EXPECT_EQ(fw::Clipboard::SystemPicture(), pic);
+}
+
+TEST_F(ServicesTest, PointerKeysAndScreensAreInjected) {
+  TestWindow w;
+  hb.SetScreens({fw::ScreenInfo{0, 0, 1440, 900, 0, 22, 1440, 878}, fw::ScreenInfo{1440, 0, 800, 600, 1440, 0, 800, 600}});
+  hb.SetPointer(130, 145);
+  hb.SetButtonDown(true);
+  hb.SetModifiers({.Shift = true});
+  EXPECT_EQ(fw::System::MouseX(), 130);
+  EXPECT_TRUE(fw::System::MouseDown());
+  EXPECT_EQ(w.MouseX(), 30);
+  EXPECT_EQ(w.MouseY(), 45);
+  EXPECT_TRUE(fw::Keyboard::AsyncShiftKey());
+  EXPECT_FALSE(fw::Keyboard::AsyncCommandKey());
+  EXPECT_EQ(fw::ScreenCount(), 2);
+  EXPECT_EQ(fw::Screen(1).AvailableLeft, 1440);
+  EXPECT_EQ(fw::Screen(7).Width, 1440);  // out of range: the main screen
+}
+
+TEST_F(ServicesTest, NativeFullScreenChangesAtTheNextPassWithItsFourSteps) {
+  struct FsWindow : TestWindow {
+    int resized = 0;
+    void Event_Resized() override { ++resized; }
+  } w;
+  std::vector<fw::FullScreenTransition> steps;
+  w.FullScreenObserver = [&](fw::FullScreenTransition s) { steps.push_back(s); };
+  w.Show();
+  w.ToggleNativeFullScreen();
+  EXPECT_FALSE(w.IsNativeFullScreen());
+  hb.RunPending();
+  EXPECT_TRUE(w.IsNativeFullScreen());
+  EXPECT_EQ(w.Bounds(), (fw::Rect{0, 0, 1280, 800}));
+  w.ToggleNativeFullScreen();
+  hb.RunPending();
+  EXPECT_EQ(w.Bounds(), (fw::Rect{100, 100, 300, 200}));
+  using T = fw::FullScreenTransition;
+  EXPECT_EQ(steps, (std::vector<T>{T::WillEnter, T::DidEnter, T::WillExit, T::DidExit}));
+  EXPECT_EQ(w.resized, 2);
+
+  w.SetFullScreen(true);  // the plain full screen
+  EXPECT_EQ(w.Bounds(), (fw::Rect{0, 0, 1280, 800}));
+  w.SetFullScreen(false);
+  EXPECT_EQ(w.Bounds(), (fw::Rect{100, 100, 300, 200}));
+}
+
+TEST_F(ServicesTest, NativeControlsRaiseTheirEventsOnChange) {
+  TestWindow w;
+  auto* pop = w.Add<fw::PopupMenu>(0, 0, 100, 20);
+  auto* chk = w.Add<fw::CheckBox>(0, 30, 100, 20);
+  int changes = 0, actions = 0;
+  pop->Change = [&] { ++changes; };
+  chk->Action = [&] { ++actions; };
+  pop->AddRow("0 linear", 0);
+  pop->AddRow("20 radial", 20);
+  pop->SetListIndex(1);
+  pop->SetListIndex(1);
+  pop->SetListIndex(5);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(pop->RowTag(pop->ListIndex()), 20);
+  pop->DeleteAllRows();
+  EXPECT_EQ(pop->ListIndex(), -1);
+  chk->SetValue(true);
+  chk->SetValue(true);
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace

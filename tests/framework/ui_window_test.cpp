@@ -1,0 +1,367 @@
+// The control tree of a window: locks, visibility, stacking, mouse routing,
+// focus, repaint coalescing and drawing outside Paint.
+#include <memory>
+
+#include "framework/ui/Native.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using fw::Canvas;
+using fw::Rect;
+using namespace fw::headless;
+
+class WindowTest : public HeadlessTest {};
+
+// Records every mouse and focus event of a canvas as text.
+struct Recorder {
+  std::vector<std::string> log;
+  void Attach(Canvas* c, const std::string& name, bool capture = true) {
+    c->MouseDown = [=, this](int x, int y) {
+      log.push_back(name + " down " + std::to_string(x) + "," + std::to_string(y));
+      return capture;
+    };
+    c->MouseDrag = [=, this](int x, int y) { log.push_back(name + " drag " + std::to_string(x) + "," + std::to_string(y)); };
+    c->MouseUp = [=, this](int x, int y) { log.push_back(name + " up " + std::to_string(x) + "," + std::to_string(y)); };
+    c->MouseEnter = [=, this] { log.push_back(name + " enter"); };
+    c->MouseExit = [=, this] { log.push_back(name + " exit"); };
+    c->GotFocus = [=, this] { log.push_back(name + " got focus"); };
+    c->LostFocus = [=, this] { log.push_back(name + " lost focus"); };
+    c->DoubleClick = [=, this](int x, int y) { log.push_back(name + " double " + std::to_string(x) + "," + std::to_string(y)); };
+  }
+};
+
+TEST_F(WindowTest, EdgeLocksFollowTheWindowSize) {
+  struct Case {
+    const char* locks;  // L T R B
+    Rect at587x471;
+    Rect at392x275;
+    Rect at800x600;
+  };
+  const Case cases[] = {
+      {"LTRB", {19, 10, 549, 441}, {19, 10, 354, 245}, {19, 10, 762, 570}},
+      {"LT", {20, 11, 128, 128}, {20, 11, 128, 128}, {20, 11, 128, 128}},
+      {"TR", {550, 7, 30, 30}, {355, 7, 30, 30}, {763, 7, 30, 30}},
+      {"LB", {25, 249, 128, 99}, {25, 53, 128, 99}, {25, 378, 128, 99}},
+      {"", {167, 49, 400, 400}, {167, 49, 400, 400}, {167, 49, 400, 400}},
+      {"TRB", {1163, 49, 12, 413}, {968, 49, 12, 217}, {1376, 49, 12, 542}},
+  };
+  TestWindow w(587, 471);
+  std::vector<Canvas*> controls;
+  for (const Case& c : cases) {
+    Canvas* k = w.Add(c.at587x471.Left, c.at587x471.Top, c.at587x471.Width, c.at587x471.Height);
+    std::string l = c.locks;
+    k->LockLeft = l.find('L') != std::string::npos;
+    k->LockTop = l.find('T') != std::string::npos;
+    k->LockRight = l.find('R') != std::string::npos;
+    k->LockBottom = l.find('B') != std::string::npos;
+    controls.push_back(k);
+  }
+  w.Show();
+  // By code, then by the user, and back: the distances are kept exactly.
+  w.SetBounds(w.Left(), w.Top(), 392, 275);
+  for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Bounds(), cases[i].at392x275) << cases[i].locks;
+  UserResize(w, 800, 600, 3);
+  for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Bounds(), cases[i].at800x600) << cases[i].locks;
+  w.SetBounds(w.Left(), w.Top(), 587, 471);
+  for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Bounds(), cases[i].at587x471) << cases[i].locks;
+}
+
+TEST_F(WindowTest, ChildrenMoveWithTheirParentButLocksNeverFollowIt) {
+  TestWindow w(587, 471);
+  Canvas* panel = w.Add(274, 9, 110, 26);
+  panel->LockTop = panel->LockRight = true;
+  Canvas* slider = w.Add(281, 13, 79, 16, panel);
+  slider->LockTop = slider->LockRight = true;
+  Canvas* fixed = w.Add(290, 14, 10, 10, panel);
+  fixed->LockLeft = fixed->LockTop = true;
+
+  panel->SetLeft(300);  // code moves the parent: its children come along
+  EXPECT_EQ(slider->Left(), 307);
+  EXPECT_EQ(fixed->Left(), 316);
+  w.SetWidth(687);      // the window grows: each control follows its own locks
+  EXPECT_EQ(panel->Left(), 400);
+  EXPECT_EQ(slider->Left(), 407);
+  EXPECT_EQ(fixed->Left(), 316);
+}
+
+TEST_F(WindowTest, AControlIsHiddenWhileAParentIsHidden) {
+  TestWindow w;
+  Canvas* outer = w.Add(0, 0, 200, 200);
+  Canvas* inner = w.Add(10, 10, 100, 100, outer);
+  Canvas* leaf = w.Add(20, 20, 50, 50, inner);
+  int leafPaints = 0;
+  leaf->Paint = [&](fw::Graphics&, const std::vector<Rect>&) { ++leafPaints; };
+  w.Show();
+  hb.RunPending();
+  ASSERT_EQ(leafPaints, 1);
+
+  outer->SetVisible(false);
+  EXPECT_FALSE(leaf->Visible());
+  EXPECT_TRUE(leaf->VisibleSetting());
+  EXPECT_EQ(w.HitTest(30, 30), nullptr);
+  leaf->Refresh();
+  w.Refresh();
+  hb.RunPending();
+  EXPECT_EQ(leafPaints, 1);
+
+  leaf->SetVisible(false);
+  outer->SetVisible(true);
+  EXPECT_TRUE(inner->Visible());
+  EXPECT_FALSE(leaf->Visible());
+  leaf->SetVisible(true);
+  EXPECT_TRUE(leaf->Visible());
+  EXPECT_EQ(w.HitTest(30, 30), leaf);
+}
+
+TEST_F(WindowTest, LaterControlsLieAboveAndOnlyShownEnabledOnesAreHit) {
+  TestWindow w;
+  Canvas* below = w.Add(0, 0, 100, 100, nullptr, "below");
+  Canvas* above = w.Add(50, 50, 100, 100, nullptr, "above");
+  Canvas* clipped = w.Add(90, 0, 50, 40, below, "clipped");  // partly outside its parent
+  auto* button = w.Add<fw::PushButton>(60, 60, 20, 20, nullptr, "button");
+  Canvas* overButton = w.Add(55, 55, 40, 40, nullptr, "over button");  // made later, drawn below the widget
+
+  EXPECT_EQ(w.HitTest(75, 75)->Name(), "button");  // native widgets lie above every canvas
+  EXPECT_EQ(w.HitTest(58, 58)->Name(), "over button");
+  EXPECT_EQ(w.HitTest(52, 52)->Name(), "above");
+  EXPECT_EQ(w.HitTest(10, 10)->Name(), "below");
+  EXPECT_EQ(w.HitTest(95, 10)->Name(), "clipped");
+  EXPECT_EQ(w.HitTest(120, 10), nullptr);  // inside the child, outside its parent
+  EXPECT_EQ(w.HitTest(100, 10), nullptr);  // right edges are outside
+
+  overButton->SetVisible(false);
+  button->SetVisible(false);
+  above->SetEnabled(false);
+  EXPECT_EQ(w.HitTest(58, 58)->Name(), "below");
+  EXPECT_EQ(w.HitTest(120, 120), nullptr);
+  (void)clipped;
+}
+
+TEST_F(WindowTest, ACapturingPressGetsItsDragsAndReleaseEvenOutside) {
+  TestWindow w;
+  Canvas* a = w.Add(10, 10, 50, 50);
+  Canvas* b = w.Add(100, 10, 50, 50);
+  Recorder r;
+  r.Attach(a, "a");
+  r.Attach(b, "b");
+  w.Show();
+
+  SendMouseMove(w, 20, 20);
+  SendMouseDown(w, 20, 20);
+  SendMouseMove(w, 120, 20);  // over b, still a's drag
+  SendMouseUp(w, 130, 70);
+  // Enter and exit wait for the release.
+  EXPECT_EQ(r.log, (std::vector<std::string>{"a enter", "a down 10,10", "a drag 110,10", "a up 120,60", "a exit"}));
+
+  // Without capture the release goes nowhere and enter/exit follow the pointer.
+  r.log.clear();
+  Recorder r2;
+  r2.Attach(b, "b", false);
+  SendMouseDown(w, 110, 20);
+  SendMouseMove(w, 20, 20);
+  SendMouseUp(w, 20, 20);
+  EXPECT_EQ(r2.log, (std::vector<std::string>{"b enter", "b down 10,10", "b exit"}));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"a enter"}));
+
+  // A press outside every control goes to the window.
+  SendClick(w, 250, 150);
+  EXPECT_EQ(w.presses, (std::vector<std::pair<int, int>>{{250, 150}}));
+}
+
+TEST_F(WindowTest, DoubleClickNeedsTwoQuickPressesAtOnePlace) {
+  TestWindow w;
+  Canvas* c = w.Add(10, 10, 50, 50);
+  Recorder r;
+  r.Attach(c, "c", true);
+  w.Show();
+  SendDoubleClick(w, 20, 30);
+  EXPECT_EQ(r.log.back(), "c double 10,20");
+  r.log.clear();
+  hb.AdvanceTicks(31);
+  SendClick(w, 20, 30);
+  hb.AdvanceTicks(31);
+  SendClick(w, 20, 30);
+  SendClick(w, 40, 30);
+  for (const auto& e : r.log) EXPECT_EQ(e.find("double"), std::string::npos) << e;
+}
+
+TEST_F(WindowTest, UnusedWheelGoesToTheParentThenTheWindow) {
+  TestWindow w;
+  Canvas* panel = w.Add(10, 10, 200, 150);
+  Canvas* grid = w.Add(20, 20, 100, 100, panel);
+  std::vector<std::string> log;
+  bool panelUses = true;
+  grid->MouseWheel = [&](int x, int y, int, int dy) {
+    log.push_back("grid " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(dy));
+    return false;
+  };
+  panel->MouseWheel = [&](int x, int y, int, int dy) {
+    log.push_back("panel " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(dy));
+    return panelUses;
+  };
+  EXPECT_TRUE(SendWheel(w, 30, 40, 0, 3));
+  EXPECT_EQ(log, (std::vector<std::string>{"grid 10,20 3", "panel 20,30 3"}));
+  EXPECT_TRUE(w.wheel.empty());
+  panelUses = false;
+  SendWheel(w, 30, 40, 0, -1);
+  EXPECT_EQ(w.wheel, (std::vector<int>{-1}));
+}
+
+TEST_F(WindowTest, KeysGoToTheFocusedControlThenTheWindow) {
+  TestWindow w;
+  Canvas* grid = w.Add(10, 10, 100, 100);
+  Canvas* button = w.Add(150, 10, 30, 30);
+  grid->AcceptFocus = true;
+  std::vector<std::string> gridKeys;
+  grid->KeyDown = [&](const std::string& k) {
+    gridKeys.push_back(k);
+    return k == "\r";
+  };
+  w.Show();
+  grid->SetFocus();
+  SendKey(w, "\r");
+  SendKey(w, "x");
+  EXPECT_EQ(gridKeys, (std::vector<std::string>{"\r", "x"}));
+  EXPECT_EQ(w.keys, (std::vector<std::string>{"x"}));
+
+  button->SetFocus();  // does not accept the focus: nothing changes
+  EXPECT_EQ(w.Focus(), grid);
+  w.SetFocus();
+  SendKey(w, "\r");
+  EXPECT_EQ(w.keys.back(), "\r");
+  EXPECT_EQ(gridKeys.size(), 2u);
+}
+
+TEST_F(WindowTest, FocusLeavesAControlThatIsHiddenOrDisabled) {
+  struct Case {
+    const char* what;
+    std::function<void(Canvas* parent, Canvas* grid)> takeAway;
+  };
+  const Case cases[] = {
+      {"hidden", [](Canvas*, Canvas* g) { g->SetVisible(false); }},
+      {"parent hidden", [](Canvas* p, Canvas*) { p->SetVisible(false); }},
+      {"disabled", [](Canvas*, Canvas* g) { g->SetEnabled(false); }},
+      {"parent disabled", [](Canvas* p, Canvas*) { p->SetEnabled(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWindow w;
+    Canvas* parent = w.Add(0, 0, 200, 200);
+    Canvas* grid = w.Add(10, 10, 100, 100, parent);
+    grid->AcceptFocus = true;
+    Recorder r;
+    r.Attach(grid, "grid");
+    grid->KeyDown = [](const std::string&) { return true; };
+    w.Show();
+    grid->SetFocus();
+    c.takeAway(parent, grid);
+    EXPECT_EQ(w.Focus(), nullptr);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"grid got focus", "grid lost focus"}));
+    SendKey(w, "a");
+    EXPECT_EQ(w.keys, (std::vector<std::string>{"a"}));
+    grid->SetFocus();  // refused while it cannot take keys
+    EXPECT_EQ(w.Focus(), nullptr);
+  }
+}
+
+TEST_F(WindowTest, RefreshRequestsAreCoalescedIntoOnePaint) {
+  TestWindow w;
+  Canvas* under = w.Add(0, 0, 200, 200);
+  Canvas* board = w.Add(10, 10, 100, 100);
+  Canvas* top = w.Add(50, 50, 100, 100);
+  int underPaints = 0, boardPaints = 0, topPaints = 0;
+  std::vector<Rect> boardAreas;
+  under->Paint = [&](fw::Graphics&, const std::vector<Rect>&) { ++underPaints; };
+  board->Paint = [&](fw::Graphics&, const std::vector<Rect>& areas) {
+    ++boardPaints;
+    boardAreas = areas;
+  };
+  top->Paint = [&](fw::Graphics&, const std::vector<Rect>&) { ++topPaints; };
+
+  board->Refresh();  // before the window is shown: only recorded
+  board->Refresh();
+  EXPECT_EQ(boardPaints, 0);
+  w.Show();
+  hb.RunPending();
+  EXPECT_EQ(boardPaints, 1);
+  EXPECT_EQ(w.paints, 1);
+
+  board->Refresh();
+  board->Refresh();
+  board->RefreshRect(5, 5, 10, 10);
+  hb.RunPending();
+  EXPECT_EQ(boardPaints, 2);
+  EXPECT_EQ(boardAreas, (std::vector<Rect>{{0, 0, 100, 100}}));
+  EXPECT_EQ(underPaints, 2);  // erasing repaints what lies beneath
+  EXPECT_EQ(topPaints, 2);    // and what lies above
+
+  board->Refresh(false);  // without erasing: from the board upwards only
+  hb.RunPending();
+  EXPECT_EQ(boardPaints, 3);
+  EXPECT_EQ(underPaints, 2);
+  EXPECT_EQ(topPaints, 3);
+  EXPECT_EQ(w.paints, 2);
+  hb.RunPending();
+  EXPECT_EQ(boardPaints, 3);  // nothing pending, nothing painted
+}
+
+TEST_F(WindowTest, DrawingOutsidePaintShowsInTheNextFrame) {
+  for (int multiple : {1, 2}) {
+    SCOPED_TRACE(multiple);
+    hb.SetRetinaMultiple(multiple);
+    TestWindow w(100, 80);
+    Canvas* board = w.Add(10, 20, 30, 30);
+    Canvas* hidden = w.Add(60, 20, 30, 30);
+    hidden->SetVisible(false);
+    w.Show();
+    hb.RunPending();
+    int frames = hb.FrameCount(w);
+
+    auto g = board->Graphics();
+    g->ForeColor = 0xFF0000;
+    g->FillRect(-50, -50, 500, 500);  // clipped to the board
+    auto h = hidden->Graphics();
+    h->ForeColor = 0x00FF00;
+    h->FillRect(0, 0, 30, 30);  // a hidden control draws nothing
+    EXPECT_EQ(hb.FrameCount(w), frames);
+    hb.RunPending();
+    ASSERT_EQ(hb.FrameCount(w), frames + 1);
+    fw::PicturePtr f = hb.LastFrame(w);
+    ASSERT_EQ(f->Width(), 100 * multiple);
+    auto px = [&](int x, int y) { return f->Surface().Pixel(x * multiple, y * multiple) & 0xFFFFFF; };
+    EXPECT_EQ(px(10, 20), 0xFF0000u);
+    EXPECT_EQ(px(39, 49), 0xFF0000u);
+    EXPECT_EQ(px(40, 50), 0xFFFFFFu);
+    EXPECT_EQ(px(9, 19), 0xFFFFFFu);
+    EXPECT_EQ(px(70, 30), 0xFFFFFFu);
+    EXPECT_EQ(board->RetinaMultiple(), multiple);
+  }
+}
+
+TEST_F(WindowTest, AnAnimationLoopEndsUnderTheHeadlessClock) {
+  fw::Application app;
+  TestWindow w;
+  Canvas* board = w.Add(0, 0, 100, 100);
+  fw::Timer ticker;
+  int tickerRuns = 0;
+  ticker.Action = [&] { ++tickerRuns; };
+  ticker.SetPeriod(50);
+  ticker.SetMode(fw::Timer::kModeMultiple);
+  w.Show();
+  int passes = 0;
+  const int32_t end = fw::Ticks() + 15;
+  while (fw::Ticks() < end) {
+    auto g = board->Graphics();
+    g->FillRect(0, 0, passes % 100, 10);
+    w.UpdateNow();
+    app.DoEvents(-1);
+    ASSERT_LT(++passes, 1000);
+  }
+  EXPECT_EQ(passes, 8);  // UpdateNow and DoEvents: a tick each
+  EXPECT_GE(hb.FrameCount(w), passes);
+  // 16 ticks = 266 ms; a repeating timer counts its period from each firing.
+  EXPECT_GE(tickerRuns, 4);
+}
+
+}  // namespace
