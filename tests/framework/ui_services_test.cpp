@@ -55,6 +55,31 @@ TEST_F(ServicesTest, WindowsOpenInOrderAndCloseBeforeTheApplication) {
   EXPECT_EQ(log.size(), 10u);
 }
 
+TEST_F(ServicesTest, ActivationAndResizeEventsOfAWindow) {
+  std::vector<std::string> log;
+  struct App : fw::Application {
+    std::vector<std::string>* log;
+    void Event_Activate() override { log->push_back("app activate"); }
+    void Event_Deactivate() override { log->push_back("app deactivate"); }
+  } app;
+  app.log = &log;
+  struct W : fw::Window {
+    std::vector<std::string>* log;
+    void Layout() override { SetBounds(10, 10, 587, 471); }  // the initial size is no resize
+    void Event_Activate() override { log->push_back("activate"); }
+    void Event_Deactivate() override { log->push_back("deactivate"); }
+    void Event_Resized() override { log->push_back("resized " + std::to_string(Width())); }
+  } w;
+  w.log = &log;
+  w.Show();
+  SwitchAway();
+  SwitchBack(w);
+  w.SetWidth(600);
+  w.SetWidth(600);
+  EXPECT_EQ(log, (std::vector<std::string>{"app activate", "activate", "deactivate", "app deactivate",
+                                           "app activate", "activate", "resized 600"}));
+}
+
 TEST_F(ServicesTest, RunRaisesOpenAndReturnsAfterQuit) {
   std::vector<std::string> log;
   LoggingApp app(&log);

@@ -186,6 +186,19 @@ TEST_F(WindowTest, DoubleClickNeedsTwoQuickPressesAtOnePlace) {
   for (const auto& e : r.log) EXPECT_EQ(e.find("double"), std::string::npos) << e;
 }
 
+TEST_F(WindowTest, TheCursorIsTheOneOfTheControlUnderThePointer) {
+  TestWindow w;
+  Canvas* board = w.Add(10, 10, 50, 50);
+  board->SetMouseCursor(fw::Cursors::HandOpen);
+  w.Show();
+  SendMouseMove(w, 20, 20);
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::HandOpen);
+  board->SetMouseCursor(fw::Cursors::HandClosed);  // changes at once under the pointer
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::HandClosed);
+  SendMouseMove(w, 100, 100);
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::Standard);
+}
+
 TEST_F(WindowTest, UnusedWheelGoesToTheParentThenTheWindow) {
   TestWindow w;
   Canvas* panel = w.Add(10, 10, 200, 150);

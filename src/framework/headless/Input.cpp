@@ -100,4 +100,17 @@ bool ChooseMenuItem(const std::string& name) {
 
 void ClickCloseBox(Window& w) { w.DispatchCloseRequest(); }
 
+void SwitchAway() {
+  Application* app = Application::Current();
+  if (app)
+    for (int i = 0; i < app->WindowCount(); ++i)
+      if (app->WindowAt(i)->IsActive()) app->WindowAt(i)->DispatchActivate(false);
+  if (app) app->DispatchActivate(false);
+}
+
+void SwitchBack(Window& w) {
+  if (Application* app = Application::Current()) app->DispatchActivate(true);
+  w.DispatchActivate(true);
+}
+
 }  // namespace fw::headless

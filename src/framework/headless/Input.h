@@ -33,5 +33,9 @@ void UserResize(Window& w, int width, int height, int steps = 1);
 bool ChooseMenuItem(const std::string& name);
 // The window's close box.
 void ClickCloseBox(Window& w);
+// The user switches to another application (the active window deactivates,
+// then the application) and back to this window.
+void SwitchAway();
+void SwitchBack(Window& w);
 
 }  // namespace fw::headless

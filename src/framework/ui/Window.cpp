@@ -123,7 +123,9 @@ void Window::SetBounds(int left, int top, int width, int height) {
   bounds_.Top = top;
   if (resized) ApplySize(width, height, false);
   if (peer_) peer_->SetBounds(bounds_);
-  if (resized) Event_Resized();
+  // Sizes set while the window is being built (in Layout) are its initial
+  // size, not a resize: the controls the handler works on do not exist yet.
+  if (resized && constructed_) Event_Resized();
 }
 
 void Window::ApplySize(int width, int height, bool) {
@@ -461,14 +463,14 @@ void Window::DispatchResizing(int width, int height) {
   height = std::max(1, height);
   if (width == bounds_.Width && height == bounds_.Height) return;
   ApplySize(width, height, true);
-  Event_Resizing();
+  if (constructed_) Event_Resizing();
 }
 
 void Window::DispatchResized(int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   if (width != bounds_.Width || height != bounds_.Height) ApplySize(width, height, false);
-  Event_Resized();
+  if (constructed_) Event_Resized();
 }
 
 void Window::DispatchActivate(bool active) {

@@ -64,7 +64,8 @@ class Window {
   bool IsActive() const { return active_; }
 
   // The content rectangle in global screen coordinates (points). Setting
-  // the size raises Resized; code is not held to the minimum size.
+  // the size raises Resized (not while the window is being built); code is
+  // not held to the minimum size.
   int Left() const { return bounds_.Left; }
   int Top() const { return bounds_.Top; }
   int Width() const { return bounds_.Width; }
@@ -179,8 +180,12 @@ class Window {
   bool DispatchMouseWheel(int x, int y, int deltaX, int deltaY);
   bool DispatchKeyDown(const std::string& key);
   void DispatchMoved(int left, int top);
-  void DispatchResizing(int width, int height);  // a step of the user's live resize
-  void DispatchResized(int width, int height);   // the size has settled
+  // A step of the user's live resize (raises Resizing when the size changed).
+  void DispatchResizing(int width, int height);
+  // The size has settled: at the end of a user's resize, or when the native
+  // size differs from Width()/Height(). Always raises Resized, so never echo
+  // a size that code set (SetBounds has raised Resized already).
+  void DispatchResized(int width, int height);
   void DispatchActivate(bool active);
   void DispatchCloseRequest();  // the close box
   void DispatchRetinaMultiple(int multiple);
