@@ -1,7 +1,8 @@
 // The game's pictures, each drawn into a canvas of its authored size.
 //
-// Silhouette icons are black on transparent and authored at twice the size
-// the game shows them, so they stay sharp on a display of retina multiple 2.
+// Silhouette icons are black on transparent (one, drawn straight into a mask,
+// on opaque white) and authored at twice the size the game shows them, so
+// they stay sharp on a display of retina multiple 2.
 // Colour pictures keep their own colours and transparency.
 #pragma once
 

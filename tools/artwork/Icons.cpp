@@ -113,7 +113,8 @@ void RisingBars(Canvas& c, double unit) {
 }
 
 // Two arrows that cross on their way to the right: puzzles in random order.
-// Drawn on a grid of 32 x 24 units.
+// Drawn on a grid of 32 x 24 units; the straight parts lie on whole pixels
+// at both sizes (2 and 4 pixels thick).
 void CrossingArrows(Canvas& c, double unit) {
   cairo_t* cr = c.cr();
   cairo_scale(cr, unit, unit);
@@ -130,16 +131,16 @@ void CrossingArrows(Canvas& c, double unit) {
     cairo_line_to(cr, 25, 18);
   };
   Black(cr);
-  cairo_set_line_width(cr, 3.2);
+  cairo_set_line_width(cr, 4);
   under();
   cairo_stroke(cr);
   // A gap where the upper arrow crosses keeps the two strokes apart.
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_set_line_width(cr, 7);
+  cairo_set_line_width(cr, 8);
   over();
   cairo_stroke(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_set_line_width(cr, 3.2);
+  cairo_set_line_width(cr, 4);
   over();
   cairo_stroke(cr);
   for (double y : {6.0, 18.0}) {
@@ -151,8 +152,13 @@ void CrossingArrows(Canvas& c, double unit) {
   cairo_fill(cr);
 }
 
+// The level icon draws this picture into a mask that starts opaque and is
+// not cleared first, so its background is opaque white (transparent in the
+// mask) rather than transparent.
 void Staircase(Canvas& c) {
   cairo_t* cr = c.cr();
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
   Black(cr);
   cairo_move_to(cr, 2, 38);
   for (int step = 0; step < 4; ++step) {
