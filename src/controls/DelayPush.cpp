@@ -1,0 +1,7 @@
+#include "controls/DelayPush.h"
+
+#include "controls/cButtonBlack.h"
+
+void DelayPush::Event_Action() {
+  if (Target) Target->Push(true);
+}

@@ -1,0 +1,3 @@
+#include "controls/DrawIntoCanvas.h"
+
+void DrawIntoCanvas::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& /*areas*/) { Event_Paint(g); }
