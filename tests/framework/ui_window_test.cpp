@@ -1,5 +1,6 @@
 // The control tree of a window: locks, visibility, stacking, mouse routing,
 // focus, repaint coalescing and drawing outside Paint.
+#include <map>
 #include <memory>
 
 #include "framework/ui/Native.h"
@@ -317,6 +318,30 @@ TEST_F(WindowTest, RefreshRequestsAreCoalescedIntoOnePaint) {
   EXPECT_EQ(w.paints, 2);
   hb.RunPending();
   EXPECT_EQ(boardPaints, 3);  // nothing pending, nothing painted
+}
+
+TEST_F(WindowTest, RepaintsFromAControlFollowPaintOrderNotCreationOrder) {
+  TestWindow w;
+  Canvas* pane = w.Add(0, 0, 200, 100);
+  Canvas* cover = w.Add(0, 0, 200, 100);  // made before the pane's children, lies above them
+  std::vector<Canvas*> items;
+  for (int i = 0; i < 8; ++i) items.push_back(w.Add(i * 20, 10, 15, 15, pane));
+  std::map<Canvas*, int> paints;
+  for (Canvas* c : items) c->Paint = [&, c](fw::Graphics&, const std::vector<Rect>&) { ++paints[c]; };
+  pane->Paint = [&](fw::Graphics&, const std::vector<Rect>&) { ++paints[pane]; };
+  cover->Paint = [&](fw::Graphics&, const std::vector<Rect>&) { ++paints[cover]; };
+  w.Show();
+  hb.RunPending();
+  paints.clear();
+
+  // More separate requests than are kept apart: they merge into one area
+  // painted from the lowest of the layers asked for.
+  cover->Refresh(false);
+  for (Canvas* c : items) c->Refresh(false);
+  hb.RunPending();
+  EXPECT_EQ(paints[pane], 0);
+  EXPECT_EQ(paints[cover], 1);
+  for (Canvas* c : items) EXPECT_EQ(paints[c], 1);
 }
 
 TEST_F(WindowTest, DrawingOutsidePaintShowsInTheNextFrame) {

@@ -218,8 +218,11 @@ void Window::Invalidate(const Rect& area, int fromIndex) {
   Rect r = area.Intersection(Rect{0, 0, bounds_.Width, bounds_.Height});
   if (r.IsEmpty()) return;
   // An area already covered from as low a layer needs nothing new; areas the
-  // new one covers from as low a layer are dropped.
-  auto covers = [](int lowFrom, int from) { return lowFrom < 0 || (from >= 0 && lowFrom <= from); };
+  // new one covers from as low a layer are dropped. Layers compare by paint
+  // order, which differs from creation order where a child was made after a
+  // later sibling of its parent.
+  auto layer = [this](int from) { return from < 0 ? -1 : PaintPosition(from); };
+  auto covers = [&](int lowFrom, int from) { return lowFrom < 0 || (from >= 0 && layer(lowFrom) <= layer(from)); };
   for (const Area& a : invalid_)
     if (covers(a.fromIndex, fromIndex) && a.rect.Contains(r)) return;
   invalid_.erase(std::remove_if(invalid_.begin(), invalid_.end(),
@@ -227,13 +230,10 @@ void Window::Invalidate(const Rect& area, int fromIndex) {
                  invalid_.end());
   invalid_.push_back(Area{r, fromIndex});
   if (invalid_.size() > kMaxAreas) {
-    Area merged{Rect{}, invalid_.front().fromIndex};
+    Area merged = invalid_.front();
     for (const Area& a : invalid_) {
       merged.rect = merged.rect.Union(a.rect);
-      if (a.fromIndex < 0 || merged.fromIndex < 0)
-        merged.fromIndex = -1;
-      else
-        merged.fromIndex = std::min(merged.fromIndex, a.fromIndex);
+      if (!covers(merged.fromIndex, a.fromIndex)) merged.fromIndex = a.fromIndex;
     }
     invalid_.assign(1, merged);
   }
@@ -256,6 +256,15 @@ void Window::AllocateBacking() {
   cairo_surface_set_device_scale(backing_, rm, rm);
 }
 
+int Window::PaintPosition(int creationIndex) const {
+  if (paintPositions_.size() != order_.size()) {
+    std::vector<Control*> paintOrder = PaintOrder();
+    paintPositions_.assign(order_.size(), 0);
+    for (size_t i = 0; i < paintOrder.size(); ++i) paintPositions_[paintOrder[i]->creationIndex_] = static_cast<int>(i);
+  }
+  return paintPositions_[creationIndex];
+}
+
 std::vector<Control*> Window::PaintOrder() const {
   std::vector<Control*> out;
   out.reserve(order_.size());
@@ -273,8 +282,6 @@ Rect Window::RenderPending() {
   std::vector<Area> areas;
   areas.swap(invalid_);
   std::vector<Control*> paintOrder = PaintOrder();
-  std::vector<int> position(order_.size(), 0);
-  for (size_t i = 0; i < paintOrder.size(); ++i) position[paintOrder[i]->creationIndex_] = static_cast<int>(i);
 
   Rect all;
   std::vector<Rect> windowRects;
@@ -299,7 +306,7 @@ Rect Window::RenderPending() {
     if (shown.IsEmpty()) continue;
     std::vector<Rect> local;
     for (const Area& a : areas) {
-      if (a.fromIndex >= 0 && position[c->creationIndex_] < position[a.fromIndex]) continue;
+      if (a.fromIndex >= 0 && PaintPosition(c->creationIndex_) < PaintPosition(a.fromIndex)) continue;
       Rect r = a.rect.Intersection(shown);
       if (!r.IsEmpty()) local.push_back(r.Offset(-c->Left(), -c->Top()));
     }

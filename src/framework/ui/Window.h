@@ -216,6 +216,7 @@ class Window {
   void UpdateHover(int x, int y);
   void ControlChanged(Control& c, const Rect& before);
   std::vector<Control*> PaintOrder() const;
+  int PaintPosition(int creationIndex) const;
   void EnsurePeer();
 
   std::string title_;
@@ -239,6 +240,7 @@ class Window {
 
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
+  mutable std::vector<int> paintPositions_;  // by creation index; rebuilt when controls are added
   Control* focus_ = nullptr;
   Control* capture_ = nullptr;
   Control* hover_ = nullptr;
