@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "framework/Core.h"
-#include "framework/Fonts.h"
 #include "framework/Picture.h"
 #include "framework/headless/HeadlessBackend.h"
 #include "framework/headless/Input.h"
@@ -21,9 +20,6 @@ class ControlWindow : public fw::Window {};
 class WindowFixture {
  public:
   explicit WindowFixture(int width = 120, int height = 80) : hb(fw::headless::Install()) {
-    // The game's font names ("Impact", "Helvetica") as the program maps them.
-    static const bool aliases = fw::LoadFontAliases();
-    (void)aliases;
     win = std::make_unique<ControlWindow>();
     win->SetBounds(0, 0, width, height);
     win->SetHasBackColor(true);

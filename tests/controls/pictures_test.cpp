@@ -13,6 +13,7 @@
 #include "controls/cSelectorButton.h"
 #include "controls/ShadowText.h"
 #include "controls_helpers.h"
+#include "framework/Fonts.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ fw::PicturePtr Squares(int w, int h, int m) {
 
 TEST(ControlPictures, EveryLookAtBothMultiples) {
   const char* folder = std::getenv("TESSORA_CONTROL_PICTURES");
+  // For a person's eyes the label shows in the font the game maps "Impact"
+  // to (fontconfig keeps what it loads to the end of the process).
+  if (folder) fw::LoadFontAliases();
   for (int m : {1, 2}) {
     SCOPED_TRACE(m);
     WindowFixture w(260, 140);
