@@ -11,7 +11,6 @@
 
 #include "app/ResourceItems.h"
 #include "framework/Files.h"
-#include "framework/Fonts.h"
 #include "framework/Graphics.h"
 #include "effects/ImagePlayUtilityLibrary.h"
 
@@ -299,20 +298,22 @@ TEST(ResourcePictures, HandsHoldAtTheirCentre) {
 
 // The overlay letters "Tessora" (size 320) and the version (72, bold) in
 // "Gill Sans" above the illustration and cuts the lettering where the
-// illustration is narrower.
+// illustration is narrower. Measured in the font the alias file gives for it
+// and in fontconfig's fallback for a system without the alias.
 TEST(ResourcePictures, IllustrationIsWiderThanTheTitle) {
-  fw::LoadFontAliases(fw::ResourcesFolder() / "fonts.conf");
-  fw::PicturePtr scratch = fw::Picture::Create(1, 1);
-  fw::Graphics& g = scratch->GetGraphics();
-  g.TextFont = "Gill Sans";
-  g.TextSize = 320;
-  double title = g.StringWidth("Tessora");
-  g.TextSize = 72;
-  g.Bold = true;
-  title += g.StringWidth(" 99.99.99");
   fw::PicturePtr pic = VisualInstructions();
   ASSERT_NE(pic, nullptr);
-  EXPECT_GT(pic->Width(), title);
+  for (const char* font : {"Gillius ADF", "Gill Sans"}) {
+    fw::PicturePtr scratch = fw::Picture::Create(1, 1);
+    fw::Graphics& g = scratch->GetGraphics();
+    g.TextFont = font;
+    g.TextSize = 320;
+    double title = g.StringWidth("Tessora");
+    g.TextSize = 72;
+    g.Bold = true;
+    title += g.StringWidth(" 99.99.99");
+    EXPECT_GT(pic->Width(), title) << font;
+  }
   EXPECT_GT(pic->Width(), pic->Height());
 }
 

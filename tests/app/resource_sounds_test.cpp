@@ -2,6 +2,7 @@
 // that the real mixer plays.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -93,6 +94,7 @@ TEST_F(ResourceSoundFolder, NoSoundWithoutAFileOrABackend) {
 // The committed files as the real backend's mixer decodes them, on SDL's
 // silent driver: a short whoosh and a chime of about a second.
 TEST(ResourceSoundFiles, PlayOnTheMixerAtTheirLengths) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // no noise from a test run
   struct Case {
     const char* file;
     int minMs, maxMs;
