@@ -40,7 +40,9 @@ function(tessora_test name)
     list(APPEND ARG_ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   endif()
   if(ARG_ENV)
-    list(APPEND props ENVIRONMENT "${ARG_ENV}")
+    # The test runs through env(1) with these variables: the ENVIRONMENT
+    # property cannot carry more than one variable through test discovery.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${ARG_ENV}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
