@@ -8,8 +8,8 @@
 
 namespace {
 
-using fw::gtkbackend::KeyText;
-using fw::gtkbackend::WheelAccumulator;
+using fw::gtk::KeyText;
+using fw::gtk::WheelAccumulator;
 
 TEST(GtkKeyTextTest, SpecialKeysGiveTheirControlCharacters) {
   struct Case { unsigned keyval; std::string text; };
@@ -30,11 +30,11 @@ TEST(GtkKeyTextTest, SpecialKeysGiveTheirControlCharacters) {
 }
 
 TEST(GtkKeyTextTest, KeysWithCtrlAltOrSuperGoToTheMenus) {
-  EXPECT_FALSE(fw::gtkbackend::KeyBelongsToMenus(0));
-  EXPECT_FALSE(fw::gtkbackend::KeyBelongsToMenus(GDK_SHIFT_MASK | GDK_LOCK_MASK | GDK_MOD2_MASK));
+  EXPECT_FALSE(fw::gtk::KeyBelongsToMenus(0));
+  EXPECT_FALSE(fw::gtk::KeyBelongsToMenus(GDK_SHIFT_MASK | GDK_LOCK_MASK | GDK_MOD2_MASK));
   for (unsigned mask : {unsigned(GDK_CONTROL_MASK), unsigned(GDK_MOD1_MASK), unsigned(GDK_SUPER_MASK),
                         unsigned(GDK_CONTROL_MASK | GDK_SHIFT_MASK)}) {
-    EXPECT_TRUE(fw::gtkbackend::KeyBelongsToMenus(mask)) << mask;
+    EXPECT_TRUE(fw::gtk::KeyBelongsToMenus(mask)) << mask;
   }
 }
 
@@ -42,7 +42,7 @@ TEST(GtkMousePointsTest, FractionsFloorToWholePoints) {
   struct Case { double v; int32_t points; };
   for (Case c : {Case{0.0, 0}, Case{0.99, 0}, Case{10.5, 10}, Case{-0.5, -1}, Case{-3.0, -3},
                  Case{1e12, INT32_MAX}, Case{-1e12, INT32_MIN}, Case{NAN, 0}}) {
-    EXPECT_EQ(fw::gtkbackend::WholePoints(c.v), c.points) << c.v;
+    EXPECT_EQ(fw::gtk::WholePoints(c.v), c.points) << c.v;
   }
 }
 

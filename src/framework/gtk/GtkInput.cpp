@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace fw::gtkbackend {
+namespace fw::gtk {
 
 std::string KeyText(unsigned keyval) {
   switch (keyval) {
@@ -81,4 +81,4 @@ int WheelAccumulator::Add(double delta) {
   return static_cast<int>(whole);
 }
 
-}  // namespace fw::gtkbackend
+}  // namespace fw::gtk

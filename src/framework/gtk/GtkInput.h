@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace fw::gtkbackend {
+namespace fw::gtk {
 
 // The text of a key as the game's key handlers see it: the character typed,
 // or a control character for the special keys (Return "\r", keypad Enter
@@ -38,4 +38,4 @@ class WheelAccumulator {
   double rest_ = 0;
 };
 
-}  // namespace fw::gtkbackend
+}  // namespace fw::gtk

@@ -1,0 +1,594 @@
+#include "framework/gtk/GtkWindowPeer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/gtk/GtkBackendImpl.h"
+#include "framework/ui/Native.h"
+
+namespace fw::gtk {
+
+namespace {
+
+constexpr int kMaxUnlimited = 32000;
+
+GtkWindowPeer* Self(gpointer p) { return static_cast<GtkWindowPeer*>(p); }
+
+}  // namespace
+
+GtkWindowPeer::GtkWindowPeer(Window& window) : window_(window) {
+  toplevel_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(toplevel_);
+  // Positions name the content's corner, not the frame's: what is read back
+  // is what was written, so stored bounds do not creep from run to run.
+  gtk_window_set_gravity(GTK_WINDOW(toplevel_), GDK_GRAVITY_STATIC);
+  if (GtkBackendImpl* b = GtkBackendImpl::Instance(); b && b->App()) {
+    if (g_application_get_is_registered(G_APPLICATION(b->App())))
+      gtk_window_set_application(GTK_WINDOW(toplevel_), b->App());
+  }
+
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  menuBar_ = gtk_menu_bar_new();
+  overlay_ = gtk_overlay_new();
+  area_ = gtk_drawing_area_new();
+  fixed_ = gtk_fixed_new();
+  gtk_widget_set_can_focus(area_, TRUE);
+  gtk_widget_set_hexpand(area_, TRUE);
+  gtk_widget_set_vexpand(area_, TRUE);
+  gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                   GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
+                                   GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK);
+  gtk_container_add(GTK_CONTAINER(overlay_), area_);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), fixed_);
+  // The layer of native controls lets every event outside them through.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay_), fixed_, TRUE);
+  gtk_widget_set_halign(fixed_, GTK_ALIGN_FILL);
+  gtk_widget_set_valign(fixed_, GTK_ALIGN_FILL);
+  gtk_box_pack_start(GTK_BOX(box_), menuBar_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(toplevel_), box_);
+  gtk_widget_show(area_);
+  gtk_widget_show(fixed_);
+  gtk_widget_show(overlay_);
+  gtk_widget_show(box_);
+
+  g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
+  g_signal_connect(area_, "button-press-event", G_CALLBACK(OnButton), this);
+  g_signal_connect(area_, "button-release-event", G_CALLBACK(OnButton), this);
+  g_signal_connect(area_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+  g_signal_connect(area_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
+  g_signal_connect(area_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
+  g_signal_connect(area_, "scroll-event", G_CALLBACK(OnScroll), this);
+  g_signal_connect(area_, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
+  g_signal_connect(toplevel_, "key-press-event", G_CALLBACK(OnKey), this);
+  g_signal_connect(toplevel_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(toplevel_, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect(toplevel_, "window-state-event", G_CALLBACK(OnWindowState), this);
+  g_signal_connect(toplevel_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
+  g_signal_connect(toplevel_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
+
+  RebuildMenuBar();
+  if (GtkBackendImpl* b = GtkBackendImpl::Instance()) b->PeerCreated(this);
+}
+
+GtkWindowPeer::~GtkWindowPeer() {
+  Close();
+  if (GtkBackendImpl* b = GtkBackendImpl::Instance()) b->PeerDestroyed(this);
+}
+
+void GtkWindowPeer::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (resizeWatch_) g_source_remove(resizeWatch_);
+  resizeWatch_ = 0;
+  // No signal may reach the model after this.
+  g_signal_handlers_disconnect_by_data(area_, this);
+  g_signal_handlers_disconnect_by_data(toplevel_, this);
+  gtk_widget_destroy(toplevel_);
+  g_object_unref(toplevel_);
+  if (cursor_) g_object_unref(cursor_);
+  cursor_ = nullptr;
+  if (GtkBackendImpl* b = GtkBackendImpl::Instance()) b->ScheduleActivationCheck();
+}
+
+bool GtkWindowPeer::IsShownOnScreen() const {
+  if (closed_ || !gtk_widget_get_mapped(toplevel_)) return false;
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  return gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_ICONIFIED) == 0;
+}
+
+void GtkWindowPeer::Show() {
+  if (closed_) return;
+  if (GtkBackendImpl* b = GtkBackendImpl::Instance(); b && b->App() && !gtk_window_get_application(Toplevel()) &&
+                                                      g_application_get_is_registered(G_APPLICATION(b->App())))
+    gtk_window_set_application(Toplevel(), b->App());
+  gtk_widget_show(toplevel_);
+  gtk_window_present(Toplevel());
+  gtk_widget_grab_focus(area_);
+}
+
+void GtkWindowPeer::Hide() {
+  if (!closed_) gtk_widget_hide(toplevel_);
+}
+
+void GtkWindowPeer::SetTitle(const std::string& title) {
+  if (!closed_) gtk_window_set_title(Toplevel(), title.c_str());
+}
+
+void GtkWindowPeer::ContentOffset(int* x, int* y) const {
+  *x = 0;
+  *y = 0;
+  if (gtk_widget_get_realized(area_) && gtk_widget_get_realized(toplevel_)) {
+    gtk_widget_translate_coordinates(area_, toplevel_, 0, 0, x, y);
+    return;
+  }
+  if (menuBarVisible_ && gtk_widget_get_visible(menuBar_)) {
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(menuBar_, &minimum, &natural);
+    *y = natural;
+  }
+}
+
+void GtkWindowPeer::SetBounds(const Rect& bounds) {
+  if (closed_) return;
+  int ox = 0, oy = 0;
+  ContentOffset(&ox, &oy);
+  gtk_window_move(Toplevel(), bounds.Left - ox, bounds.Top - oy);
+  gtk_window_resize(Toplevel(), std::max(1, bounds.Width + ox), std::max(1, bounds.Height + oy));
+}
+
+void GtkWindowPeer::ApplyGeometryHints() {
+  if (closed_) return;
+  int ox = 0, oy = 0;
+  ContentOffset(&ox, &oy);
+  GdkGeometry hints{};
+  int mask = 0;
+  if (minWidth_ > 0 || minHeight_ > 0) {
+    hints.min_width = std::max(1, minWidth_ + ox);
+    hints.min_height = std::max(1, minHeight_ + oy);
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if ((maxWidth_ > 0 && maxWidth_ < kMaxUnlimited) || (maxHeight_ > 0 && maxHeight_ < kMaxUnlimited)) {
+    hints.max_width = maxWidth_ > 0 && maxWidth_ < kMaxUnlimited ? maxWidth_ + ox : G_MAXSHORT;
+    hints.max_height = maxHeight_ > 0 && maxHeight_ < kMaxUnlimited ? maxHeight_ + oy : G_MAXSHORT;
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(Toplevel(), nullptr, &hints, static_cast<GdkWindowHints>(mask));
+}
+
+void GtkWindowPeer::SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  minWidth_ = minWidth;
+  minHeight_ = minHeight;
+  maxWidth_ = maxWidth;
+  maxHeight_ = maxHeight;
+  ApplyGeometryHints();
+}
+
+void GtkWindowPeer::SetFullScreen(bool on) {
+  if (closed_) return;
+  plainFullScreen_ = on;
+  if (on)
+    gtk_window_fullscreen(Toplevel());
+  else
+    gtk_window_unfullscreen(Toplevel());
+}
+
+void GtkWindowPeer::SetMenuBarVisible(bool visible) {
+  menuBarVisible_ = visible;
+  if (closed_) return;
+  gtk_widget_set_visible(menuBar_, visible);
+  ApplyGeometryHints();
+}
+
+void GtkWindowPeer::SendWillEnterOnce() {
+  if (willEnterSent_ || plainFullScreen_) return;
+  willEnterSent_ = true;
+  willExitSent_ = false;
+  window_.DispatchFullScreenTransition(FullScreenTransition::WillEnter);
+}
+
+void GtkWindowPeer::ToggleNativeFullScreen() {
+  if (closed_) return;
+  plainFullScreen_ = false;
+  if (fullScreenState_) {
+    if (!willExitSent_) {
+      willExitSent_ = true;
+      window_.DispatchFullScreenTransition(FullScreenTransition::WillExit);
+    }
+    gtk_window_unfullscreen(Toplevel());
+  } else {
+    // The model still holds the windowed bounds here, which the observer
+    // stores before the window grows.
+    SendWillEnterOnce();
+    gtk_window_fullscreen(Toplevel());
+  }
+}
+
+bool GtkWindowPeer::IsNativeFullScreen() const { return !closed_ && fullScreenState_ && !plainFullScreen_; }
+
+void GtkWindowPeer::ScheduleRedraw() {
+  if (!closed_ && gtk_widget_get_realized(area_)) gtk_widget_queue_draw(area_);
+}
+
+void GtkWindowPeer::PaintBacking(cairo_t* cr) {
+  cairo_surface_t* backing = window_.BackingSurface();
+  if (!backing) return;
+  cairo_save(cr);
+  cairo_set_source_surface(cr, backing, 0, 0);
+  // Device pixels map one to one: no smoothing.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void GtkWindowPeer::PresentNow() {
+  if (closed_ || !gtk_widget_get_mapped(area_)) return;
+  window_.RenderPending();
+  GdkWindow* top = gtk_widget_get_window(toplevel_);
+  if (!top) return;
+  int ox = 0, oy = 0;
+  ContentOffset(&ox, &oy);
+  GtkAllocation a;
+  gtk_widget_get_allocation(area_, &a);
+  cairo_rectangle_int_t r{ox, oy, a.width, a.height};
+  cairo_region_t* region = cairo_region_create_rectangle(&r);
+  // The native controls lie above the drawing: their areas are left alone.
+  GList* children = gtk_container_get_children(GTK_CONTAINER(fixed_));
+  for (GList* l = children; l; l = l->next) {
+    GtkWidget* child = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_visible(child)) continue;
+    GtkAllocation ca;
+    gtk_widget_get_allocation(child, &ca);
+    int cx = 0, cy = 0;
+    gtk_widget_translate_coordinates(child, toplevel_, 0, 0, &cx, &cy);
+    cairo_rectangle_int_t cr{cx, cy, ca.width, ca.height};
+    cairo_region_subtract_rectangle(region, &cr);
+  }
+  g_list_free(children);
+  GdkDrawingContext* context = gdk_window_begin_draw_frame(top, region);
+  if (context) {
+    cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
+    cairo_translate(cr, ox, oy);
+    PaintBacking(cr);
+    gdk_window_end_draw_frame(top, context);
+  }
+  cairo_region_destroy(region);
+  gdk_display_flush(gtk_widget_get_display(toplevel_));
+}
+
+int GtkWindowPeer::RetinaMultiple() const {
+  if (closed_) return 1;
+  return std::max(1, gtk_widget_get_scale_factor(toplevel_));
+}
+
+void GtkWindowPeer::SetCursor(Cursors cursor) {
+  if (closed_) return;
+  if (cursor != cursorKind_ || !cursor_) {
+    if (cursor_) g_object_unref(cursor_);
+    cursor_ = CursorFor(gtk_widget_get_display(toplevel_), cursor);
+    cursorKind_ = cursor;
+  }
+  if (GdkWindow* gw = gtk_widget_get_window(area_)) gdk_window_set_cursor(gw, cursor_);
+}
+
+void GtkWindowPeer::RebuildMenuBar() {
+  if (closed_) return;
+  std::shared_ptr<MenuBar> model = window_.GetMenuBar();
+  if (!model) {
+    if (Application* app = Application::Current()) model = app->GetMenuBar();
+  }
+  BuildMenuBar(GTK_MENU_SHELL(menuBar_), model.get());
+  bool any = model && !model->Items().empty();
+  gtk_widget_set_visible(menuBar_, any && menuBarVisible_);
+  ApplyGeometryHints();
+}
+
+// ---- Geometry ----
+
+bool GtkWindowPeer::ButtonHeld() const {
+  GdkDisplay* display = gtk_widget_get_display(toplevel_);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  GdkModifierType mask = static_cast<GdkModifierType>(0);
+  gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+void GtkWindowPeer::SyncGeometry() {
+  if (closed_) return;
+  GdkWindow* top = gtk_widget_get_window(toplevel_);
+  if (!top || !gtk_widget_get_realized(area_)) return;
+  GdkWindowState state = gdk_window_get_state(top);
+  // A full screen the window manager started on its own: tell the observer
+  // before the model sees the new place and size.
+  if ((state & GDK_WINDOW_STATE_FULLSCREEN) && !fullScreenState_) SendWillEnterOnce();
+  int x = 0, y = 0;
+  gdk_window_get_origin(top, &x, &y);
+  int ox = 0, oy = 0;
+  ContentOffset(&ox, &oy);
+  x += ox;
+  y += oy;
+  if (x != window_.Left() || y != window_.Top()) window_.DispatchMoved(x, y);
+  GtkAllocation a;
+  gtk_widget_get_allocation(area_, &a);
+  if (a.width <= 1 && a.height <= 1) return;
+  if (a.width == window_.Width() && a.height == window_.Height()) return;
+  if (ButtonHeld() && !(state & GDK_WINDOW_STATE_FULLSCREEN)) {
+    // The user drags the frame: steps now, the settled size on release.
+    window_.DispatchResizing(a.width, a.height);
+    if (!resizeWatch_) resizeWatch_ = g_timeout_add(50, OnResizeWatch, this);
+  } else {
+    window_.DispatchResized(a.width, a.height);
+  }
+}
+
+gboolean GtkWindowPeer::OnResizeWatch(gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  if (self->ButtonHeld()) return G_SOURCE_CONTINUE;
+  self->resizeWatch_ = 0;
+  GtkAllocation a;
+  gtk_widget_get_allocation(self->area_, &a);
+  self->window_.DispatchResized(a.width, a.height);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer p) {
+  Self(p)->SyncGeometry();
+  return FALSE;
+}
+
+void GtkWindowPeer::OnSizeAllocate(GtkWidget*, GdkRectangle*, gpointer p) { Self(p)->SyncGeometry(); }
+
+gboolean GtkWindowPeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+    if (GtkBackendImpl* b = GtkBackendImpl::Instance()) b->ScheduleActivationCheck();
+  }
+  if (!(event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)) return FALSE;
+  bool on = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  if (on == self->fullScreenState_) return FALSE;
+  if (self->plainFullScreen_ || (!on && self->plainFullScreen_)) {
+    self->fullScreenState_ = on;
+    return FALSE;
+  }
+  if (on) {
+    self->SendWillEnterOnce();
+    self->fullScreenState_ = true;
+    self->window_.DispatchFullScreenTransition(FullScreenTransition::DidEnter);
+  } else {
+    if (!self->willExitSent_) self->window_.DispatchFullScreenTransition(FullScreenTransition::WillExit);
+    self->fullScreenState_ = false;
+    self->willEnterSent_ = false;
+    self->willExitSent_ = false;
+    self->window_.DispatchFullScreenTransition(FullScreenTransition::DidExit);
+  }
+  return FALSE;
+}
+
+void GtkWindowPeer::OnActiveChanged(GObject*, GParamSpec*, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  self->window_.DispatchActivate(gtk_window_is_active(self->Toplevel()));
+  if (GtkBackendImpl* b = GtkBackendImpl::Instance()) b->ScheduleActivationCheck();
+}
+
+void GtkWindowPeer::OnScaleChanged(GObject*, GParamSpec*, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  self->window_.DispatchRetinaMultiple(self->RetinaMultiple());
+  self->ScheduleRedraw();
+}
+
+gboolean GtkWindowPeer::OnDelete(GtkWidget*, GdkEvent*, gpointer p) {
+  // The model decides; closing destroys the toplevel through Close().
+  Self(p)->window_.DispatchCloseRequest();
+  return TRUE;
+}
+
+// ---- Drawing ----
+
+gboolean GtkWindowPeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  // The surface follows the widget's scale; a change not yet reported (a
+  // move to another monitor) is caught here.
+  int multiple = self->RetinaMultiple();
+  if (multiple != self->window_.RetinaMultiple()) self->window_.DispatchRetinaMultiple(multiple);
+  self->window_.RenderPending();
+  self->PaintBacking(cr);
+  return TRUE;
+}
+
+// ---- Input ----
+
+gboolean GtkWindowPeer::OnButton(GtkWidget*, GdkEventButton* event, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  int x = WholePoints(event->x);
+  int y = WholePoints(event->y);
+  if (event->type == GDK_BUTTON_PRESS) {
+    gtk_widget_grab_focus(self->area_);
+    GtkSettings* settings = gtk_widget_get_settings(self->area_);
+    int doubleTime = 400, doubleDistance = 5;
+    g_object_get(settings, "gtk-double-click-time", &doubleTime, "gtk-double-click-distance", &doubleDistance,
+                 nullptr);
+    bool again = self->clickCount_ > 0 && event->time - self->lastPressTime_ <= static_cast<guint32>(doubleTime) &&
+                 std::fabs(event->x - self->lastPressX_) <= doubleDistance &&
+                 std::fabs(event->y - self->lastPressY_) <= doubleDistance;
+    self->clickCount_ = again ? self->clickCount_ + 1 : 1;
+    self->lastPressTime_ = event->time;
+    self->lastPressX_ = event->x;
+    self->lastPressY_ = event->y;
+    self->pressed_ = true;
+    self->window_.DispatchMouseDown(x, y, self->clickCount_);
+  } else if (event->type == GDK_BUTTON_RELEASE) {
+    if (!self->pressed_) return TRUE;
+    self->pressed_ = false;
+    self->window_.DispatchMouseUp(x, y);
+  }
+  // GTK's own double and triple press events are covered by the count.
+  return TRUE;
+}
+
+gboolean GtkWindowPeer::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer p) {
+  Self(p)->window_.DispatchMouseMove(WholePoints(event->x), WholePoints(event->y));
+  return TRUE;
+}
+
+gboolean GtkWindowPeer::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  if (event->type == GDK_ENTER_NOTIFY)
+    self->window_.DispatchMouseMove(WholePoints(event->x), WholePoints(event->y));
+  else if (event->detail != GDK_NOTIFY_INFERIOR)
+    self->window_.DispatchMouseLeave();
+  return FALSE;
+}
+
+gboolean GtkWindowPeer::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  int dx = 0, dy = 0;
+  switch (event->direction) {
+    case GDK_SCROLL_UP: dy = -1; break;
+    case GDK_SCROLL_DOWN: dy = 1; break;
+    case GDK_SCROLL_LEFT: dx = -1; break;
+    case GDK_SCROLL_RIGHT: dx = 1; break;
+    case GDK_SCROLL_SMOOTH:
+      dx = self->wheelX_.Add(event->delta_x);
+      dy = self->wheelY_.Add(event->delta_y);
+      break;
+  }
+  if (dx != 0 || dy != 0) self->window_.DispatchMouseWheel(WholePoints(event->x), WholePoints(event->y), dx, dy);
+  return TRUE;
+}
+
+gboolean GtkWindowPeer::OnKey(GtkWidget*, GdkEventKey* event, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  GtkBackendImpl* backend = GtkBackendImpl::Instance();
+  if (backend && backend->HandleShortcutKey(event)) return TRUE;
+  // Held with Ctrl, Alt or Super, a key is the menus' (mnemonics included),
+  // never the game's.
+  if (KeyBelongsToMenus(event->state)) return FALSE;
+  // A native control with the focus keeps its keys.
+  GtkWidget* focus = gtk_window_get_focus(self->Toplevel());
+  if (focus && focus != self->area_ && gtk_widget_is_ancestor(focus, self->fixed_)) return FALSE;
+  std::string text = KeyText(event->keyval);
+  if (text.empty()) return FALSE;
+  self->window_.DispatchKeyDown(text);
+  // Handled or not, the key is not GTK's to move the focus with.
+  return TRUE;
+}
+
+// ---- Native controls ----
+
+namespace {
+
+class GtkNativePeer : public NativePeer {
+ public:
+  GtkNativePeer(NativeControl& control, GtkWindowPeer& window) : control_(control), window_(window) {
+    if (auto* b = dynamic_cast<PushButton*>(&control)) {
+      widget_ = gtk_button_new_with_label(b->Caption().c_str());
+      g_signal_connect(widget_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+                         static_cast<PushButton&>(static_cast<GtkNativePeer*>(self)->control_).Push();
+                       }),
+                       this);
+    } else if (dynamic_cast<CheckBox*>(&control)) {
+      widget_ = gtk_check_button_new_with_label("");
+      g_signal_connect(widget_, "toggled", G_CALLBACK(+[](GtkToggleButton* t, gpointer self) {
+                         auto* peer = static_cast<GtkNativePeer*>(self);
+                         if (peer->updating_) return;
+                         static_cast<CheckBox&>(peer->control_).SetValue(gtk_toggle_button_get_active(t));
+                       }),
+                       this);
+    } else if (dynamic_cast<PopupMenu*>(&control)) {
+      widget_ = gtk_combo_box_text_new();
+      g_signal_connect(widget_, "changed", G_CALLBACK(+[](GtkComboBox* c, gpointer self) {
+                         auto* peer = static_cast<GtkNativePeer*>(self);
+                         if (peer->updating_) return;
+                         static_cast<PopupMenu&>(peer->control_).SetListIndex(gtk_combo_box_get_active(c));
+                       }),
+                       this);
+    } else {
+      widget_ = gtk_label_new("");
+    }
+    g_object_ref_sink(widget_);
+    css_ = gtk_css_provider_new();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget_), GTK_STYLE_PROVIDER(css_),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_fixed_put(GTK_FIXED(window_.NativeLayer()), widget_, 0, 0);
+  }
+
+  ~GtkNativePeer() override {
+    g_signal_handlers_disconnect_by_data(widget_, this);
+    if (GtkWidget* parent = gtk_widget_get_parent(widget_)) gtk_container_remove(GTK_CONTAINER(parent), widget_);
+    g_object_unref(widget_);
+    g_object_unref(css_);
+  }
+
+  void Update() override {
+    updating_ = true;
+    Rect r = control_.Bounds();
+    if (gtk_widget_get_parent(widget_)) gtk_fixed_move(GTK_FIXED(window_.NativeLayer()), widget_, r.Left, r.Top);
+    gtk_widget_set_size_request(widget_, std::max(1, r.Width), std::max(1, r.Height));
+    gtk_widget_set_visible(widget_, control_.Visible());
+    gtk_widget_set_sensitive(widget_, control_.Enabled());
+    if (auto* b = dynamic_cast<PushButton*>(&control_)) {
+      gtk_button_set_label(GTK_BUTTON(widget_), b->Caption().c_str());
+    } else if (auto* c = dynamic_cast<CheckBox*>(&control_)) {
+      gtk_button_set_label(GTK_BUTTON(widget_), c->Caption().c_str());
+      gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(widget_), c->State() == 2);
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget_), c->State() == 1);
+    } else if (auto* m = dynamic_cast<PopupMenu*>(&control_)) {
+      std::vector<std::string> rows;
+      for (int i = 0; i < m->ListCount(); ++i) rows.push_back(m->List(i));
+      if (rows != rows_) {
+        gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(widget_));
+        for (const auto& row : rows) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget_), row.c_str());
+        rows_ = rows;
+      }
+      gtk_combo_box_set_active(GTK_COMBO_BOX(widget_), m->ListIndex());
+    } else if (auto* l = dynamic_cast<Label*>(&control_)) {
+      gtk_label_set_text(GTK_LABEL(widget_), l->Text().c_str());
+      gtk_label_set_line_wrap(GTK_LABEL(widget_), l->Multiline);
+      gtk_label_set_selectable(GTK_LABEL(widget_), l->Selectable);
+      float xalign = l->TextAlign() == 2 ? 0.5f : l->TextAlign() == 3 ? 1.0f : 0.0f;
+      gtk_label_set_xalign(GTK_LABEL(widget_), xalign);
+    }
+    UpdateStyle();
+    updating_ = false;
+  }
+
+ private:
+  void UpdateStyle() {
+    std::string css = "* {";
+    if (!control_.TextFont().empty() && control_.TextFont() != "System")
+      css += " font-family: \"" + control_.TextFont() + "\";";
+    if (control_.TextSize() > 0) css += " font-size: " + std::to_string(static_cast<int>(control_.TextSize())) + "px;";
+    if (control_.Bold()) css += " font-weight: bold;";
+    if (auto* l = dynamic_cast<Label*>(&control_)) {
+      char colour[16];
+      g_snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(l->TextColor() & 0xFFFFFF));
+      css += std::string(" color: ") + colour + ";";
+    }
+    css += " }";
+    if (css != css_text_) {
+      gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+      css_text_ = css;
+    }
+  }
+
+  NativeControl& control_;
+  GtkWindowPeer& window_;
+  GtkWidget* widget_ = nullptr;
+  GtkCssProvider* css_ = nullptr;
+  std::string css_text_;
+  std::vector<std::string> rows_;
+  bool updating_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<NativePeer> GtkWindowPeer::CreateNativePeer(NativeControl& control) {
+  if (closed_) return nullptr;
+  return std::make_unique<GtkNativePeer>(control, *this);
+}
+
+}  // namespace fw::gtk

@@ -1,0 +1,94 @@
+// One framework window on GTK: a toplevel holding the in-window menu bar
+// and, below it, the drawing area that shows the window's backing surface,
+// with the native controls in a layer above it.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "framework/gtk/GtkInput.h"
+#include "framework/ui/Backend.h"
+#include "framework/ui/Window.h"
+
+namespace fw::gtk {
+
+class GtkWindowPeer : public WindowPeer {
+ public:
+  explicit GtkWindowPeer(Window& window);
+  ~GtkWindowPeer() override;
+
+  void Show() override;
+  void Hide() override;
+  void Close() override;
+  void SetTitle(const std::string& title) override;
+  void SetBounds(const Rect& bounds) override;
+  void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) override;
+  void SetFullScreen(bool on) override;
+  void SetMenuBarVisible(bool visible) override;
+  void ToggleNativeFullScreen() override;
+  bool IsNativeFullScreen() const override;
+  void ScheduleRedraw() override;
+  void PresentNow() override;
+  int RetinaMultiple() const override;
+  void SetCursor(Cursors cursor) override;
+  std::unique_ptr<NativePeer> CreateNativePeer(NativeControl& control) override;
+
+  Window& Model() { return window_; }
+  GtkWindow* Toplevel() const { return GTK_WINDOW(toplevel_); }
+  GtkWidget* NativeLayer() const { return fixed_; }
+  bool IsClosed() const { return closed_; }
+  bool IsShownOnScreen() const;
+  void RebuildMenuBar();
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self);
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+  static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static void OnSizeAllocate(GtkWidget*, GdkRectangle*, gpointer self);
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
+  static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnResizeWatch(gpointer self);
+
+  // Reads the content rectangle and tells the model what changed.
+  void SyncGeometry();
+  // The drawing area's offset inside the toplevel (the menu bar above it).
+  void ContentOffset(int* x, int* y) const;
+  void PaintBacking(cairo_t* cr);
+  void ApplyGeometryHints();
+  bool ButtonHeld() const;
+  void SendWillEnterOnce();
+
+  Window& window_;
+  GtkWidget* toplevel_ = nullptr;
+  GtkWidget* box_ = nullptr;
+  GtkWidget* menuBar_ = nullptr;
+  GtkWidget* overlay_ = nullptr;
+  GtkWidget* area_ = nullptr;
+  GtkWidget* fixed_ = nullptr;
+  bool closed_ = false;
+  bool menuBarVisible_ = true;
+  int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
+  // Full screen: plain (SetFullScreen) or native (ToggleNativeFullScreen,
+  // or started by the window manager), and the steps reported so far.
+  bool plainFullScreen_ = false;
+  bool fullScreenState_ = false;
+  bool willEnterSent_ = false;
+  bool willExitSent_ = false;
+  guint resizeWatch_ = 0;
+  // Clicks: GTK's own double-click events come after the second press, so
+  // the count is kept here.
+  guint32 lastPressTime_ = 0;
+  double lastPressX_ = -1000, lastPressY_ = -1000;
+  int clickCount_ = 0;
+  bool pressed_ = false;
+  WheelAccumulator wheelX_, wheelY_;
+  GdkCursor* cursor_ = nullptr;
+  Cursors cursorKind_ = Cursors::Standard;
+};
+
+}  // namespace fw::gtk

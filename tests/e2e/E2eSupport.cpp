@@ -1,0 +1,208 @@
+#include "E2eSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& x : extra) replaced = replaced || x.substr(0, x.find('=')) == name;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int* inFd, int* outFd) {
+  int inPipe[2];
+  int outPipe[2];
+  if (pipe2(inPipe, O_CLOEXEC) != 0) return -1;
+  if (pipe2(outPipe, O_CLOEXEC) != 0) {
+    close(inPipe[0]);
+    close(inPipe[1]);
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  auto args = CStrings(argv);
+  auto envp = CStrings(env);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(inPipe[0]);
+  close(outPipe[1]);
+  if (pid < 0) {
+    close(inPipe[1]);
+    close(outPipe[0]);
+    return -1;
+  }
+  *inFd = inPipe[1];
+  *outFd = outPipe[0];
+  return pid;
+}
+
+std::optional<int> WaitPid(pid_t pid, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0) return -1;
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+}  // namespace
+
+RunResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, const std::string& input) {
+  RunResult result;
+  int in = -1;
+  int out = -1;
+  pid_t pid = Spawn(argv, Environment({}), &in, &out);
+  if (pid < 0) return result;
+  if (!input.empty()) (void)!write(in, input.data(), input.size());
+  close(in);
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{out, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    ssize_t n = read(out, buf, sizeof buf);
+    if (n <= 0) break;
+    result.out.append(buf, static_cast<size_t>(n));
+  }
+  close(out);
+  auto status = WaitPid(pid, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()) + 1s);
+  if (!status) {
+    kill(pid, SIGKILL);
+    WaitPid(pid, 5s);
+    return result;
+  }
+  result.status = *status;
+  return result;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+Child::~Child() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    WaitPid(pid_, 5s);
+  }
+  if (in_ >= 0) close(in_);
+  if (out_ >= 0) close(out_);
+}
+
+bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+  pid_ = Spawn(argv, Environment(extraEnv), &in_, &out_);
+  return pid_ > 0;
+}
+
+bool Child::ReadSome(std::chrono::milliseconds timeout) {
+  if (eof_ || out_ < 0) return false;
+  pollfd p{out_, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return true;
+  char buf[4096];
+  ssize_t n = read(out_, buf, sizeof buf);
+  if (n <= 0) {
+    eof_ = true;
+    return false;
+  }
+  partial_.append(buf, static_cast<size_t>(n));
+  size_t nl;
+  while ((nl = partial_.find('\n')) != std::string::npos) {
+    lines_.push_back(partial_.substr(0, nl));
+    partial_.erase(0, nl + 1);
+  }
+  return true;
+}
+
+std::optional<std::string> Child::WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    for (; searched_ < lines_.size(); ++searched_) {
+      if (lines_[searched_].rfind(prefix, 0) == 0) return lines_[searched_++];
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    if (!ReadSome(std::min(left, std::chrono::milliseconds(100)))) {
+      if (searched_ >= lines_.size()) return std::nullopt;
+    }
+  }
+}
+
+void Child::ClearLines() {
+  // Take in whatever is already waiting, then forget it.
+  while (ReadSome(0ms) && !partial_.empty()) {
+  }
+  lines_.clear();
+  searched_ = 0;
+}
+
+bool Child::Send(const std::string& line) {
+  if (in_ < 0) return false;
+  std::string l = line + "\n";
+  return write(in_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
+}
+
+void Child::Signal(int sig) {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
+std::optional<int> Child::WaitForExit(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) return std::nullopt;
+  auto status = WaitPid(pid_, timeout);
+  if (!status) return std::nullopt;
+  pid_ = -1;
+  return status;
+}
+
+fw::PicturePtr Screenshot() {
+  auto file = std::filesystem::temp_directory_path() / ("tessora-shot-" + std::to_string(getpid()) + ".png");
+  RunResult r = Run({"import", "-window", "root", file.string()});
+  if (r.status != 0) return nullptr;
+  auto pic = fw::Picture::Open(file);
+  std::filesystem::remove(file);
+  return pic;
+}
+
+bool MoveTo(int x, int y) {
+  return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}).status == 0;
+}
+
+}  // namespace e2e

@@ -1,0 +1,77 @@
+// Helpers of the real-window tests: a child program with its standard input
+// and output as pipes, and running the X tools (xdotool, xclip, import).
+// Every wait has a generous deadline and polls for a condition.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/Picture.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+constexpr std::chrono::milliseconds kTimeout = 20s;
+
+struct RunResult {
+  int status = -1;  // exit code, or -1 when it could not run or timed out
+  std::string out;
+};
+
+// Runs a program (no shell) and collects its standard output.
+RunResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = kTimeout,
+              const std::string& input = "");
+
+// Polls until the condition holds; false at the deadline.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kTimeout);
+
+class Child {
+ public:
+  Child() = default;
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Starts argv with extra "NAME=value" environment entries.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
+  pid_t Pid() const { return pid_; }
+
+  // The next output line that starts with prefix (earlier lines are kept in
+  // Lines()); nothing at the deadline or when the child's output ends.
+  std::optional<std::string> WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout = kTimeout);
+  // Every line read so far.
+  const std::vector<std::string>& Lines() const { return lines_; }
+  // Forgets the lines read so far, so later waits see only new ones.
+  void ClearLines();
+
+  // One command line on the child's standard input.
+  bool Send(const std::string& line);
+  void Signal(int sig);
+  // The exit status, or nothing at the deadline (the child is then killed).
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kTimeout);
+
+ private:
+  bool ReadSome(std::chrono::milliseconds timeout);
+
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string partial_;
+  std::vector<std::string> lines_;
+  size_t searched_ = 0;
+  bool eof_ = false;
+};
+
+// The whole virtual screen.
+fw::PicturePtr Screenshot();
+
+// Moves the pointer to a point of the screen.
+bool MoveTo(int x, int y);
+
+}  // namespace e2e

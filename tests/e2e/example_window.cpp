@@ -1,0 +1,264 @@
+// A small program on the real backend for the real-window tests: one window
+// with a few canvases and a menu bar. It reports what happens as lines on
+// standard output and takes commands as lines on standard input.
+//
+//   out: ready | down NAME X Y | drag NAME X Y | up NAME X Y | wheel NAME DX DY
+//        key CODES | menu NAME | fullscreen STEP L T W H | resized W H
+//        activate | deactivate | close | app-close | bounds L T W H
+//        retina N | sound PLAYING | copied | screens N L T W H AL AT AW AH
+//   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
+//        quit | screens | modifiers
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "framework/Core.h"
+#include "framework/gtk/GtkBackend.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/Sound.h"
+#include "framework/ui/System.h"
+#include "framework/ui/Window.h"
+
+namespace {
+
+void Say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+std::string Join(std::initializer_list<long> values) {
+  std::string out;
+  for (long v : values) out += " " + std::to_string(v);
+  return out;
+}
+
+const char* StepName(fw::FullScreenTransition step) {
+  switch (step) {
+    case fw::FullScreenTransition::WillEnter: return "WillEnter";
+    case fw::FullScreenTransition::DidEnter: return "DidEnter";
+    case fw::FullScreenTransition::WillExit: return "WillExit";
+    case fw::FullScreenTransition::DidExit: return "DidExit";
+  }
+  return "?";
+}
+
+// A canvas filled with one colour that reports its mouse events.
+class ReportingCanvas : public fw::Canvas {
+ public:
+  ReportingCanvas(std::string name, fw::Color colour) : Canvas(std::move(name)), colour_(colour) {}
+
+  void Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>&) override {
+    g.ForeColor = colour_;
+    g.FillRect(0, 0, Width(), Height());
+  }
+  bool Event_MouseDown(int x, int y) override {
+    Say("down " + Name() + Join({x, y}));
+    return true;
+  }
+  void Event_MouseDrag(int x, int y) override { Say("drag " + Name() + Join({x, y})); }
+  void Event_MouseUp(int x, int y) override { Say("up " + Name() + Join({x, y})); }
+  bool Event_MouseWheel(int, int, int dx, int dy) override {
+    Say("wheel " + Name() + Join({dx, dy}));
+    return true;
+  }
+
+ private:
+  fw::Color colour_;
+};
+
+// A canvas that paints a checkerboard of single device pixels through a
+// picture made at the window's retina multiple: blurred scaling would show
+// grey instead.
+class CheckerCanvas : public fw::Canvas {
+ public:
+  CheckerCanvas() : Canvas("checker") {}
+  void Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>&) override {
+    int rm = RetinaMultiple();
+    auto pic = fw::Picture::Create(Width() * rm, Height() * rm);
+    if (!pic) return;
+    for (int y = 0; y < pic->Height(); ++y) {
+      uint32_t* row = pic->Row(y);
+      for (int x = 0; x < pic->Width(); ++x) row[x] = ((x + y) % 2) ? 0xFFFFFF : 0x000000;
+    }
+    g.DrawPicture(pic, 0, 0, Width(), Height(), 0, 0, pic->Width(), pic->Height());
+  }
+};
+
+class ExampleWindow : public fw::Window {
+ public:
+  void Layout() override {
+    SetTitle("Tessora E2E");
+    SetBounds(100, 120, 400, 300);
+    SetMinWidth(200);
+    SetMinHeight(150);
+    SetHasBackColor(true);
+    SetBackColor(0x404040);
+  }
+  void CreateControls() override {
+    auto red = std::make_unique<ReportingCanvas>("red", 0xFF0000);
+    red->SetBounds(20, 20, 100, 80);
+    AddControl(std::move(red));
+    auto blue = std::make_unique<ReportingCanvas>("blue", 0x0000FF);
+    blue->SetBounds(140, 20, 100, 80);
+    AddControl(std::move(blue));
+    auto green = std::make_unique<ReportingCanvas>("green", 0x00FF00);
+    green->SetBounds(20, 120, 220, 100);
+    AddControl(std::move(green));
+    auto checker = std::make_unique<CheckerCanvas>();
+    checker->SetBounds(260, 20, 100, 100);
+    AddControl(std::move(checker));
+  }
+  void AddMenuHandlers() override {
+    AddMenuHandler("FileNew", [] {
+      Say("menu FileNew");
+      return true;
+    });
+    AddMenuHandler("FileFullscreen", [this] {
+      Say("menu FileFullscreen");
+      ToggleNativeFullScreen();
+      return true;
+    });
+    AddMenuHandler("FileCloseWindow", [this] {
+      Close();
+      return true;
+    });
+  }
+  void Event_Open() override {
+    FullScreenObserver = [this](fw::FullScreenTransition step) {
+      Say(std::string("fullscreen ") + StepName(step) + Join({Left(), Top(), Width(), Height()}) + " native " +
+          (IsNativeFullScreen() ? "1" : "0"));
+    };
+  }
+  bool Event_KeyDown(const std::string& key) override {
+    std::string codes;
+    for (unsigned char c : key) codes += (codes.empty() ? "" : ",") + std::to_string(c);
+    Say("key " + codes);
+    return true;
+  }
+  void Event_Activate() override { Say("activate"); }
+  void Event_Deactivate() override { Say("deactivate"); }
+  void Event_Resized() override { Say("resized" + Join({Width(), Height()})); }
+  void Event_Close() override {
+    Say("close");
+    if (fw::Application* app = fw::Application::Current()) app->Quit(0);
+  }
+};
+
+std::shared_ptr<fw::MenuBar> MakeMenuBar() {
+  auto bar = std::make_shared<fw::MenuBar>();
+  auto file = std::make_unique<fw::MenuItem>("FileMenu", "&File");
+  file->Append(std::make_unique<fw::MenuItem>("FileNew", "New Game", "Cmd+N"));
+  file->Append(std::make_unique<fw::MenuItem>("FileFullscreen", "Fullscreen", "F11"));
+  file->Append(std::make_unique<fw::MenuItem>("Sep", "-"));
+  file->Append(std::make_unique<fw::MenuItem>("FileCloseWindow", "Close Window", "Cmd+W"));
+  file->Append(std::make_unique<fw::MenuItem>("FileQuit", "&Quit", "Cmd+Q", fw::MenuItem::Kind::Quit));
+  bar->Append(std::move(file));
+  return bar;
+}
+
+class ExampleApp : public fw::Application {
+ public:
+  void Event_Open() override {
+    SetMenuBar(MakeMenuBar());
+    window_ = std::make_unique<ExampleWindow>();
+    window_->Show();
+    // Commands from the test, read by the event loop.
+    GIOChannel* in = g_io_channel_unix_new(STDIN_FILENO);
+    g_io_add_watch(in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), OnCommand, this);
+    g_io_channel_unref(in);
+    Say("ready");
+  }
+  void Event_Close() override { Say("app-close"); }
+
+ private:
+  static gboolean OnCommand(GIOChannel* channel, GIOCondition, gpointer p) {
+    gchar* line = nullptr;
+    gsize length = 0;
+    GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+    if (status != G_IO_STATUS_NORMAL) return G_SOURCE_REMOVE;
+    std::string command(line ? line : "");
+    g_free(line);
+    while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
+    static_cast<ExampleApp*>(p)->Execute(command);
+    return G_SOURCE_CONTINUE;
+  }
+
+  void Execute(const std::string& command) {
+    std::istringstream in(command);
+    std::string verb;
+    in >> verb;
+    ExampleWindow& w = *window_;
+    if (verb == "bounds") {
+      Say("bounds" + Join({w.Left(), w.Top(), w.Width(), w.Height()}));
+    } else if (verb == "setbounds") {
+      int l, t, width, h;
+      in >> l >> t >> width >> h;
+      w.SetBounds(l, t, width, h);
+      Say("setbounds done");
+    } else if (verb == "retina") {
+      Say("retina" + Join({w.RetinaMultiple()}));
+    } else if (verb == "fullscreen") {
+      w.ToggleNativeFullScreen();
+    } else if (verb == "copy") {
+      auto pic = fw::Picture::Create(30, 20);
+      auto& g = pic->GetGraphics();
+      g.ForeColor = 0x102030;
+      g.FillRect(0, 0, 30, 20);
+      g.ForeColor = 0xF0E0D0;
+      g.FillRect(0, 0, 10, 10);
+      fw::Clipboard clip;
+      clip.SetPicture(pic);
+      clip.Close();
+      Say("copied");
+    } else if (verb == "paste") {
+      auto pic = fw::Clipboard::SystemPicture();
+      if (pic)
+        Say("pasted" + Join({pic->Width(), pic->Height(), long(pic->ConstRow(0)[0] & 0xFFFFFF)}));
+      else
+        Say("pasted none");
+    } else if (verb == "sound") {
+      std::string file;
+      std::getline(in >> std::ws, file);
+      sound_ = fw::Sound::Open(file);
+      if (sound_) sound_->Play();
+      Say(std::string("sound ") + (sound_ && sound_->IsPlaying() ? "1" : "0"));
+    } else if (verb == "screens") {
+      for (int i = 0; i < fw::ScreenCount(); ++i) {
+        fw::ScreenInfo s = fw::Screen(i);
+        Say("screens" + Join({i, s.Left, s.Top, s.Width, s.Height, s.AvailableLeft, s.AvailableTop,
+                               s.AvailableWidth, s.AvailableHeight}));
+      }
+    } else if (verb == "pointer") {
+      Say("pointer" + Join({fw::System::MouseX(), fw::System::MouseY(), fw::System::MouseDown() ? 1 : 0}));
+    } else if (verb == "visible") {
+      Say(std::string("visible ") + (ProcessVisible() ? "1" : "0"));
+    } else if (verb == "quit") {
+      Quit(0);
+    }
+  }
+
+  std::unique_ptr<ExampleWindow> window_;
+  std::shared_ptr<fw::Sound> sound_;
+};
+
+}  // namespace
+
+int main() {
+  fw::gtk::BackendOptions options;
+  options.AppId = "org.example.Tessora.E2E";
+  auto backend = fw::gtk::CreateBackend(options);
+  if (!backend) return 1;
+  fw::SetBackend(std::move(backend));
+  int code = 0;
+  {
+    ExampleApp app;
+    code = app.Run();
+  }
+  fw::SetBackend(nullptr);
+  return code;
+}
