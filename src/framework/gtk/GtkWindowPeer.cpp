@@ -81,6 +81,8 @@ void GtkWindowPeer::Close() {
   closed_ = true;
   if (resizeWatch_) g_source_remove(resizeWatch_);
   resizeWatch_ = 0;
+  if (didTimeout_) g_source_remove(didTimeout_);
+  didTimeout_ = 0;
   // No signal may reach the model after this.
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(toplevel_, this);
@@ -166,7 +168,7 @@ void GtkWindowPeer::SetSizeLimits(int minWidth, int minHeight, int maxWidth, int
 
 void GtkWindowPeer::SetFullScreen(bool on) {
   if (closed_) return;
-  plainFullScreen_ = on;
+  if (on) plainFullScreen_ = true;
   if (on)
     gtk_window_fullscreen(Toplevel());
   else
@@ -176,8 +178,7 @@ void GtkWindowPeer::SetFullScreen(bool on) {
 void GtkWindowPeer::SetMenuBarVisible(bool visible) {
   menuBarVisible_ = visible;
   if (closed_) return;
-  gtk_widget_set_visible(menuBar_, visible);
-  ApplyGeometryHints();
+  RebuildMenuBar();
 }
 
 void GtkWindowPeer::SendWillEnterOnce() {
@@ -280,7 +281,9 @@ void GtkWindowPeer::RebuildMenuBar() {
   }
   BuildMenuBar(GTK_MENU_SHELL(menuBar_), model.get());
   bool any = model && !model->Items().empty();
-  gtk_widget_set_visible(menuBar_, any && menuBarVisible_);
+  // In native full screen the menu bar hides, as the desktop's menu bar
+  // does on the system the game was made for; its shortcuts still work.
+  gtk_widget_set_visible(menuBar_, any && menuBarVisible_ && !IsNativeFullScreen());
   ApplyGeometryHints();
 }
 
@@ -315,6 +318,11 @@ void GtkWindowPeer::SyncGeometry() {
   gtk_widget_get_allocation(area_, &a);
   if (a.width <= 1 && a.height <= 1) return;
   if (a.width == window_.Width() && a.height == window_.Height()) return;
+  if (pendingDid_) {
+    window_.DispatchResized(a.width, a.height);
+    FlushPendingDid();
+    return;
+  }
   if (ButtonHeld() && !(state & GDK_WINDOW_STATE_FULLSCREEN)) {
     // The user drags the frame: steps now, the settled size on release.
     window_.DispatchResizing(a.width, a.height);
@@ -334,6 +342,23 @@ gboolean GtkWindowPeer::OnResizeWatch(gpointer p) {
   return G_SOURCE_REMOVE;
 }
 
+void GtkWindowPeer::FlushPendingDid() {
+  if (didTimeout_) g_source_remove(didTimeout_);
+  didTimeout_ = 0;
+  int pending = pendingDid_;
+  pendingDid_ = 0;
+  if (pending == 1) window_.DispatchFullScreenTransition(FullScreenTransition::DidEnter);
+  if (pending == 2) window_.DispatchFullScreenTransition(FullScreenTransition::DidExit);
+}
+
+gboolean GtkWindowPeer::OnDidTimeout(gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  self->didTimeout_ = 0;
+  // The size did not change (or the change never came): report anyway.
+  self->FlushPendingDid();
+  return G_SOURCE_REMOVE;
+}
+
 gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer p) {
   Self(p)->SyncGeometry();
   return FALSE;
@@ -349,21 +374,27 @@ gboolean GtkWindowPeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gp
   if (!(event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)) return FALSE;
   bool on = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   if (on == self->fullScreenState_) return FALSE;
-  if (self->plainFullScreen_ || (!on && self->plainFullScreen_)) {
+  if (self->plainFullScreen_) {
+    // The plain full screen reports no steps; it ends when the state does.
     self->fullScreenState_ = on;
+    if (!on) self->plainFullScreen_ = false;
     return FALSE;
   }
+  // A step still waiting for its size is reported before the next one.
+  if (self->pendingDid_) self->FlushPendingDid();
   if (on) {
     self->SendWillEnterOnce();
     self->fullScreenState_ = true;
-    self->window_.DispatchFullScreenTransition(FullScreenTransition::DidEnter);
+    self->pendingDid_ = 1;
   } else {
     if (!self->willExitSent_) self->window_.DispatchFullScreenTransition(FullScreenTransition::WillExit);
     self->fullScreenState_ = false;
     self->willEnterSent_ = false;
     self->willExitSent_ = false;
-    self->window_.DispatchFullScreenTransition(FullScreenTransition::DidExit);
+    self->pendingDid_ = 2;
   }
+  self->RebuildMenuBar();
+  self->didTimeout_ = g_timeout_add(500, OnDidTimeout, self);
   return FALSE;
 }
 

@@ -53,6 +53,7 @@ class GtkWindowPeer : public WindowPeer {
   static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
   static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean OnResizeWatch(gpointer self);
+  static gboolean OnDidTimeout(gpointer self);
 
   // Reads the content rectangle and tells the model what changed.
   void SyncGeometry();
@@ -62,6 +63,9 @@ class GtkWindowPeer : public WindowPeer {
   void ApplyGeometryHints();
   bool ButtonHeld() const;
   void SendWillEnterOnce();
+  // Did-enter and did-exit wait for the new size, so that the observer sees
+  // the window as it now is.
+  void FlushPendingDid();
 
   Window& window_;
   GtkWidget* toplevel_ = nullptr;
@@ -80,6 +84,8 @@ class GtkWindowPeer : public WindowPeer {
   bool willEnterSent_ = false;
   bool willExitSent_ = false;
   guint resizeWatch_ = 0;
+  int pendingDid_ = 0;  // 0 none, 1 did-enter, 2 did-exit
+  guint didTimeout_ = 0;
   // Clicks: GTK's own double-click events come after the second press, so
   // the count is kept here.
   guint32 lastPressTime_ = 0;

@@ -1,0 +1,299 @@
+// The GTK backend in a real window: the example program runs on the virtual
+// X server that run_under_xvfb.sh provides, is driven with xdotool and
+// reports what it received on its standard output.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "E2eSupport.h"
+
+namespace {
+
+using namespace e2e;
+
+std::vector<long> Numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<long> out;
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    long v = std::strtol(word.c_str(), &end, 10);
+    if (end && *end == '\0' && !word.empty()) out.push_back(v);
+  }
+  return out;
+}
+
+uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y) {
+  if (!shot || x < 0 || y < 0 || x >= shot->Width() || y >= shot->Height()) return 0xDEADBEEF;
+  return shot->ConstRow(y)[x] & 0xFFFFFF;
+}
+
+bool Xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return e2e::Run(argv).status == 0;
+}
+
+class ExampleWindowTest : public ::testing::Test {
+ protected:
+  // Starts the example and waits until its window is on screen and active.
+  void Launch(const std::vector<std::string>& env = {}) {
+    child_ = std::make_unique<Child>();
+    ASSERT_TRUE(child_->Start({TESSORA_E2E_EXAMPLE}, env));
+    ASSERT_TRUE(child_->WaitForLine("ready")) << "the example did not start";
+    RunResult found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tessora E2E$"});
+    ASSERT_EQ(found.status, 0) << "the window never showed";
+    window_ = found.out.substr(0, found.out.find('\n'));
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window_}));
+    ASSERT_TRUE(child_->WaitForLine("activate"));
+    child_->Send("retina");
+    auto retina = child_->WaitForLine("retina ");
+    ASSERT_TRUE(retina);
+    scale_ = static_cast<int>(Numbers(*retina).at(0));
+    ReadBounds();
+  }
+
+  void ReadBounds() {
+    child_->Send("bounds");
+    auto line = child_->WaitForLine("bounds ");
+    ASSERT_TRUE(line);
+    auto n = Numbers(*line);
+    left_ = n.at(0), top_ = n.at(1), width_ = n.at(2), height_ = n.at(3);
+  }
+
+  // A point of the window (points) on the screen (device pixels).
+  std::string ScreenX(int x) const { return std::to_string((left_ + x) * scale_); }
+  std::string ScreenY(int y) const { return std::to_string((top_ + y) * scale_); }
+  int PixelX(int x) const { return (left_ + x) * scale_; }
+  int PixelY(int y) const { return (top_ + y) * scale_; }
+
+  bool MoveTo(int x, int y) { return Xdotool({"mousemove", "--sync", ScreenX(x), ScreenY(y)}); }
+
+  // The next reported line with the prefix, or "" at the deadline.
+  std::string Next(const std::string& prefix) { return child_->WaitForLine(prefix).value_or(""); }
+
+  std::unique_ptr<Child> child_;
+  std::string window_;
+  int scale_ = 1;
+  long left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+// ---- Input ----
+
+class WindowInputTest : public ExampleWindowTest {
+ protected:
+  void SetUp() override { Launch(); }
+};
+
+TEST_F(WindowInputTest, ClickDeliversDownAndUpAtThePointInTheControl) {
+  struct Case { int x, y; std::string down, up; };
+  const Case cases[] = {
+      {150, 30, "down blue 10 10", "up blue 10 10"},
+      {20, 20, "down red 0 0", "up red 0 0"},
+      {119, 99, "down red 99 79", "up red 99 79"},
+      {239, 219, "down green 219 99", "up green 219 99"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(MoveTo(c.x, c.y));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    EXPECT_EQ(Next("down "), c.down);
+    EXPECT_EQ(Next("up "), c.up);
+  }
+}
+
+TEST_F(WindowInputTest, DragThatLeavesTheWindowKeepsTheCapture) {
+  ASSERT_TRUE(MoveTo(150, 30));
+  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+  EXPECT_EQ(Next("down "), "down blue 10 10");
+  // Far outside the window, right and below.
+  ASSERT_TRUE(MoveTo(600, 400));
+  EXPECT_EQ(Next("drag "), "drag blue 460 380");
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  EXPECT_EQ(Next("up "), "up blue 460 380");
+  // Left of and above the window: negative control coordinates.
+  ASSERT_TRUE(MoveTo(160, 40));
+  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+  EXPECT_EQ(Next("down "), "down blue 20 20");
+  ASSERT_TRUE(MoveTo(-50, -30));
+  EXPECT_EQ(Next("drag "), "drag blue -190 -50");
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  EXPECT_EQ(Next("up "), "up blue -190 -50");
+}
+
+TEST_F(WindowInputTest, WheelStepsHaveTheRightSigns) {
+  ASSERT_TRUE(MoveTo(50, 150));
+  struct Case { const char* button; const char* line; };
+  for (Case c : {Case{"4", "wheel green 0 -1"}, Case{"5", "wheel green 0 1"}, Case{"6", "wheel green -1 0"},
+                 Case{"7", "wheel green 1 0"}}) {
+    ASSERT_TRUE(Xdotool({"click", c.button}));
+    EXPECT_EQ(Next("wheel "), c.line) << "button " << c.button;
+  }
+}
+
+TEST_F(WindowInputTest, TypedKeysArriveAsTheirCharacters) {
+  // Keys go to the focused window (GTK ignores keys sent to a window).
+  ASSERT_TRUE(Xdotool({"key", "--delay", "20", "a", "shift+b", "7", "space", "Left", "Right", "Up", "Down", "Return",
+                       "KP_Enter", "Escape", "BackSpace", "Tab"}));
+  const char* expected[] = {"key 97", "key 66", "key 55", "key 32", "key 28", "key 29", "key 30",
+                            "key 31", "key 13", "key 3",  "key 27", "key 8",  "key 9"};
+  for (const char* line : expected) EXPECT_EQ(Next("key "), line);
+}
+
+TEST_F(WindowInputTest, MenuShortcutsRunTheirHandlerAndNeverReachTheKeys) {
+  ASSERT_TRUE(Xdotool({"key", "--delay", "20", "ctrl+n", "alt+x", "z"}));
+  EXPECT_EQ(Next("menu "), "menu FileNew");
+  // Only the plain key arrived; the ones with Ctrl and Alt went to the menus.
+  EXPECT_EQ(Next("key "), "key 122");
+  for (const auto& line : child_->Lines()) EXPECT_NE(line.rfind("key 110", 0), 0u) << line;
+}
+
+// ---- Pictures ----
+
+class WindowPictureTest : public ExampleWindowTest {};
+
+TEST_F(WindowPictureTest, ScreenshotShowsWhatTheCanvasesPainted) {
+  Launch();
+  fw::PicturePtr shot;
+  // The first frame may still be on its way.
+  ASSERT_TRUE(WaitUntil([&] {
+    shot = Screenshot();
+    return PixelAt(shot, PixelX(70), PixelY(60)) == 0xFF0000;
+  })) << "no red canvas at its place";
+  struct Case { int x, y; uint32_t colour; };
+  for (Case c : {Case{20, 20, 0xFF0000}, Case{119, 99, 0xFF0000}, Case{190, 60, 0x0000FF}, Case{130, 170, 0x00FF00},
+                 Case{10, 10, 0x404040}, Case{120, 100, 0x404040}, Case{399, 299, 0x404040}}) {
+    EXPECT_EQ(PixelAt(shot, PixelX(c.x), PixelY(c.y)), c.colour) << c.x << "," << c.y;
+  }
+  // The checkerboard of single pixels is sharp.
+  for (int dx = 0; dx < 4; ++dx) {
+    uint32_t a = PixelAt(shot, PixelX(300) + dx, PixelY(60));
+    EXPECT_TRUE(a == 0x000000 || a == 0xFFFFFF) << std::hex << a;
+    EXPECT_NE(a, PixelAt(shot, PixelX(300) + dx + 1, PixelY(60)));
+  }
+}
+
+TEST_F(WindowPictureTest, ScaleTwoGivesRetinaMultipleTwoAndASharpPicture) {
+  Launch({"GDK_SCALE=2"});
+  EXPECT_EQ(scale_, 2);
+  // The screen is 512 x 384 points now: the window manager pushed the window
+  // up to fit, possibly to an odd pixel. Place it where it fits whole.
+  child_->Send("setbounds 20 40 400 300");
+  ASSERT_TRUE(WaitUntil([&] {
+    child_->Send("bounds");
+    return Next("bounds ") == "bounds 20 40 400 300";
+  }));
+  ReadBounds();
+  fw::PicturePtr shot;
+  ASSERT_TRUE(WaitUntil([&] {
+    shot = Screenshot();
+    return PixelAt(shot, PixelX(70), PixelY(60)) == 0xFF0000;
+  })) << "no red canvas at its place";
+  // One point is two pixels: the red canvas starts exactly at its corner.
+  EXPECT_EQ(PixelAt(shot, PixelX(20), PixelY(20)), 0xFF0000u);
+  EXPECT_EQ(PixelAt(shot, PixelX(20) - 1, PixelY(20)), 0x404040u);
+  EXPECT_EQ(PixelAt(shot, PixelX(120) - 1, PixelY(100) - 1), 0xFF0000u);
+  EXPECT_EQ(PixelAt(shot, PixelX(120), PixelY(100)), 0x404040u);
+  // The checkerboard painted at the multiple alternates at every device pixel.
+  for (int dx = 0; dx < 6; ++dx) {
+    uint32_t a = PixelAt(shot, PixelX(300) + dx, PixelY(60));
+    EXPECT_TRUE(a == 0x000000 || a == 0xFFFFFF) << std::hex << a;
+    EXPECT_NE(a, PixelAt(shot, PixelX(300) + dx + 1, PixelY(60)));
+  }
+  // Clicks arrive in points.
+  ASSERT_TRUE(MoveTo(150, 30));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  EXPECT_EQ(Next("down "), "down blue 10 10");
+}
+
+// ---- Window life ----
+
+class WindowLifeTest : public ExampleWindowTest {
+ protected:
+  void SetUp() override { Launch(); }
+};
+
+TEST_F(WindowLifeTest, FullScreenEntersAndLeavesWithItsNotifications) {
+  ASSERT_TRUE(Xdotool({"key", "F11"}));
+  EXPECT_EQ(Next("menu "), "menu FileFullscreen");
+  // Will-enter sees the windowed bounds, did-enter the whole screen.
+  EXPECT_EQ(Next("fullscreen "), "fullscreen WillEnter 100 120 400 300 native 0");
+  EXPECT_EQ(Next("fullscreen "), "fullscreen DidEnter 0 0 1024 768 native 1");
+  ASSERT_TRUE(Xdotool({"key", "F11"}));
+  EXPECT_EQ(Next("fullscreen "), "fullscreen WillExit 0 0 1024 768 native 1");
+  EXPECT_EQ(Next("fullscreen "), "fullscreen DidExit 100 120 400 300 native 0");
+}
+
+TEST_F(WindowLifeTest, BoundsReadBackAsTheyWereSet) {
+  for (const char* set : {"setbounds 150 160 350 250", "setbounds 30 40 420 330"}) {
+    child_->Send(set);
+    std::istringstream in(set + 10);
+    std::string expected = std::string("bounds ") + (set + 10);
+    EXPECT_TRUE(WaitUntil([&] {
+      child_->Send("bounds");
+      return Next("bounds ") == expected;
+    })) << expected;
+  }
+}
+
+TEST_F(WindowLifeTest, ClipboardPictureCanBeReadByOtherPrograms) {
+  child_->Send("copy");
+  ASSERT_EQ(Next("copied"), "copied");
+  RunResult png = e2e::Run({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
+  ASSERT_EQ(png.status, 0);
+  auto pic = fw::Picture::DecodeImage(reinterpret_cast<const uint8_t*>(png.out.data()), png.out.size());
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->Width(), 30);
+  EXPECT_EQ(pic->Height(), 20);
+  EXPECT_EQ(PixelAt(pic, 0, 0), 0xF0E0D0u);
+  EXPECT_EQ(PixelAt(pic, 20, 15), 0x102030u);
+  // And read back by the program itself.
+  child_->Send("paste");
+  EXPECT_EQ(Next("pasted"), "pasted 30 20 " + std::to_string(0xF0E0D0));
+}
+
+TEST_F(WindowLifeTest, MinimisedWindowMakesTheProcessInvisible) {
+  child_->Send("visible");
+  EXPECT_EQ(Next("visible "), "visible 1");
+  ASSERT_TRUE(Xdotool({"windowminimize", "--sync", window_}));
+  EXPECT_TRUE(WaitUntil([&] {
+    child_->Send("visible");
+    return Next("visible ") == "visible 0";
+  }));
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window_}));
+  EXPECT_TRUE(WaitUntil([&] {
+    child_->Send("visible");
+    return Next("visible ") == "visible 1";
+  }));
+}
+
+TEST_F(WindowLifeTest, SoundLoadsAndPlaysWithoutASoundCard) {
+  child_->Send(std::string("sound ") + TESSORA_E2E_DATA + "/tone.mp3");
+  EXPECT_EQ(Next("sound "), "sound 1");
+}
+
+TEST_F(WindowLifeTest, QuitRequestsRunTheCloseHandlers) {
+  struct Case { const char* name; std::function<void()> ask; };
+  const Case cases[] = {
+      {"SIGTERM", [&] { child_->Signal(SIGTERM); }},
+      {"SIGINT", [&] { child_->Signal(SIGINT); }},
+      {"SIGHUP", [&] { child_->Signal(SIGHUP); }},
+      {"Ctrl+Q", [&] { Xdotool({"key", "ctrl+q"}); }},
+      {"close box", [&] { Xdotool({"key", "alt+F4"}); }},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case needs a program of its own; the first runs on SetUp's.
+    if (!first) Launch();
+    first = false;
+    c.ask();
+    EXPECT_EQ(Next("close"), "close");
+    EXPECT_EQ(Next("app-close"), "app-close");
+    EXPECT_EQ(child_->WaitForExit(), 0);
+  }
+}
+
+}  // namespace
