@@ -7,7 +7,7 @@
 //        activate | deactivate | close | app-close | bounds L T W H
 //        retina N | sound PLAYING | copied | screens N L T W H AL AT AW AH
 //   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
-//        quit | screens | modifiers
+//        quit | screens | modifiers | dialog [within] | url URL | paste | visible
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include "framework/gtk/GtkBackend.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"
+#include "framework/ui/Dialogs.h"
 #include "framework/ui/Sound.h"
 #include "framework/ui/System.h"
 #include "framework/ui/Window.h"
@@ -142,6 +143,7 @@ class ExampleWindow : public fw::Window {
   }
   void Event_Activate() override { Say("activate"); }
   void Event_Deactivate() override { Say("deactivate"); }
+  void Event_Resizing() override { Say("resizing" + Join({Width(), Height()})); }
   void Event_Resized() override { Say("resized" + Join({Width(), Height()})); }
   void Event_Close() override {
     Say("close");
@@ -237,6 +239,42 @@ class ExampleApp : public fw::Application {
       Say("pointer" + Join({fw::System::MouseX(), fw::System::MouseY(), fw::System::MouseDown() ? 1 : 0}));
     } else if (verb == "visible") {
       Say(std::string("visible ") + (ProcessVisible() ? "1" : "0"));
+    } else if (verb == "modifiers") {
+      Say(std::string("modifiers shift ") + (fw::Keyboard::AsyncShiftKey() ? "1" : "0") + " command " +
+          (fw::Keyboard::AsyncCommandKey() ? "1" : "0") + " option " + (fw::Keyboard::AsyncOptionKey() ? "1" : "0"));
+    } else if (verb == "dialog") {
+      fw::MessageDialog d;
+      d.Message = "Clear Caches?";
+      d.Explanation = "The explanation.";
+      d.ActionButton.Caption = "Clear";
+      d.CancelButton.Visible = true;
+      Say("dialog shown");
+      // Reports the dialog's buttons once it is up, from inside the loop the
+      // dialog runs.
+      g_idle_add(
+          +[](gpointer) -> gboolean {
+            GList* tops = gtk_window_list_toplevels();
+            for (GList* l = tops; l; l = l->next) {
+              if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+              std::string line = "buttons";
+              for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}) {
+                GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(l->data), response);
+                line += std::string(" [") + (b ? gtk_button_get_label(GTK_BUTTON(b)) : "") + "]";
+              }
+              GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(l->data));
+              line += std::string(" transient ") + (parent ? "1" : "0");
+              Say(line);
+            }
+            g_list_free(tops);
+            return G_SOURCE_REMOVE;
+          },
+          nullptr);
+      fw::MessageDialogButton* b = command == "dialog within" ? d.ShowModalWithin(w) : d.ShowModal();
+      Say(std::string("answer ") + (b == &d.ActionButton ? "action" : b == &d.CancelButton ? "cancel" : "other"));
+    } else if (verb == "url") {
+      std::string url;
+      in >> url;
+      Say(std::string("url ") + (fw::ShowURL(url) ? "1" : "0"));
     } else if (verb == "quit") {
       Quit(0);
     }
@@ -248,7 +286,15 @@ class ExampleApp : public fw::Application {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The stand-in browser of the URL test: records the address it was given.
+  if (argc == 4 && std::string(argv[1]) == "--record-url") {
+    FILE* f = std::fopen(argv[2], "w");
+    if (!f) return 1;
+    std::fputs(argv[3], f);
+    std::fclose(f);
+    return 0;
+  }
   fw::gtk::BackendOptions options;
   options.AppId = "org.example.Tessora.E2E";
   auto backend = fw::gtk::CreateBackend(options);

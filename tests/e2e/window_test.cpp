@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -208,6 +210,31 @@ TEST_F(WindowPictureTest, ScaleTwoGivesRetinaMultipleTwoAndASharpPicture) {
   EXPECT_EQ(Next("down "), "down blue 10 10");
 }
 
+// ---- Start ----
+
+class WindowStartTest : public ExampleWindowTest {};
+
+TEST_F(WindowStartTest, ModifierKeysHeldAtLaunchAreSeen) {
+  struct Case { std::vector<std::string> keys; const char* line; };
+  const Case cases[] = {
+      {{}, "modifiers shift 0 command 0 option 0"},
+      {{"ctrl", "alt"}, "modifiers shift 0 command 1 option 1"},
+      {{"shift"}, "modifiers shift 1 command 0 option 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (const auto& k : c.keys) ASSERT_TRUE(Xdotool({"keydown", k}));
+    child_ = std::make_unique<Child>();
+    ASSERT_TRUE(child_->Start({TESSORA_E2E_EXAMPLE}));
+    ASSERT_TRUE(child_->WaitForLine("ready"));
+    child_->Send("modifiers");
+    EXPECT_EQ(Next("modifiers "), c.line);
+    for (const auto& k : c.keys) ASSERT_TRUE(Xdotool({"keyup", k}));
+    child_->Send("quit");
+    EXPECT_EQ(child_->WaitForExit(), 0);
+  }
+}
+
 // ---- Window life ----
 
 class WindowLifeTest : public ExampleWindowTest {
@@ -272,6 +299,76 @@ TEST_F(WindowLifeTest, MinimisedWindowMakesTheProcessInvisible) {
 TEST_F(WindowLifeTest, SoundLoadsAndPlaysWithoutASoundCard) {
   child_->Send(std::string("sound ") + TESSORA_E2E_DATA + "/tone.mp3");
   EXPECT_EQ(Next("sound "), "sound 1");
+}
+
+TEST_F(WindowLifeTest, MessageDialogShowsItsCaptionsAndReportsTheAnswer) {
+  struct Case { const char* command; const char* key; const char* transient; const char* answer; };
+  for (Case c : {Case{"dialog", "Return", "0", "answer action"}, Case{"dialog", "Escape", "0", "answer cancel"},
+                 Case{"dialog within", "Return", "1", "answer action"}}) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.key);
+    child_->Send(c.command);
+    EXPECT_EQ(Next("buttons "), std::string("buttons [Cancel] [Clear] transient ") + c.transient);
+    // The dialog takes the focus; keys then go to it.
+    ASSERT_TRUE(WaitUntil([&] {
+      RunResult active = e2e::Run({"xdotool", "getactivewindow"});
+      return active.status == 0 && active.out.substr(0, active.out.find('\n')) != window_;
+    }));
+    ASSERT_TRUE(Xdotool({"key", c.key}));
+    EXPECT_EQ(Next("answer "), c.answer);
+  }
+}
+
+TEST_F(WindowLifeTest, UrlsGoToTheDefaultBrowserUntouchedAndWithoutAShell) {
+  const char* work = std::getenv("TESSORA_E2E_WORKDIR");
+  ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";
+  std::filesystem::path apps = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+  std::filesystem::create_directories(apps);
+  std::filesystem::path record = std::filesystem::path(work) / "url.txt";
+  {
+    std::ofstream desktop(apps / "tessora-e2e-browser.desktop");
+    desktop << "[Desktop Entry]\nType=Application\nName=E2E Browser\nExec=" << TESSORA_E2E_EXAMPLE
+            << " --record-url " << record.string() << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+    std::ofstream list(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "mimeapps.list");
+    list << "[Default Applications]\nx-scheme-handler/http=tessora-e2e-browser.desktop\n"
+            "x-scheme-handler/https=tessora-e2e-browser.desktop\n";
+  }
+  // Characters a shell would act on must reach the browser as they are.
+  const std::string url = "https://example.org/sharer.php?u=https%3A%2F%2Fexample.org%2FTessora%2F&a=$(x);b|c";
+  child_->Send("url " + url);
+  EXPECT_EQ(Next("url "), "url 1");
+  std::string got;
+  EXPECT_TRUE(WaitUntil([&] {
+    std::ifstream in(record);
+    std::getline(in, got);
+    return !got.empty();
+  })) << "the browser was never started";
+  EXPECT_EQ(got, url);
+}
+
+TEST_F(WindowLifeTest, UserResizesAreReportedAndKeepTheMinimumSize) {
+  // The window manager resizes the toplevel; the menu bar keeps its height.
+  ASSERT_TRUE(Xdotool({"windowsize", "--sync", window_, "500", "400"}));
+  std::string line = Next("resized ");
+  auto n = Numbers(line);
+  ASSERT_EQ(n.size(), 2u) << line;
+  EXPECT_EQ(n[0], 500);
+  long menuBar = 400 - n[1];
+  EXPECT_GT(menuBar, 0) << "the menu bar lies above the content";
+  ASSERT_TRUE(Xdotool({"windowsize", "--sync", window_, "50", "50"}));
+  EXPECT_EQ(Next("resized "), "resized 200 150");
+}
+
+TEST_F(WindowLifeTest, DraggingTheFrameGivesResizingStepsThenResized) {
+  // The window manager's grip at the frame's bottom-right corner.
+  ASSERT_TRUE(MoveTo(width_ - 2, height_ + 2));
+  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+  for (int step = 1; step <= 3; ++step) ASSERT_TRUE(MoveTo(width_ - 2 + 20 * step, height_ + 2 + 10 * step));
+  EXPECT_NE(Next("resizing "), "") << "no step while the button was held";
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  EXPECT_EQ(Next("resized "), "resized 460 330");
+  int settled = 0;
+  for (const auto& line : child_->Lines()) settled += line.rfind("resized ", 0) == 0;
+  EXPECT_EQ(settled, 1) << "the size settles once, on release";
 }
 
 TEST_F(WindowLifeTest, QuitRequestsRunTheCloseHandlers) {

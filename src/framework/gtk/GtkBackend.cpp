@@ -388,12 +388,12 @@ int GtkBackendImpl::RunDialog(GtkDialog* dialog) {
 }
 
 DialogAnswer GtkBackendImpl::ShowMessageDialog(const MessageDialog& dialog, Window* within) {
+  // Within a window the dialog is attached to it (the sheet of the system
+  // the game was made for); otherwise it stands alone, application-modal.
   GtkWindow* parent = nullptr;
   if (within) {
     for (GtkWindowPeer* p : peers_)
       if (&p->Model() == within && !p->IsClosed()) parent = p->Toplevel();
-  } else {
-    parent = FrontWindow();
   }
   constexpr int kAlternate = 1;
   GtkWidget* d = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),

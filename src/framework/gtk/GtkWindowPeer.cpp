@@ -296,7 +296,8 @@ bool GtkWindowPeer::ButtonHeld() const {
   if (!pointer) return false;
   GdkModifierType mask = static_cast<GdkModifierType>(0);
   gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &mask);
-  return (mask & GDK_BUTTON1_MASK) != 0;
+  // Any button: window managers resize with the first or, with Alt, another.
+  return (mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) != 0;
 }
 
 void GtkWindowPeer::SyncGeometry() {
@@ -320,7 +321,13 @@ void GtkWindowPeer::SyncGeometry() {
   if (a.width == window_.Width() && a.height == window_.Height()) return;
   if (pendingDid_) {
     window_.DispatchResized(a.width, a.height);
-    FlushPendingDid();
+    // Did-enter once the window covers its monitor, did-exit once it no
+    // longer does (the menu bar showing or hiding changes the size too).
+    GdkRectangle screen{};
+    if (GdkMonitor* m = gdk_display_get_monitor_at_window(gtk_widget_get_display(toplevel_), top))
+      gdk_monitor_get_geometry(m, &screen);
+    bool covers = gdk_window_get_width(top) >= screen.width && gdk_window_get_height(top) >= screen.height;
+    if (covers == (pendingDid_ == 1)) FlushPendingDid();
     return;
   }
   if (ButtonHeld() && !(state & GDK_WINDOW_STATE_FULLSCREEN)) {
