@@ -14,6 +14,9 @@
 #include "framework/Core.h"
 #include "framework/Picture.h"
 
+// The gloss overlay prepared for fast compositing at one picture size.
+struct GlossOverlayPlan;
+
 class PuzzleObject {
  public:
   // A random puzzle at 800 x 800 with every render flag set.
@@ -114,6 +117,8 @@ class PuzzleObject {
 
  private:
   friend struct PuzzleObjectTestAccess;
+  friend struct PuzzleRenderTestAccess;
+  friend struct PuzzleObjectBenchAccess;
 
   static int32_t ConvertSlideValueForDisplay(int32_t value);
   // Memoised decimal text of a number, for the cache keys of every render.
@@ -167,4 +172,11 @@ class PuzzleObject {
   std::vector<std::string> fstrStr;
   // The channel map every posterising step rewrites.
   std::vector<int32_t> map = std::vector<int32_t>(256, 0);
+
+  // pOverlayCache ready to be laid over a picture of the current size (made
+  // again only when the overlay or the size changes).
+  std::shared_ptr<GlossOverlayPlan> pOverlayPlan;
+  // How much work the renders of this puzzle did (for tests and benchmarks).
+  int64_t iRenderCount = 0;
+  int64_t iPicturesDrawn = 0;  // layers and gloss overlays drawn, not fetched
 };

@@ -1,0 +1,132 @@
+#include "puzzle/AchievementCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "effects/ImagePlayEffectsLibrary.h"
+#include "framework/Core.h"
+#include "puzzle/CacheFileWriter.h"
+#include "puzzle/CacheModule.h"
+#include "puzzle/KeyList.h"
+#include "puzzle/PuzzleObject.h"
+
+namespace AchievementManager {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Find(const std::vector<std::string>& keys, std::string_view key) {
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (fw::TextEquals(keys[i], key)) return static_cast<int>(i);
+  return -1;
+}
+
+uint32_t Fnv1a(std::string_view bytes) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// The values of a puzzle text that decide its picture, in one line; the
+// text itself when it is not a key list (so reading it shows no message).
+std::string DesignOf(std::string_view text) {
+  const unsigned char first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+  if (first != 1 && first != 2 && first != 4 && first != '<') return std::string(text);
+  KeyList list;
+  list.AddData(text);
+  auto fold = [](int32_t v) { return fw::Str(((static_cast<int64_t>(v) % 100) + 100) % 100); };
+  return fw::Str(static_cast<int64_t>(list.GetItemV("gr1").IntegerValue())) + " " +
+         fw::Str(static_cast<int64_t>(list.GetItemV("gr2").IntegerValue())) + " " +
+         fw::Str(static_cast<int64_t>(list.GetItemV("ct").IntegerValue())) + " " +
+         (list.GetItemV("wr").BooleanValue() ? "T" : "F") + " " + fold(list.GetItemV("slX").IntegerValue()) + " " +
+         fold(list.GetItemV("slY").IntegerValue()) + " " +
+         fw::Str(static_cast<int64_t>(list.GetItemV("hu").IntegerValue()));
+}
+
+}  // namespace
+
+void Cache_Add(const std::string& sizedKey, const fw::PicturePtr& picture) {
+  if (!picture) return;
+  const int i = Find(sCacheKey, sizedKey);
+  if (i < 0) {
+    sCacheKey.push_back(sizedKey);
+    pCache.push_back(picture);
+  } else {
+    pCache[static_cast<size_t>(i)] = picture;
+  }
+}
+
+fw::PicturePtr Cache_Lookup(const std::string& sizedKey) {
+  const int i = Find(sCacheKey, sizedKey);
+  return i < 0 ? nullptr : pCache[static_cast<size_t>(i)];
+}
+
+void Cache_Clear() {
+  pCache.clear();
+  sCacheKey.clear();
+}
+
+std::string PreviewFileName(std::string_view levelKey, std::string_view text, int32_t size) {
+  // A damaged key must not lead the file out of the cache folder.
+  std::string key(levelKey);
+  std::replace_if(key.begin(), key.end(), [](char c) { return c == '/' || c == '\0'; }, '_');
+  char hash[9];
+  std::snprintf(hash, sizeof hash, "%08x", Fnv1a(DesignOf(text)));
+  return "list " + key + " " + hash + " " + fw::Str(static_cast<int64_t>(size)) + ".dat";
+}
+
+fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& text, int32_t size, bool build) {
+  if (size < 1) return nullptr;
+  const int i = Find(sPreviewKey, levelKey);
+  if (i >= 0 && fw::TextEquals(sPreviewData[static_cast<size_t>(i)], text) &&
+      iPreviewSize[static_cast<size_t>(i)] >= size)
+    return pPreview[static_cast<size_t>(i)];
+  if (!build) return nullptr;
+
+  const std::string name = PreviewFileName(levelKey, text, size);
+  const fs::path folder = CacheModule::getCacheFolder(false);
+  fw::PicturePtr picture;
+  std::error_code ec;
+  if (!folder.empty()) {
+    CacheFileWriter::WaitFor(folder / name);
+    if (fs::is_regular_file(folder / name, ec)) picture = fw::Picture::Open(folder / name);
+  }
+
+  if (!picture) {
+    const int64_t twice = std::min<int64_t>(2 * static_cast<int64_t>(size), std::numeric_limits<int32_t>::max());
+    PuzzleObject puzzle;
+    puzzle.UseCaching = true;
+    puzzle.UseGlobalCache = true;
+    puzzle.SetWidth(static_cast<int32_t>(twice));
+    puzzle.SetHeight(static_cast<int32_t>(twice));
+    puzzle.FromString(text);
+    fw::PicturePtr rendered = puzzle.Image();
+    if (!rendered) return nullptr;
+    picture = ImagePlayEffectsLibrary::Resize(rendered, 50.0);
+    if (!picture) return nullptr;
+    // Written whole and atomically; a thumbnail that cannot be written is
+    // still returned and remembered.
+    if (!folder.empty() && !CacheModule::getCacheFolder(true).empty()) CacheFileWriter::SaveLater(picture, folder / name);
+  }
+
+  if (i < 0) {
+    sPreviewKey.push_back(levelKey);
+    sPreviewData.push_back(text);
+    pPreview.push_back(picture);
+    iPreviewSize.push_back(size);
+  } else {
+    sPreviewData[static_cast<size_t>(i)] = text;
+    pPreview[static_cast<size_t>(i)] = picture;
+    iPreviewSize[static_cast<size_t>(i)] = size;
+  }
+  return picture;
+}
+
+}  // namespace AchievementManager
