@@ -8,6 +8,7 @@
 //        retina N | sound PLAYING | copied | screens N L T W H AL AT AW AH
 //   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
 //        quit | screens | modifiers | dialog [within] | url URL | paste | visible
+//        drawnow (then continue)
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/Dialogs.h"
+#include "framework/ui/Native.h"
 #include "framework/ui/Sound.h"
 #include "framework/ui/System.h"
 #include "framework/ui/Window.h"
@@ -113,6 +115,18 @@ class ExampleWindow : public fw::Window {
     auto checker = std::make_unique<CheckerCanvas>();
     checker->SetBounds(260, 20, 100, 100);
     AddControl(std::move(checker));
+    // Native controls lie above the drawn ones, also where they overlap.
+    auto push = std::make_unique<fw::PushButton>("push");
+    push->SetBounds(200, 180, 100, 30);
+    push->SetCaption("Push me");
+    push->Action = [] { Say("action push"); };
+    AddControl(std::move(push));
+    auto check = std::make_unique<fw::CheckBox>("check");
+    check->SetBounds(260, 230, 120, 24);
+    check->SetCaption("Check me");
+    fw::CheckBox* checkPtr = check.get();
+    check->Action = [checkPtr] { Say(std::string("check ") + (checkPtr->Value() ? "1" : "0")); };
+    AddControl(std::move(check));
   }
   void AddMenuHandlers() override {
     AddMenuHandler("FileNew", [] {
@@ -170,12 +184,14 @@ class ExampleApp : public fw::Application {
     window_ = std::make_unique<ExampleWindow>();
     window_->Show();
     // Commands from the test, read by the event loop.
-    GIOChannel* in = g_io_channel_unix_new(STDIN_FILENO);
-    g_io_add_watch(in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), OnCommand, this);
-    g_io_channel_unref(in);
+    channel_ = g_io_channel_unix_new(STDIN_FILENO);
+    g_io_add_watch(channel_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), OnCommand, this);
     Say("ready");
   }
   void Event_Close() override { Say("app-close"); }
+  ~ExampleApp() override {
+    if (channel_) g_io_channel_unref(channel_);
+  }
 
  private:
   static gboolean OnCommand(GIOChannel* channel, GIOCondition, gpointer p) {
@@ -275,6 +291,23 @@ class ExampleApp : public fw::Application {
       std::string url;
       in >> url;
       Say(std::string("url ") + (fw::ShowURL(url) ? "1" : "0"));
+    } else if (verb == "drawnow") {
+      // Draws outside Paint and shows it with UpdateNow, then holds the loop
+      // until "continue": what is on screen meanwhile came from UpdateNow.
+      auto* green = static_cast<fw::Canvas*>(w.FindControl("green"));
+      auto g = green->Graphics();
+      g->ForeColor = 0xFFFF00;
+      g->FillRect(0, 0, green->Width(), green->Height());
+      w.UpdateNow();
+      Say("drawn");
+      for (;;) {
+        gchar* line = nullptr;
+        if (g_io_channel_read_line(channel_, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) break;
+        bool go = g_str_has_prefix(line, "continue");
+        g_free(line);
+        if (go) break;
+      }
+      Say("continued");
     } else if (verb == "quit") {
       Quit(0);
     }
@@ -282,6 +315,7 @@ class ExampleApp : public fw::Application {
 
   std::unique_ptr<ExampleWindow> window_;
   std::shared_ptr<fw::Sound> sound_;
+  GIOChannel* channel_ = nullptr;
 };
 
 }  // namespace

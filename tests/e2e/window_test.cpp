@@ -177,6 +177,42 @@ TEST_F(WindowPictureTest, ScreenshotShowsWhatTheCanvasesPainted) {
   }
 }
 
+TEST_F(WindowPictureTest, UpdateNowShowsDrawingBeforeTheLoopRunsAgain) {
+  Launch();
+  ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), PixelX(30), PixelY(130)) == 0x00FF00; }));
+  child_->Send("drawnow");
+  ASSERT_EQ(Next("drawn"), "drawn");
+  // The program is held inside the command now: no frame can come from
+  // its loop, only from UpdateNow.
+  fw::PicturePtr shot = Screenshot();
+  EXPECT_EQ(PixelAt(shot, PixelX(30), PixelY(130)), 0xFFFF00u);
+  EXPECT_EQ(PixelAt(shot, PixelX(199), PixelY(200)), 0xFFFF00u);
+  uint32_t button = PixelAt(shot, PixelX(250), PixelY(195));
+  EXPECT_NE(button, 0xFFFF00u) << "the native button stays above the drawing";
+  EXPECT_NE(button, 0x00FF00u);
+  child_->Send("continue");
+  EXPECT_EQ(Next("continued"), "continued");
+}
+
+TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
+  Launch();
+  // The button covers part of the green canvas; a click there is the button's.
+  ASSERT_TRUE(MoveTo(210, 190));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  EXPECT_EQ(Next("action "), "action push");
+  ASSERT_TRUE(MoveTo(270, 242));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  EXPECT_EQ(Next("check "), "check 1");
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  EXPECT_EQ(Next("check "), "check 0");
+  for (const auto& line : child_->Lines()) EXPECT_NE(line.rfind("down ", 0), 0u) << line;
+  // Keys still reach the window after a native control had the click.
+  ASSERT_TRUE(MoveTo(30, 130));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  ASSERT_TRUE(Xdotool({"key", "x"}));
+  EXPECT_EQ(Next("key "), "key 120");
+}
+
 TEST_F(WindowPictureTest, ScaleTwoGivesRetinaMultipleTwoAndASharpPicture) {
   Launch({"GDK_SCALE=2"});
   EXPECT_EQ(scale_, 2);
