@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "framework/Fonts.h"
 #include "framework/gtk/GtkBackendImpl.h"
@@ -108,7 +109,11 @@ void AddFilters(GtkFileChooser* chooser, const std::string& filter) {
 }  // namespace
 
 std::unique_ptr<Backend> CreateBackend(const BackendOptions& options) {
-  gdk_set_allowed_backends("x11");
+  // X11 also under Wayland (XWayland): positions, full screen and the tests'
+  // tools all need it. Set once: GDK keeps the first setting for good.
+  static bool backendChosen = false;
+  if (!backendChosen) gdk_set_allowed_backends("x11");
+  backendChosen = true;
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "%s needs an X11 display: DISPLAY is not set or the display cannot be opened.\n", kAppName);
     return nullptr;
@@ -123,8 +128,10 @@ GtkBackendImpl::GtkBackendImpl(const BackendOptions& options) : options_(options
   if (options_.LoadFontAliases) LoadFontAliases();
   notifier_ = std::make_unique<GtkNotifier>();
   SetNotifier(notifier_.get());
-  g_set_prgname(kAppName);
-  g_set_application_name(kAppName);
+  if (g_get_prgname() == nullptr || std::string(g_get_prgname()) != kAppName) g_set_prgname(kAppName);
+  static bool named = false;
+  if (!named) g_set_application_name(kAppName);
+  named = true;
 }
 
 GtkBackendImpl::~GtkBackendImpl() {
@@ -190,14 +197,15 @@ void GtkBackendImpl::RequestQuitFromSignal() {
 
 int GtkBackendImpl::Run(Application& app) {
   model_ = &app;
-  if (!app_) {
-    app_ = gtk_application_new(options_.AppId.c_str(), G_APPLICATION_DEFAULT_FLAGS);
-    g_signal_connect(app_, "activate", G_CALLBACK(OnActivate), this);
-  }
+  // A GApplication runs once: a second run of the loop gets a new one.
+  if (app_) g_object_unref(app_);
+  app_ = gtk_application_new(options_.AppId.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(app_, "activate", G_CALLBACK(OnActivate), this);
   const int signals[3] = {SIGTERM, SIGINT, SIGHUP};
   for (int i = 0; i < 3; ++i)
     if (!signalSources_[i]) signalSources_[i] = g_unix_signal_add(signals[i], OnQuitSignal, this);
-  if (stopRequested_) return exitCode_;
+  stopRequested_ = false;
+  exitCode_ = 0;
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   running_ = false;
   // Windows and sounds go; the clipboard's picture stays for other programs

@@ -1,0 +1,166 @@
+// The event loop and timers of the GTK backend (needs an X display: run by
+// run_under_xvfb.sh). No test measures time: each waits for what must
+// happen and a guard timer ends a run that hangs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/gtk/GtkBackend.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Timer.h"
+
+namespace {
+
+class LoopApp : public fw::Application {
+ public:
+  std::function<void()> OnOpen;
+  int opens = 0;
+  int closes = 0;
+  void Event_Open() override {
+    ++opens;
+    if (OnOpen) OnOpen();
+  }
+  void Event_Close() override { ++closes; }
+};
+
+class GtkLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int run = 0;
+    fw::gtk::BackendOptions options;
+    options.AppId = "org.example.Tessora.LoopTest" + std::to_string(++run);
+    options.LoadFontAliases = false;
+    auto backend = fw::gtk::CreateBackend(options);
+    ASSERT_NE(backend, nullptr) << "no X display";
+    fw::SetBackend(std::move(backend));
+  }
+  void TearDown() override { fw::SetBackend(nullptr); }
+
+  // Runs the loop with a guard: a run that hangs ends with exit code 99.
+  int RunGuarded(LoopApp& app) {
+    fw::Timer guard;
+    guard.SetPeriod(20000);
+    guard.Action = [&] { app.Quit(99); };
+    auto open = app.OnOpen;
+    app.OnOpen = [&, open] {
+      guard.SetMode(fw::Timer::kModeSingle);
+      if (open) open();
+    };
+    return app.Run();
+  }
+};
+
+TEST_F(GtkLoopTest, RunRaisesOpenAndQuitEndsItWithTheExitCode) {
+  LoopApp app;
+  fw::Timer t;
+  t.SetPeriod(1);
+  t.Action = [&] { app.Quit(7); };
+  app.OnOpen = [&] { t.SetMode(fw::Timer::kModeSingle); };
+  EXPECT_EQ(RunGuarded(app), 7);
+  EXPECT_EQ(app.opens, 1);
+  EXPECT_EQ(app.closes, 1);
+}
+
+TEST_F(GtkLoopTest, QuitInsideOpenEndsTheRunAtOnce) {
+  LoopApp app;
+  app.OnOpen = [&] { app.Quit(3); };
+  EXPECT_EQ(RunGuarded(app), 3);
+  EXPECT_EQ(app.closes, 1);
+}
+
+TEST_F(GtkLoopTest, SingleShotFiresOnceAndMayArmItselfAgain) {
+  LoopApp app;
+  fw::Timer once, rearm, end;
+  int onceCount = 0, rearmCount = 0;
+  once.SetPeriod(5);
+  once.Action = [&] { ++onceCount; };
+  rearm.SetPeriod(5);
+  rearm.Action = [&] {
+    if (++rearmCount < 3) rearm.SetMode(fw::Timer::kModeSingle);
+  };
+  // Ends the run well after both could have fired more often.
+  end.SetPeriod(5);
+  int endBeats = 0;
+  end.Action = [&] {
+    if (rearmCount >= 3 && ++endBeats > 10) app.Quit(0);
+  };
+  app.OnOpen = [&] {
+    once.SetMode(fw::Timer::kModeSingle);
+    rearm.SetMode(fw::Timer::kModeSingle);
+    end.SetMode(fw::Timer::kModeMultiple);
+  };
+  EXPECT_EQ(RunGuarded(app), 0);
+  EXPECT_EQ(onceCount, 1);
+  EXPECT_EQ(rearmCount, 3);
+  EXPECT_EQ(once.Mode(), fw::Timer::kModeOff);
+}
+
+TEST_F(GtkLoopTest, RepeatingTimersOfPeriodZeroAndMoreRunUntilTurnedOff) {
+  for (int period : {0, 3}) {
+    SCOPED_TRACE(period);
+    LoopApp app;
+    fw::Timer repeat, after;
+    int beats = 0, afterBeats = 0;
+    repeat.SetPeriod(period);
+    repeat.Action = [&] {
+      if (++beats == 5) {
+        repeat.SetMode(fw::Timer::kModeOff);
+        after.SetMode(fw::Timer::kModeMultiple);
+      }
+    };
+    after.SetPeriod(5);
+    after.Action = [&] {
+      if (++afterBeats == 5) app.Quit(0);
+    };
+    app.OnOpen = [&] { repeat.SetMode(fw::Timer::kModeMultiple); };
+    EXPECT_EQ(RunGuarded(app), 0);
+    EXPECT_EQ(beats, 5) << "a timer turned off in its Action never fires again";
+  }
+}
+
+TEST_F(GtkLoopTest, DoEventsInsideAnActionNeverRunsThatActionAgain) {
+  LoopApp app;
+  fw::Timer busy, idle;
+  int depth = 0, maxDepth = 0, beats = 0, idleBeats = 0;
+  busy.SetPeriod(0);
+  idle.SetPeriod(0);
+  idle.Action = [&] { ++idleBeats; };
+  busy.Action = [&] {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    // An animation loop: many passes while this Action runs. A period-0
+    // timer that keeps itself armed must not make a pass endless.
+    for (int i = 0; i < 20; ++i) app.DoEvents(-1);
+    --depth;
+    if (++beats == 3) app.Quit(0);
+  };
+  app.OnOpen = [&] {
+    busy.SetMode(fw::Timer::kModeMultiple);
+    idle.SetMode(fw::Timer::kModeMultiple);
+  };
+  EXPECT_EQ(RunGuarded(app), 0);
+  EXPECT_EQ(maxDepth, 1);
+  EXPECT_GT(idleBeats, 0) << "other timers still run inside the passes";
+}
+
+TEST_F(GtkLoopTest, DestroyingAnArmedTimerCancelsIt) {
+  LoopApp app;
+  int fired = 0;
+  auto doomed = std::make_unique<fw::Timer>();
+  doomed->SetPeriod(1);
+  doomed->Action = [&] { ++fired; };
+  fw::Timer end;
+  end.SetPeriod(30);
+  end.Action = [&] { app.Quit(0); };
+  app.OnOpen = [&] {
+    doomed->SetMode(fw::Timer::kModeMultiple);
+    doomed.reset();
+    end.SetMode(fw::Timer::kModeSingle);
+  };
+  EXPECT_EQ(RunGuarded(app), 0);
+  EXPECT_EQ(fired, 0);
+}
+
+}  // namespace
