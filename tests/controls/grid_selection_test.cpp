@@ -180,6 +180,26 @@ TEST(GridSelection, ScrollsTheSelectionIntoView) {
   EXPECT_NE(w.grid->Item[0].x, -1);
 }
 
+TEST(GridSelection, ArrowsReachRowsScrolledOutOfView) {
+  GridWindow w;
+  w.Show(1);
+  w.AddEntries(20);
+  w.grid->BufferDirty = true;
+  w.grid->Refresh(false);
+  w.Flush();
+  w.grid->SetSelectedItem(17);
+  w.Flush();
+  ASSERT_GT(w.grid->ScrollPosition(), 0);
+  w.grid->SetFocus();
+  for (int expected : {13, 9, 5, 1}) {
+    hl::SendKey(*w.win, kUp);
+    w.Flush();
+    EXPECT_EQ(w.grid->SelectedItem(), expected);
+    EXPECT_GE(w.Cell(expected).Top, 0) << "brought into view";
+  }
+  EXPECT_EQ(w.grid->ScrollPosition(), 0);
+}
+
 TEST(GridSelection, AnUndrawnEntryDoesNotShiftTheView) {
   GridWindow w;
   w.Open();
