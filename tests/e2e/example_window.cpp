@@ -2,13 +2,13 @@
 // with a few canvases and a menu bar. It reports what happens as lines on
 // standard output and takes commands as lines on standard input.
 //
-//   out: ready | down NAME X Y | drag NAME X Y | up NAME X Y | wheel NAME DX DY
+//   out: ready | enter NAME | exit NAME | down NAME X Y | drag NAME X Y | up NAME X Y | wheel NAME DX DY
 //        key CODES | menu NAME | fullscreen STEP L T W H | resized W H
 //        activate | deactivate | close | app-close | bounds L T W H
 //        retina N | sound PLAYING | copied | screens N L T W H AL AT AW AH
 //   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
 //        quit | screens | modifiers | dialog [within] | url URL | paste | visible
-//        drawnow (then continue)
+//        drawnow (then continue) | open | save NAME
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -65,6 +65,8 @@ class ReportingCanvas : public fw::Canvas {
   }
   void Event_MouseDrag(int x, int y) override { Say("drag " + Name() + Join({x, y})); }
   void Event_MouseUp(int x, int y) override { Say("up " + Name() + Join({x, y})); }
+  void Event_MouseEnter() override { Say("enter " + Name()); }
+  void Event_MouseExit() override { Say("exit " + Name()); }
   bool Event_MouseWheel(int, int, int dx, int dy) override {
     Say("wheel " + Name() + Join({dx, dy}));
     return true;
@@ -287,6 +289,13 @@ class ExampleApp : public fw::Application {
           nullptr);
       fw::MessageDialogButton* b = command == "dialog within" ? d.ShowModalWithin(w) : d.ShowModal();
       Say(std::string("answer ") + (b == &d.ActionButton ? "action" : b == &d.CancelButton ? "cancel" : "other"));
+    } else if (verb == "open" || verb == "save") {
+      fw::FileDialogOptions options;
+      std::getline(in >> std::ws, options.DefaultName);
+      options.InitialFolder = g_get_tmp_dir();
+      Say(verb + " shown");
+      auto file = verb == "open" ? fw::GetOpenFile(options) : fw::GetSaveFile(options);
+      Say("file " + (file ? file->string() : std::string("none")));
     } else if (verb == "url") {
       std::string url;
       in >> url;

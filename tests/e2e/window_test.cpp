@@ -125,6 +125,30 @@ TEST_F(WindowInputTest, DragThatLeavesTheWindowKeepsTheCapture) {
   EXPECT_EQ(Next("up "), "up blue -190 -50");
 }
 
+TEST_F(WindowInputTest, PointerEntersAndLeavesControlsAndTheWindow) {
+  ASSERT_TRUE(MoveTo(5, 5));
+  ASSERT_TRUE(MoveTo(50, 50));
+  EXPECT_EQ(Next("enter "), "enter red");
+  ASSERT_TRUE(MoveTo(180, 50));
+  EXPECT_EQ(Next("exit "), "exit red");
+  EXPECT_EQ(Next("enter "), "enter blue");
+  ASSERT_TRUE(MoveTo(700, 600));
+  EXPECT_EQ(Next("exit "), "exit blue");
+}
+
+TEST_F(WindowInputTest, PointerAndScreensAreInGlobalPoints) {
+  ASSERT_TRUE(MoveTo(50, 60));
+  child_->Send("pointer");
+  EXPECT_EQ(Next("pointer "), "pointer " + std::to_string(left_ + 50) + " " + std::to_string(top_ + 60) + " 0");
+  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+  child_->Send("pointer");
+  EXPECT_EQ(Next("pointer "), "pointer " + std::to_string(left_ + 50) + " " + std::to_string(top_ + 60) + " 1");
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  child_->Send("screens");
+  // One screen; openbox reserves no panel, so all of it is available.
+  EXPECT_EQ(Next("screens "), "screens 0 0 0 1024 768 0 0 1024 768");
+}
+
 TEST_F(WindowInputTest, WheelStepsHaveTheRightSigns) {
   ASSERT_TRUE(MoveTo(50, 150));
   struct Case { const char* button; const char* line; };
@@ -352,6 +376,50 @@ TEST_F(WindowLifeTest, MessageDialogShowsItsCaptionsAndReportsTheAnswer) {
     ASSERT_TRUE(Xdotool({"key", c.key}));
     EXPECT_EQ(Next("answer "), c.answer);
   }
+}
+
+TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
+  const char* work = std::getenv("TESSORA_E2E_WORKDIR");
+  ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";
+  std::filesystem::path existing = std::filesystem::path(work) / "highscore.dat";
+  std::ofstream(existing) << "x";
+  auto waitForDialog = [&] {
+    return WaitUntil([&] {
+      RunResult active = e2e::Run({"xdotool", "getactivewindow"});
+      return active.status == 0 && active.out.substr(0, active.out.find('\n')) != window_;
+    });
+  };
+  // Open: a typed path and Return choose the file.
+  child_->Send("open");
+  ASSERT_EQ(Next("open shown"), "open shown");
+  ASSERT_TRUE(waitForDialog());
+  ASSERT_TRUE(Xdotool({"type", "--delay", "20", existing.string()}));
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  EXPECT_EQ(Next("file "), "file " + existing.string());
+  // Save: the suggested name is taken as it stands.
+  std::filesystem::path saved = std::filesystem::path(work) / "export.dat";
+  child_->Send("save " + saved.string());
+  ASSERT_EQ(Next("save shown"), "save shown");
+  ASSERT_TRUE(waitForDialog());
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  EXPECT_EQ(Next("file "), "file " + saved.string());
+  // Cancelled: nothing.
+  child_->Send("open");
+  ASSERT_EQ(Next("open shown"), "open shown");
+  ASSERT_TRUE(waitForDialog());
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  EXPECT_EQ(Next("file "), "file none");
+}
+
+TEST_F(WindowLifeTest, SecondStartHandsOverToTheRunningOne) {
+  Child second;
+  ASSERT_TRUE(second.Start({TESSORA_E2E_EXAMPLE}));
+  EXPECT_EQ(second.WaitForExit(), 0);
+  // Its output has ended by now: no window of its own was ever ready.
+  EXPECT_FALSE(second.WaitForLine("ready")) << "the second start opened a window";
+  // The first one runs on.
+  child_->Send("retina");
+  EXPECT_EQ(Next("retina "), "retina 1");
 }
 
 TEST_F(WindowLifeTest, UrlsGoToTheDefaultBrowserUntouchedAndWithoutAShell) {
