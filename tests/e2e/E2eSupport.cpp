@@ -201,8 +201,4 @@ fw::PicturePtr Screenshot() {
   return pic;
 }
 
-bool MoveTo(int x, int y) {
-  return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}).status == 0;
-}
-
 }  // namespace e2e

@@ -71,7 +71,4 @@ class Child {
 // The whole virtual screen.
 fw::PicturePtr Screenshot();
 
-// Moves the pointer to a point of the screen.
-bool MoveTo(int x, int y);
-
 }  // namespace e2e

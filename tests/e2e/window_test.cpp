@@ -230,9 +230,7 @@ TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
   ASSERT_TRUE(Xdotool({"click", "1"}));
   EXPECT_EQ(Next("check "), "check 0");
   for (const auto& line : child_->Lines()) EXPECT_NE(line.rfind("down ", 0), 0u) << line;
-  // Keys still reach the window after a native control had the click.
-  ASSERT_TRUE(MoveTo(30, 130));
-  ASSERT_TRUE(Xdotool({"click", "1"}));
+  // A click on a native control leaves the keys with the window.
   ASSERT_TRUE(Xdotool({"key", "x"}));
   EXPECT_EQ(Next("key "), "key 120");
 }

@@ -548,6 +548,9 @@ class GtkNativePeer : public NativePeer {
       widget_ = gtk_label_new("");
     }
     g_object_ref_sink(widget_);
+    // A click leaves the keyboard focus where it was, as buttons on the
+    // system the game was made for do: the game's keys keep working.
+    gtk_widget_set_focus_on_click(widget_, FALSE);
     css_ = gtk_css_provider_new();
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget_), GTK_STYLE_PROVIDER(css_),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
