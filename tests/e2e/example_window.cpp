@@ -40,6 +40,22 @@ std::string Join(std::initializer_list<long> values) {
   return out;
 }
 
+// Reports "dialog focused" once a dialog of ours has the keyboard focus, so
+// that the test sends its keys only when they can reach the dialog.
+void ReportDialogFocus() {
+  g_timeout_add(20, +[](gpointer) -> gboolean {
+    gboolean focused = FALSE;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      focused = focused || (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+                            gtk_window_has_toplevel_focus(GTK_WINDOW(l->data)));
+    g_list_free(tops);
+    if (!focused) return G_SOURCE_CONTINUE;
+    Say("dialog focused");
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
 const char* StepName(fw::FullScreenTransition step) {
   switch (step) {
     case fw::FullScreenTransition::WillEnter: return "WillEnter";
@@ -267,6 +283,7 @@ class ExampleApp : public fw::Application {
       d.ActionButton.Caption = "Clear";
       d.CancelButton.Visible = true;
       Say("dialog shown");
+      ReportDialogFocus();
       // Reports the dialog's buttons once it is up, from inside the loop the
       // dialog runs.
       g_idle_add(
@@ -294,6 +311,7 @@ class ExampleApp : public fw::Application {
       std::getline(in >> std::ws, options.DefaultName);
       options.InitialFolder = g_get_tmp_dir();
       Say(verb + " shown");
+      ReportDialogFocus();
       auto file = verb == "open" ? fw::GetOpenFile(options) : fw::GetSaveFile(options);
       Say("file " + (file ? file->string() : std::string("none")));
     } else if (verb == "url") {

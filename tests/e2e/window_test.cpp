@@ -367,10 +367,7 @@ TEST_F(WindowLifeTest, MessageDialogShowsItsCaptionsAndReportsTheAnswer) {
     child_->Send(c.command);
     EXPECT_EQ(Next("buttons "), std::string("buttons [Cancel] [Clear] transient ") + c.transient);
     // The dialog takes the focus; keys then go to it.
-    ASSERT_TRUE(WaitUntil([&] {
-      RunResult active = e2e::Run({"xdotool", "getactivewindow"});
-      return active.status == 0 && active.out.substr(0, active.out.find('\n')) != window_;
-    }));
+    ASSERT_EQ(Next("dialog focused"), "dialog focused");
     ASSERT_TRUE(Xdotool({"key", c.key}));
     EXPECT_EQ(Next("answer "), c.answer);
   }
@@ -381,12 +378,7 @@ TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
   ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";
   std::filesystem::path existing = std::filesystem::path(work) / "highscore.dat";
   std::ofstream(existing) << "x";
-  auto waitForDialog = [&] {
-    return WaitUntil([&] {
-      RunResult active = e2e::Run({"xdotool", "getactivewindow"});
-      return active.status == 0 && active.out.substr(0, active.out.find('\n')) != window_;
-    });
-  };
+  auto waitForDialog = [&] { return Next("dialog focused") == "dialog focused"; };
   // Open: a typed path and Return choose the file.
   child_->Send("open");
   ASSERT_EQ(Next("open shown"), "open shown");
