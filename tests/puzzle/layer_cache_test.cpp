@@ -207,3 +207,27 @@ TEST_F(LayerCacheTest, AnUnusableCacheFolderLeavesTheMemoryCacheWorking) {
   CacheFileWriter::Flush();
   EXPECT_TRUE(fs::is_regular_file(home_.CacheFolder()));
 }
+
+TEST_F(LayerCacheTest, AFileStillBeingWrittenIsWaitedFor) {
+  // Files are written in the background; a lookup right after a store must
+  // still find them.
+  for (int i = 0; i < 5; ++i) {
+    const std::string key = "1 4 " + std::to_string(i);
+    Access::Add(p_, key, Square(300, kGreen));
+    p_.sCacheKey.clear();
+    p_.pCache.clear();
+    const fw::PicturePtr read = Access::Lookup(p_, key, 300, false);
+    ASSERT_TRUE(read) << i;
+    EXPECT_EQ(Middle(read), kGreen);
+  }
+
+  // A picture handed over for writing may change afterwards: the file keeps
+  // what it was when it was handed over.
+  const fw::PicturePtr thumbnail = Square(20, kRed);
+  CacheFileWriter::SaveLater(thumbnail, File("list x 20"));
+  for (int y = 0; y < 20; ++y) std::fill(thumbnail->Row(y), thumbnail->Row(y) + 20, 0xFF000000u | kBlue);
+  CacheFileWriter::WaitFor(File("list x 20"));
+  const fw::PicturePtr file = fw::Picture::Open(File("list x 20"));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(Middle(file), kRed);
+}
