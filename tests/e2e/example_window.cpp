@@ -8,7 +8,7 @@
 //        retina N | sound PLAYING | copied | screens N L T W H AL AT AW AH
 //   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
 //        quit | screens | modifiers | dialog [within] | url URL | paste | visible
-//        drawnow (then continue) | open | save NAME
+//        drawnow (then continue) | open | save NAME | wmfullscreen
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -240,6 +240,21 @@ class ExampleApp : public fw::Application {
       Say("retina" + Join({w.RetinaMultiple()}));
     } else if (verb == "fullscreen") {
       w.ToggleNativeFullScreen();
+    } else if (verb == "wmfullscreen") {
+      // Full screen asked of the window manager behind the framework's
+      // back, as a desktop's own key or title-bar button would.
+      GList* tops = gtk_window_list_toplevels();
+      for (GList* l = tops; l; l = l->next) {
+        GtkWindow* top = GTK_WINDOW(l->data);
+        const char* title = gtk_window_get_title(top);
+        GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(top));
+        if (!gw || !title || std::string(title) != "Tessora E2E") continue;
+        if (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN)
+          gdk_window_unfullscreen(gw);
+        else
+          gdk_window_fullscreen(gw);
+      }
+      g_list_free(tops);
     } else if (verb == "copy") {
       auto pic = fw::Picture::Create(30, 20);
       auto& g = pic->GetGraphics();
@@ -296,8 +311,9 @@ class ExampleApp : public fw::Application {
                 GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(l->data), response);
                 line += std::string(" [") + (b ? gtk_button_get_label(GTK_BUTTON(b)) : "") + "]";
               }
-              GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(l->data));
-              line += std::string(" transient ") + (parent ? "1" : "0");
+              GtkWindowPosition position = GTK_WIN_POS_NONE;
+              g_object_get(l->data, "window-position", &position, nullptr);
+              line += position == GTK_WIN_POS_CENTER_ON_PARENT ? " on-window" : " on-screen";
               Say(line);
             }
             g_list_free(tops);

@@ -311,6 +311,16 @@ TEST_F(WindowLifeTest, FullScreenEntersAndLeavesWithItsNotifications) {
   EXPECT_EQ(Next("fullscreen "), "fullscreen DidExit 100 120 400 300 native 0");
 }
 
+TEST_F(WindowLifeTest, FullScreenStartedOutsideTheGameIsReportedTheSameWay) {
+  child_->Send("wmfullscreen");
+  // Will-enter is made up before the model sees the new size.
+  EXPECT_EQ(Next("fullscreen "), "fullscreen WillEnter 100 120 400 300 native 0");
+  EXPECT_EQ(Next("fullscreen "), "fullscreen DidEnter 0 0 1024 768 native 1");
+  child_->Send("wmfullscreen");
+  EXPECT_EQ(Next("fullscreen "), "fullscreen WillExit 0 0 1024 768 native 1");
+  EXPECT_EQ(Next("fullscreen "), "fullscreen DidExit 100 120 400 300 native 0");
+}
+
 TEST_F(WindowLifeTest, BoundsReadBackAsTheyWereSet) {
   for (const char* set : {"setbounds 150 160 350 250", "setbounds 30 40 420 330"}) {
     child_->Send(set);
@@ -360,12 +370,13 @@ TEST_F(WindowLifeTest, SoundLoadsAndPlaysWithoutASoundCard) {
 }
 
 TEST_F(WindowLifeTest, MessageDialogShowsItsCaptionsAndReportsTheAnswer) {
-  struct Case { const char* command; const char* key; const char* transient; const char* answer; };
-  for (Case c : {Case{"dialog", "Return", "0", "answer action"}, Case{"dialog", "Escape", "0", "answer cancel"},
-                 Case{"dialog within", "Return", "1", "answer action"}}) {
+  struct Case { const char* command; const char* key; const char* place; const char* answer; };
+  for (Case c : {Case{"dialog", "Return", "on-screen", "answer action"},
+                 Case{"dialog", "Escape", "on-screen", "answer cancel"},
+                 Case{"dialog within", "Return", "on-window", "answer action"}}) {
     SCOPED_TRACE(std::string(c.command) + " " + c.key);
     child_->Send(c.command);
-    EXPECT_EQ(Next("buttons "), std::string("buttons [Cancel] [Clear] transient ") + c.transient);
+    EXPECT_EQ(Next("buttons "), std::string("buttons [Cancel] [Clear] ") + c.place);
     // The dialog takes the focus; keys then go to it.
     ASSERT_EQ(Next("dialog focused"), "dialog focused");
     ASSERT_TRUE(Xdotool({"key", c.key}));

@@ -396,9 +396,11 @@ int GtkBackendImpl::RunDialog(GtkDialog* dialog) {
 }
 
 DialogAnswer GtkBackendImpl::ShowMessageDialog(const MessageDialog& dialog, Window* within) {
-  // Within a window the dialog is attached to it (the sheet of the system
-  // the game was made for); otherwise it stands alone, application-modal.
-  GtkWindow* parent = nullptr;
+  // Within a window the dialog sits on it (the sheet of the system the game
+  // was made for); otherwise it is centred on the screen. Either way it
+  // belongs to our front window, so that the window manager stacks it above
+  // and gives it the focus.
+  GtkWindow* parent = FrontWindow();
   if (within) {
     for (GtkWindowPeer* p : peers_)
       if (&p->Model() == within && !p->IsClosed()) parent = p->Toplevel();
@@ -409,7 +411,7 @@ DialogAnswer GtkBackendImpl::ShowMessageDialog(const MessageDialog& dialog, Wind
   if (!dialog.Explanation.empty())
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", dialog.Explanation.c_str());
   gtk_window_set_title(GTK_WINDOW(d), dialog.Title.c_str());
-  if (!within) gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER);
+  gtk_window_set_position(GTK_WINDOW(d), within ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   if (dialog.AlternateActionButton.Visible)
     gtk_dialog_add_button(GTK_DIALOG(d), EscapeUnderscores(dialog.AlternateActionButton.Caption).c_str(), kAlternate);
   if (dialog.CancelButton.Visible)
