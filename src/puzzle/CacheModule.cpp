@@ -140,9 +140,7 @@ void MultiKeys_Load() {
 
 void MultiKeys_Store() {
   if (multiKeysSaved) return;
-  KeyList list;
-  list.BinaryFormat = true;
-  list.OptimizeBinaryLengthData = true;
+  KeyList list = KeyList::Binary();
   for (size_t i = 0; i < sMultiKey.size(); ++i) list.AddItem(sMultiKey[i], sMultiKeyResolutionList[i].ToString());
   fs::path folder = getCacheFolder(true);
   if (folder.empty()) return;

@@ -29,6 +29,13 @@ int32_t KeyListValue::IntegerValue() const { return fw::ValInt(text); }
 double KeyListValue::DoubleValue() const { return fw::Val(text); }
 bool KeyListValue::BooleanValue() const { return fw::TextEquals(text, "True"); }
 
+KeyList KeyList::Binary() {
+  KeyList list;
+  list.BinaryFormat = true;
+  list.OptimizeBinaryLengthData = true;
+  return list;
+}
+
 KeyList::KeyList() { iFarthestBufferPosition = 0; }
 
 void KeyList::AddData(std::string_view data) {

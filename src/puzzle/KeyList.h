@@ -30,6 +30,9 @@ struct KeyListValue {
 class KeyList {
  public:
   KeyList();
+  // An empty list for writing: binary form with the narrowest width code,
+  // the form of every record the game stores.
+  static KeyList Binary();
 
   // Chooses the form GetData writes; set before the first AddData it also
   // skips form detection (the data can only be binary).

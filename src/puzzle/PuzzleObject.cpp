@@ -198,9 +198,7 @@ std::string PuzzleObject::MakeCacheKey(const std::vector<int32_t>& numbers) {
 }
 
 std::string PuzzleObject::ToString() const {
-  KeyList list;
-  list.BinaryFormat = true;
-  list.OptimizeBinaryLengthData = true;
+  KeyList list = KeyList::Binary();
   list.AddItem("gr1", GradientStyle1());
   list.AddItem("gr2", GradientStyle2());
   list.AddItem("ct", ContrastMode);

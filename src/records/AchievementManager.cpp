@@ -47,13 +47,9 @@ void AddUnlocked(const std::string& key, const std::string& text) {
 }
 
 std::string GetUnlockedList() {
-  KeyList outer;
-  outer.BinaryFormat = true;
-  outer.OptimizeBinaryLengthData = true;
+  KeyList outer = KeyList::Binary();
   for (size_t i = 0; i < sKey.size(); ++i) {
-    KeyList entry;
-    entry.BinaryFormat = true;
-    entry.OptimizeBinaryLengthData = true;
+    KeyList entry = KeyList::Binary();
     entry.AddItem("k", sKey[i]);
     entry.AddItem("d", sKeyData[i]);
     outer.AddItem("", entry.GetData());

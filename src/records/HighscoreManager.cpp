@@ -93,14 +93,10 @@ void LoadScores(const std::string& data, bool clear) {
 }
 
 std::string SaveScores() {
-  KeyList outer;
-  outer.BinaryFormat = true;
-  outer.OptimizeBinaryLengthData = true;
+  KeyList outer = KeyList::Binary();
   const size_t count = std::min(Score.size(), static_cast<size_t>(kMaxStoredScores));
   for (size_t i = 0; i < count; ++i) {
-    KeyList entry;
-    entry.BinaryFormat = true;
-    entry.OptimizeBinaryLengthData = true;
+    KeyList entry = KeyList::Binary();
     entry.AddItem("n", ScoreName[i]);
     entry.AddItem("d", ScoreData[i]);
     outer.AddItem("e", entry.GetData());

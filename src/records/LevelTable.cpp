@@ -90,9 +90,7 @@ std::vector<std::string> Problems(const std::vector<Level>& levels) {
 }
 
 std::string LevelsData(const std::vector<Level>& levels) {
-  KeyList list;
-  list.BinaryFormat = true;
-  list.OptimizeBinaryLengthData = true;
+  KeyList list = KeyList::Binary();
   for (const Level& level : levels) {
     list.AddItem("k", level.key);
     list.AddItem("a", level.averageTicks);

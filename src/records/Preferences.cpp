@@ -97,9 +97,7 @@ void Load() {
 }
 
 void Save() {
-  KeyList list;
-  list.BinaryFormat = true;
-  list.OptimizeBinaryLengthData = true;
+  KeyList list = KeyList::Binary();
   list.AddItem("highscore", HighscoreManager::SaveScores());
   list.AddItem("AchieveList", AchievementManager::GetUnlockedList());
   list.AddItem("LastLevelKey", LastLevelKey);

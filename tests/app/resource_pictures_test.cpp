@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "app/ResourceItems.h"
+#include "app/temp_resources_folder.h"
 #include "framework/Files.h"
 #include "framework/Graphics.h"
 #include "effects/ImagePlayUtilityLibrary.h"
@@ -339,17 +341,10 @@ TEST(ResourcePictures, IllustrationEdgesBlendWithTheBackdrop) {
 class ResourceFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tessora-resources-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fw::SetResourcesFolder(folder_);
+    temp_ = std::make_unique<TempResourcesFolder>("tessora-resources");
+    folder_ = temp_->path();
   }
-  void TearDown() override {
-    fw::SetResourcesFolder({});
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { temp_.reset(); }
   void CopyIn(const std::string& from, const std::string& to) {
     fs::copy_file(BuiltResources() / from, folder_ / to, fs::copy_options::overwrite_existing);
   }
@@ -358,6 +353,7 @@ class ResourceFolderTest : public ::testing::Test {
     fs::path p = fw::ResourcesFolder();
     return p;
   }
+  std::unique_ptr<TempResourcesFolder> temp_;
   fs::path folder_;
 };
 

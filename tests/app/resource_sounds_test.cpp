@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 #include "app/ResourceItems.h"
+#include "app/temp_resources_folder.h"
 #include "framework/Files.h"
 #include "framework/gtk/MixerSound.h"
 #include "framework/headless/HeadlessBackend.h"
@@ -28,17 +30,11 @@ class ResourceSoundFolder : public ResourceSounds {
   void SetUp() override {
     ResourceSounds::SetUp();
     built_ = fw::ResourcesFolder();
-    folder_ = fs::temp_directory_path() /
-              ("tessora-sounds-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fw::SetResourcesFolder(folder_);
+    temp_ = std::make_unique<TempResourcesFolder>("tessora-sounds");
+    folder_ = temp_->path();
   }
-  void TearDown() override {
-    fw::SetResourcesFolder({});
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { temp_.reset(); }
+  std::unique_ptr<TempResourcesFolder> temp_;
   fs::path built_;
   fs::path folder_;
 };
