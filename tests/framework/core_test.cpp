@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
+#include <cstdlib>
+#include <locale.h>
+#include <unistd.h>
 #include <cmath>
 #include <limits>
 
@@ -33,11 +37,31 @@ TEST(Numbers, RoundTakesHalvesAwayFromZero) {
   EXPECT_EQ(IntDiv(7, 0), 0);
 }
 
+namespace {
+
+// Switches LC_ALL to a locale whose decimal separator is a comma. Machines
+// often have no such locale installed, so one is compiled into a temporary
+// folder with localedef when needed. False when none can be had.
+std::string g_localeDir;
+
+bool UseCommaDecimalLocale() {
+  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"})
+    if (std::setlocale(LC_ALL, name) && *std::localeconv()->decimal_point == ',') return true;
+  std::string dir = "/tmp/tessora-locale-" + std::to_string(::getpid());
+  g_localeDir = dir;
+  std::string cmd = "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir +
+                    "/de_DE.UTF-8 >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return false;
+  setenv("LOCPATH", dir.c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") && *std::localeconv()->decimal_point == ',';
+}
+
+}  // namespace
+
 TEST(Numbers, TextBothWaysIgnoresTheLocale) {
-  // GTK sets the locale; a comma-decimal locale must change nothing.
-  const char* old = std::setlocale(LC_ALL, nullptr);
-  std::string saved = old ? old : "C";
-  bool haveComma = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "fr_FR.UTF-8");
+  // GTK sets the locale from the environment; a comma-decimal locale must
+  // change nothing.
+  ASSERT_TRUE(UseCommaDecimalLocale()) << "no comma-decimal locale could be made";
   struct Case { const char* text; double value; } reads[] = {
       {"", 0}, {"abc", 0}, {"12", 12}, {"12abc", 12}, {"-7", -7}, {" 3.25", 3.25},
       {"1e3", 1000}, {"1e", 1}, {"+4", 4}, {".5", 0.5}, {"2147483648", 2147483648.0},
@@ -49,8 +73,8 @@ TEST(Numbers, TextBothWaysIgnoresTheLocale) {
   EXPECT_EQ(Str(7.0), "7");
   EXPECT_EQ(ValInt("99999999999"), 2147483647);
   EXPECT_EQ(ValInt("-99999999999"), -2147483647 - 1);
-  std::setlocale(LC_ALL, saved.c_str());
-  if (!haveComma) GTEST_LOG_(INFO) << "no comma-decimal locale installed; checked in the C locale";
+  std::setlocale(LC_ALL, "C");
+  if (!g_localeDir.empty()) std::filesystem::remove_all(g_localeDir);
 }
 
 TEST(Text, ComparisonIgnoresAsciiCase) {
