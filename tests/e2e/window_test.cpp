@@ -390,13 +390,24 @@ TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
   std::filesystem::path existing = std::filesystem::path(work) / "highscore.dat";
   std::ofstream(existing) << "x";
   auto waitForDialog = [&] { return Next("dialog focused") == "dialog focused"; };
-  // Open: a typed path and Return choose the file.
-  child_->Send("open");
-  ASSERT_EQ(Next("open shown"), "open shown");
-  ASSERT_TRUE(waitForDialog());
-  ASSERT_TRUE(Xdotool({"type", "--delay", "20", existing.string()}));
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
-  EXPECT_EQ(Next("file "), "file " + existing.string());
+  // Open: a typed path and Return choose the file. The chooser builds its
+  // location entry while the first keys come in and may drop some of them;
+  // a garbled attempt is cancelled and typed again.
+  std::string opened;
+  for (int attempt = 0; attempt < 3 && opened != "file " + existing.string(); ++attempt) {
+    child_->Send("open");
+    ASSERT_EQ(Next("open shown"), "open shown");
+    ASSERT_TRUE(waitForDialog());
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", existing.string()}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    opened = child_->WaitForLine("file ", 5s).value_or("");
+    if (opened.empty()) {
+      Xdotool({"key", "Escape"});
+      Xdotool({"key", "Escape"});
+      opened = Next("file ");
+    }
+  }
+  EXPECT_EQ(opened, "file " + existing.string());
   // Save: the suggested name is taken as it stands.
   std::filesystem::path saved = std::filesystem::path(work) / "export.dat";
   child_->Send("save " + saved.string());
