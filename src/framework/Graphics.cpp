@@ -337,8 +337,11 @@ void Graphics::PaintPicture(const Picture* pic, int x, int y, int destW, int des
     src = copy;
     offX = offY = 0;
   }
-  bool oneToOne = sw == Int(dw) && sh == Int(dh) && dw == std::floor(dw) && dh == std::floor(dh) &&
-                  dx == std::floor(dx) && dy == std::floor(dy);
+  // Only at device scale 1 does a whole-point placement at the picture's own
+  // size map each source pixel onto one device pixel; at a larger scale the
+  // filter reads between pixels and needs the padded source below.
+  bool oneToOne = DeviceScale() == 1.0 && sw == Int(dw) && sh == Int(dh) && dw == std::floor(dw) &&
+                  dh == std::floor(dh) && dx == std::floor(dx) && dy == std::floor(dy);
 
   cairo_save(cr_);
   cairo_rectangle(cr_, dx, dy, dw, dh);
@@ -352,7 +355,7 @@ void Graphics::PaintPicture(const Picture* pic, int x, int y, int destW, int des
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, offX - dx, offY - dy);
     cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, DeviceScale() == 1.0 ? CAIRO_FILTER_NEAREST : FilterFor(Interpolation));
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     if (alpha) {
       maskPattern = cairo_pattern_create_for_surface(alpha);
       cairo_matrix_init_translate(&m, sx0 - dx, sy0 - dy);
@@ -405,13 +408,25 @@ void Graphics::PaintPicture(const Picture* pic, int x, int y, int destW, int des
 }
 
 std::unique_ptr<Graphics> Graphics::Clip(int x, int y, int w, int h) {
-  // The part never reaches outside this context.
-  int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
-  int x1 = std::clamp(x + std::max(0, w), 0, width_), y1 = std::clamp(y + std::max(0, h), 0, height_);
   auto g = std::make_unique<Graphics>(surface_, originX_ + x, originY_ + y, std::max(0, w), std::max(0, h));
-  // Narrow the clip to the part of the rectangle inside this context.
-  cairo_reset_clip(g->cr_);
-  cairo_rectangle(g->cr_, x0 - x, y0 - y, x1 - x0, y1 - y0);
+  // The part never reaches outside what this context may draw on: its
+  // rectangle as narrowed by a paint's areas, a hidden control or an
+  // enclosing part, not merely its width and height.
+  cairo_new_path(g->cr_);
+  cairo_rectangle_list_t* areas = cairo_copy_clip_rectangle_list(cr_);
+  if (areas->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < areas->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = areas->rectangles[i];
+      cairo_rectangle(g->cr_, r.x - x, r.y - y, r.width, r.height);
+    }
+  } else if (areas->status == CAIRO_STATUS_CLIP_NOT_REPRESENTABLE) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_rectangle(g->cr_, x1 - x, y1 - y, x2 - x1, y2 - y1);
+  } else {
+    cairo_rectangle(g->cr_, -x, -y, width_, height_);
+  }
+  cairo_rectangle_list_destroy(areas);
   cairo_clip(g->cr_);
   g->owner_ = owner_;
   g->ForeColor = ForeColor;

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <string>
+
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 
@@ -159,6 +161,79 @@ TEST(Graphics, ClipGivesAnOffsetAndClippedPart) {
   EXPECT_EQ(p->Surface().Pixel(2, 2), 0u);
   EXPECT_EQ(p->Surface().Pixel(3, 3), 0u);
   EXPECT_EQ(p->Surface().Pixel(4, 4), 0xFFFFFFu);
+}
+
+TEST(Graphics, APartOfAPartStaysInsideEveryEnclosingPart) {
+  // A context for the left 8 of 12 pixels, as a control's context lies in a
+  // wider window surface; parts of parts are filled and must stay inside
+  // the first part and the context.
+  struct Case {
+    int x1, w1;  // the first part
+    int x2, w2;  // the part of it
+    const char* ink;
+  };
+  const Case cases[] = {
+      {2, 4, 1, 2, "...XX......."},
+      {6, 5, 0, 5, "......XX...."},   // the first part reaches beyond the context
+      {2, 3, -2, 9, "..XXX......."},  // the inner part is larger than the outer
+      {9, 3, -3, 3, "............"},  // the first part lies outside: nothing at all
+  };
+  for (const Case& c : cases) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 12, 1);
+    {
+      cairo_t* cr = cairo_create(s);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      Graphics g(s, 0, 0, 8, 1);
+      auto inner = g.Clip(c.x1, 0, c.w1, 1)->Clip(c.x2, 0, c.w2, 1);
+      inner->ForeColor = 0;
+      inner->FillRect(-20, 0, 40, 1);
+    }
+    cairo_surface_flush(s);
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    std::string ink;
+    for (int x = 0; x < 12; ++x) ink += (row[x] & 0xFFFFFF) == 0xFFFFFF ? '.' : 'X';
+    EXPECT_EQ(ink, c.ink) << c.x1 << "," << c.w1 << " then " << c.x2 << "," << c.w2;
+    cairo_surface_destroy(s);
+  }
+}
+
+TEST(Graphics, PicturesAtTheirOwnSizeOnAScaledSurfaceKeepEdgesAndNeighboursOut) {
+  // red | green | blue; at device scale 2 each point is 2 x 2 pixels, so the
+  // filter reads between source pixels: it must neither blend the picture's
+  // edges with what lies beneath nor reach outside the source rectangle.
+  auto src = Picture::Create(3, 1);
+  src->Surface().SetPixel(0, 0, 0xFF0000);
+  src->Surface().SetPixel(1, 0, 0x00FF00);
+  src->Surface().SetPixel(2, 0, 0x0000FF);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 8);
+  cairo_surface_set_device_scale(s, 2, 2);
+  {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Graphics g(s, 10, 4);
+    g.DrawPicture(src, 1, 0);                       // whole picture: points 1..3
+    g.DrawPicture(src, 6, 2, 1, 1, 1, 0, 1, 1);     // the green pixel alone
+  }
+  cairo_surface_flush(s);
+  auto px = [&](int x, int y) {
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    return data[y * cairo_image_surface_get_stride(s) / 4 + x] & 0xFFFFFF;
+  };
+  // Between its own pixels the picture may be smoothed; its outer pixels
+  // keep their colours and nothing lies beyond them.
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(px(1, y), 0xFFFFFFu) << y;
+    EXPECT_EQ(px(2, y), 0xFF0000u) << y;
+    EXPECT_EQ(px(7, y), 0x0000FFu) << y;
+    EXPECT_EQ(px(8, y), 0xFFFFFFu) << y;
+  }
+  for (int x = 12; x < 14; ++x)
+    for (int y = 4; y < 6; ++y) EXPECT_EQ(px(x, y), 0x00FF00u) << x << "," << y;
+  cairo_surface_destroy(s);
 }
 
 TEST(Graphics, TextHasMetricsAndDraws) {
