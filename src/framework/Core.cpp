@@ -105,6 +105,8 @@ std::string Lowercase(std::string_view text) {
 }
 
 Color HSV(double h, double s, double v) {
+  // A hue of NaN or infinity has no sector; converting it would be undefined.
+  if (!std::isfinite(h)) h = 0;
   h = h - std::floor(h);
   s = std::clamp(s, 0.0, 1.0);
   v = std::clamp(v, 0.0, 1.0);

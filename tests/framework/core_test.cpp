@@ -37,6 +37,17 @@ TEST(Numbers, RoundTakesHalvesAwayFromZero) {
   EXPECT_EQ(IntDiv(7, 0), 0);
 }
 
+TEST(Colours, HsvGivesTheHueCircleAndReadsDamagedHuesAsRed) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { double h, s, v; Color out; } cases[] = {
+      {0.0, 1, 1, 0xFF0000},        {1.0 / 3, 1, 1, 0x00FF00}, {2.0 / 3, 1, 1, 0x0000FF},
+      {1.0, 1, 1, 0xFF0000},        {-1.0 / 3, 1, 1, 0x0000FF}, {0.5, 0, 0.5, 0x808080},
+      {nan, 0.5, 1, 0xFF8080},      {inf, 0.5, 1, 0xFF8080},    {-inf, 0.5, 1, 0xFF8080},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HSV(c.h, c.s, c.v), c.out) << c.h << " " << c.s << " " << c.v;
+}
+
 namespace {
 
 // Switches LC_ALL to a locale whose decimal separator is a comma. Machines
