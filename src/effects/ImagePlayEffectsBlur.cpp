@@ -38,11 +38,12 @@ void ShiftOver(const PixelView& v, int dx, int dy) {
   if (y1 <= y0 || x1 <= x0) return;
   auto row = [&](int y) {
     uint32_t* dst = v.Row(y);
-    const uint32_t* src = v.Row(y - dy) - dx;
+    // Indexed from the row start: a pointer moved before the buffer is undefined.
+    const uint32_t* src = v.Row(y - dy);
     if (dy == 0 && dx > 0) {
-      for (int x = x1 - 1; x >= x0; --x) dst[x] = HalfOver(src[x], dst[x]);
+      for (int x = x1 - 1; x >= x0; --x) dst[x] = HalfOver(src[x - dx], dst[x]);
     } else {
-      for (int x = x0; x < x1; ++x) dst[x] = HalfOver(src[x], dst[x]);
+      for (int x = x0; x < x1; ++x) dst[x] = HalfOver(src[x - dx], dst[x]);
     }
   };
   if (dy > 0)

@@ -62,7 +62,7 @@ inline void Blit(fw::Picture& dst, const fw::Picture& src, int x, int y) {
   ConstPixelView s(src);
   PixelView d(dst);
   for (int sy = sy0; sy < sy1; ++sy)
-    std::memcpy(d.Row(sy + y) + sx0 + x, s.Row(sy) + sx0, static_cast<size_t>(sx1 - sx0) * 4);
+    std::memcpy(d.Row(sy + y) + (sx0 + x), s.Row(sy) + sx0, static_cast<size_t>(sx1 - sx0) * 4);
 }
 
 // Pixman's rounded product of the four channels of p with an 8-bit alpha.

@@ -185,6 +185,27 @@ TEST(GradientRadial, RampOfThreeColoursOn400) {
   EXPECT_EQ(At(p, 0, 0), kA);  // the first line, ramp entry 0
 }
 
+TEST(GradientRadial, TopRowAndLeftColumnShowTheRampInWalkOrder) {
+  // On a square with a centred centre no later line reaches the top row or
+  // the left column, so their pixels show the ramp entry of their own line:
+  // top (x, 0) is entry x; after the w + 1 top, h + 1 right and w + 3 bottom
+  // lines, the left side walks up from (0, h), so (0, y) is entry
+  // 2w + h + 5 + (h - y). Each segment has steps + 1 entries.
+  for (int side : {200, 400}) {
+    SCOPED_TRACE(side);
+    Colours list{kA, kB, kC};
+    fw::PicturePtr p = GradientRadial(side, side, list, 50, 50);
+    ASSERT_NE(p, nullptr);
+    const int w = side, h = side, U = static_cast<int>(list.size()) - 1, P = 2 * w + 2 * h + 4, steps = P / U;
+    Colours ramp;
+    for (int j = 1; j <= U; ++j)
+      for (int k = 0; k <= steps; ++k) ramp.push_back(BlendColor(list[j - 1], list[j], k, steps));
+    for (int t = 0; t < P - U * steps + 1; ++t) ramp.push_back(list[U]);
+    for (int x = 1; x < w; ++x) ASSERT_EQ(At(p, x, 0), ramp[x]) << "top " << x;
+    for (int y = 0; y < h; ++y) ASSERT_EQ(At(p, 0, y), ramp[2 * w + h + 5 + (h - y)]) << "left " << y;
+  }
+}
+
 TEST(GradientRadial, BySamplingCornersRaysAndSymmetry) {
   Colours list{kBlack, kWhite};  // becomes black, white, black
   fw::PicturePtr p = GradientRadial(200, 200, list, 50, 50);
