@@ -3,13 +3,16 @@
 // happen and a guard timer ends a run that hangs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "framework/gtk/GtkBackend.h"
 #include "framework/ui/Application.h"
+#include "framework/ui/Canvas.h"
 #include "framework/ui/Timer.h"
+#include "framework/ui/Window.h"
 
 namespace {
 
@@ -161,6 +164,37 @@ TEST_F(GtkLoopTest, DestroyingAnArmedTimerCancelsIt) {
   };
   EXPECT_EQ(RunGuarded(app), 0);
   EXPECT_EQ(fired, 0);
+}
+
+TEST_F(GtkLoopTest, TimersSlowerThanTheirPeriodStillLetTheWindowRepaint) {
+  // A repeating timer whose Action takes longer than its period is due again
+  // as soon as it returns; the window must still be painted between beats,
+  // as a slow machine would otherwise show no frame until the timer stops.
+  LoopApp app;
+  fw::Window window;
+  window.SetBounds(100, 100, 200, 150);
+  auto* canvas = window.AddControl(std::make_unique<fw::Canvas>("board"));
+  canvas->SetBounds(10, 10, 100, 100);
+  int paints = 0, beats = 0, paintsWhileBusy = 0;
+  fw::Timer slow;
+  slow.SetPeriod(5);
+  slow.Action = [&] {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    canvas->Refresh();
+    if (++beats == 60) {
+      paintsWhileBusy = paints;
+      app.Quit(0);
+    }
+  };
+  canvas->Paint = [&](fw::Graphics&, const std::vector<fw::Rect>&) {
+    // The timer starts with the first frame.
+    if (++paints == 1) slow.SetMode(fw::Timer::kModeMultiple);
+  };
+  app.OnOpen = [&] { window.Show(); };
+  EXPECT_EQ(RunGuarded(app), 0);
+  EXPECT_GT(paintsWhileBusy, 5) << "the slow timer kept the window from repainting";
 }
 
 }  // namespace

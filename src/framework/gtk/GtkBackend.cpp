@@ -25,6 +25,9 @@ GtkBackendImpl* gInstance = nullptr;
 // armed would otherwise make the pass endless.
 constexpr int kDoEventsIterations = 200;
 
+// Below GDK's redrawing, above the idle timers (G_PRIORITY_DEFAULT_IDLE).
+constexpr int kTimerPriority = GDK_PRIORITY_REDRAW + 10;
+
 // Message boxes and the beep of the real program.
 class GtkNotifier : public Notifier {
  public:
@@ -240,10 +243,12 @@ void GtkBackendImpl::ScheduleTimer(Timer& timer, int delayMs) {
       return G_SOURCE_REMOVE;
     }
   };
-  // Period 0 runs when the loop is idle, below redrawing, so that drawing
-  // still happens between beats.
+  // Timers rank below input and redrawing, so that drawing still happens
+  // between beats: a repeating timer whose Action outlasts its period is due
+  // again at once and, ranked with the input, would hold every frame back
+  // until it stops. Period 0 runs when the loop is idle, lower still.
   guint id = delayMs <= 0 ? g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, Fire::Run, &timer, nullptr)
-                          : g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delayMs), Fire::Run, &timer,
+                          : g_timeout_add_full(kTimerPriority, static_cast<guint>(delayMs), Fire::Run, &timer,
                                                nullptr);
   timers_[&timer] = id;
 }
