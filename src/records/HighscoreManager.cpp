@@ -47,6 +47,11 @@ class FirstMessageOnly : public fw::Notifier {
   bool beeped_ = false;
 };
 
+// The newest-game marks are ours alone; a caller that appends to the three
+// score arrays directly leaves them short, and every position without a
+// mark is an old game.
+void KeepMarksInStep() { ScoreNew.resize(Score.size(), false); }
+
 void Append(const std::string& name, const std::string& data, int32_t time, bool isNew) {
   Score.push_back(time);
   ScoreName.push_back(name);
@@ -58,6 +63,7 @@ void Append(const std::string& name, const std::string& data, int32_t time, bool
 
 void AddScore(const std::string& name, const std::string& data) {
   const int32_t t = GameTimeOf(data);
+  KeepMarksInStep();
   std::fill(ScoreNew.begin(), ScoreNew.end(), false);
   Append(name, data, t, true);
   SortScores();
@@ -75,6 +81,7 @@ void LoadScores(const std::string& data, bool clear) {
   }
   if (data.empty()) return;
 
+  KeepMarksInStep();
   FirstMessageOnly oneMessage;
   KeyList outer;
   outer.RemoveItemsAsFound = true;
@@ -105,6 +112,7 @@ std::string SaveScores() {
 }
 
 void SortScores() {
+  KeepMarksInStep();
   std::vector<size_t> order(Score.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) { return Score[a] < Score[b]; });

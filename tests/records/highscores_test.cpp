@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/Notifier.h"
 #include "records_test_support.h"
 
@@ -50,6 +52,33 @@ TEST_F(HighscoresTest, EqualTimesKeepTheirOrder) {
   HighscoreManager::LoadScores(HighscoreManager::SaveScores(), true);
   EXPECT_EQ(HighscoreManager::ScoreName, (std::vector<std::string>{"c", "a", "b", "d"}));
   EXPECT_EQ(HighscoreManager::ScoreNew, (std::vector<bool>(4, false)));
+}
+
+TEST_F(HighscoresTest, GamesAppendedToTheArraysDirectlySortWithoutMarks) {
+  // The three score arrays are open to every caller; the newest-game marks
+  // must follow whatever they hold.
+  Preferences::GameMode = "shuffle";
+  HighscoreManager::Score = {900, 300};
+  HighscoreManager::ScoreName = {"slow", "fast"};
+  HighscoreManager::ScoreData = {GameText(900), GameText(300)};
+  HighscoreManager::SortScores();
+  EXPECT_EQ(HighscoreManager::ScoreName, (std::vector<std::string>{"fast", "slow"}));
+  EXPECT_EQ(HighscoreManager::ScoreNew, (std::vector<bool>{false, false}));
+
+  HighscoreManager::Score.push_back(100);
+  HighscoreManager::ScoreName.push_back("direct");
+  HighscoreManager::ScoreData.push_back(GameText(100));
+  HighscoreManager::AddScore("-", GameText(600));
+  EXPECT_EQ(HighscoreManager::ScoreName, (std::vector<std::string>{"direct", "fast", "-", "slow"}));
+  EXPECT_EQ(HighscoreManager::ScoreNew, (std::vector<bool>{false, false, true, false}));
+
+  HighscoreManager::Score.push_back(50);
+  HighscoreManager::ScoreName.push_back("direct 2");
+  HighscoreManager::ScoreData.push_back(GameText(50));
+  HighscoreManager::LoadScores(HighscoreManager::SaveScores(), false);
+  ASSERT_EQ(HighscoreManager::ScoreNew.size(), 10u);
+  EXPECT_EQ(std::count(HighscoreManager::ScoreNew.begin(), HighscoreManager::ScoreNew.end(), true), 1);
+  EXPECT_EQ(HighscoreManager::ScoreName[0], "direct 2");
 }
 
 TEST_F(HighscoresTest, AtMost4001GamesAreWritten) {
