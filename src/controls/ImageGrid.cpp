@@ -398,11 +398,12 @@ void ImageGrid::PaintCell(fw::Graphics& g, int32_t index, const ImageGridLayout&
   const std::string stars = StarText(it.rating);
   g.TextSize = s13;
   const int32_t sx = fw::Int(cx + size / 2.0 - g.StringWidth(stars) / 2.0 + 0.3);
-  const int32_t sy = py + size + a13;
+  // 64-bit: an outsized preview edge must not wrap the baseline.
+  const int64_t sy = int64_t(py) + size + a13;
   g.ForeColor = 0x000000;
-  g.DrawString(stars, sx, sy + 1);
+  g.DrawString(stars, sx, double(sy + 1));
   g.ForeColor = StarColour(it.enable, it.rating);
-  g.DrawString(stars, sx, sy);
+  g.DrawString(stars, sx, double(sy));
 
   if (selected) {
     g.PenWidth = 2 * rm;

@@ -34,7 +34,8 @@ int32_t ImageGridLayout::ScrollMax(int32_t count, int32_t columns, int32_t rowHe
   const double rows = std::ceil(double(count) / double(columns));
   const int32_t f = fw::Int(rows * rowHeight - double(visibleHeight));
   if (f < 1) return 0;
-  return f + 3;
+  // Content beyond the Int32 range stays at its limit rather than wrapping.
+  return static_cast<int32_t>(std::min<int64_t>(int64_t(f) + 3, INT32_MAX));
 }
 
 int32_t ImageGridLayout::Row(int32_t index) const { return index / std::max(1, columns); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -258,6 +259,24 @@ TEST(GridDrawing, StarsByRating) {
   for (int y = 0; y < three.Height; ++y)
     for (int x = 0; x < three.Width; ++x)
       ASSERT_EQ(w.Pixel(three.Left + x, three.Top + y), w.Pixel(seven.Left + x, seven.Top + y)) << x << "," << y;
+}
+
+// An outsized preview edge (set by an owner, never by the game) lays the
+// grid out at the Int32 limits; the sanitizer build checks that no cell
+// position wraps on the way.
+TEST(GridDrawing, OutsizedPreviewEdgeDrawsWithoutOverflow) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "multiple " << rm);
+    GridWindow w;
+    w.Show(rm);
+    w.AddEntries(3);
+    w.grid->Item[1].text = "1:00";
+    w.grid->SetSize(INT32_MAX);
+    Redraw(w);
+    EXPECT_EQ(w.grid->getColumnCount(), 1);
+    EXPECT_EQ(w.Cell(0).Top, 0);
+    EXPECT_EQ(w.grid->ScrollMax(), INT32_MAX);
+  }
 }
 
 TEST(GridDrawing, StarTextAndColour) {

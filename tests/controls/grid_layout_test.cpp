@@ -2,6 +2,8 @@
 // seed, as numbers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "controls/ImageGridLayout.h"
 #include "grid_test_support.h"
 
@@ -56,6 +58,7 @@ TEST(GridLayout, ScrollMax) {
       {"short last row counts whole", 9, 4, 100, 200, 103},
       {"shorter than the view", 3, 4, 100, 400, 0},
       {"no column count", 5, 0, 100, 200, 303},
+      {"beyond the Int32 range stays at its limit", 10, 1, INT32_MAX, 100, INT32_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
