@@ -8,7 +8,7 @@
 //        retina N | sound PLAYING | copied | screens N L T W H AL AT AW AH
 //   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
 //        quit | screens | modifiers | dialog [within] | url URL | paste | visible
-//        drawnow (then continue) | open | save NAME | wmfullscreen
+//        drawnow (then continue) | open | save NAME | wmfullscreen | stall MS | after MS
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -351,6 +351,22 @@ class ExampleApp : public fw::Application {
         if (go) break;
       }
       Say("continued");
+    } else if (verb == "stall") {
+      // Keeps the loop busy, as a loaded machine would: what happens
+      // meanwhile is handled afterwards, all at once.
+      int ms = 0;
+      in >> ms;
+      Say("stalling");
+      g_usleep(static_cast<gulong>(ms) * 1000);
+      Say("stalled");
+    } else if (verb == "after") {
+      // Answers from the loop once the time has passed.
+      int ms = 0;
+      in >> ms;
+      g_timeout_add(static_cast<guint>(ms), +[](gpointer) -> gboolean {
+        Say("after");
+        return G_SOURCE_REMOVE;
+      }, nullptr);
     } else if (verb == "quit") {
       Quit(0);
     }

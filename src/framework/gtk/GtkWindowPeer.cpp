@@ -330,10 +330,14 @@ void GtkWindowPeer::SyncGeometry() {
     if (covers == (pendingDid_ == 1)) FlushPendingDid();
     return;
   }
-  if (ButtonHeld() && !(state & GDK_WINDOW_STATE_FULLSCREEN)) {
-    // The user drags the frame: steps now, the settled size on release.
+  if (resizeWatch_ || (ButtonHeld() && !(state & GDK_WINDOW_STATE_FULLSCREEN))) {
+    // The user drags the frame: steps now, the settled size once the drag
+    // is over (sizes that arrive late are still steps of it).
     window_.DispatchResizing(a.width, a.height);
-    if (!resizeWatch_) resizeWatch_ = g_timeout_add(50, OnResizeWatch, this);
+    if (!resizeWatch_) {
+      watchWidth_ = watchHeight_ = -1;
+      resizeWatch_ = g_timeout_add(50, OnResizeWatch, this);
+    }
   } else {
     window_.DispatchResized(a.width, a.height);
   }
@@ -341,10 +345,21 @@ void GtkWindowPeer::SyncGeometry() {
 
 gboolean GtkWindowPeer::OnResizeWatch(gpointer p) {
   GtkWindowPeer* self = Self(p);
-  if (self->ButtonHeld()) return G_SOURCE_CONTINUE;
-  self->resizeWatch_ = 0;
+  if (self->ButtonHeld()) {
+    self->watchWidth_ = self->watchHeight_ = -1;
+    return G_SOURCE_CONTINUE;
+  }
+  // The window manager's last sizes may still be on their way after the
+  // release (a busy program reads them late): the size has settled once it
+  // stayed the same for a beat.
   GtkAllocation a;
   gtk_widget_get_allocation(self->area_, &a);
+  if (a.width != self->watchWidth_ || a.height != self->watchHeight_) {
+    self->watchWidth_ = a.width;
+    self->watchHeight_ = a.height;
+    return G_SOURCE_CONTINUE;
+  }
+  self->resizeWatch_ = 0;
   self->window_.DispatchResized(a.width, a.height);
   return G_SOURCE_REMOVE;
 }

@@ -84,6 +84,8 @@ class GtkWindowPeer : public WindowPeer {
   bool willEnterSent_ = false;
   bool willExitSent_ = false;
   guint resizeWatch_ = 0;
+  // The size the watch saw at its last beat after the release (-1: none).
+  int watchWidth_ = -1, watchHeight_ = -1;
   int pendingDid_ = 0;  // 0 none, 1 did-enter, 2 did-exit
   guint didTimeout_ = 0;
   // Clicks: GTK's own double-click events come after the second press, so
