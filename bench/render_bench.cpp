@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The last thumbnail may still be on its way to disk; removing the folder
+  // under the writer would leave it behind.
+  CacheFileWriter::Flush();
   std::error_code ec;
   fs::remove_all(gCacheHome, ec);
   return 0;
