@@ -7,7 +7,7 @@
 //        activate | deactivate | close | app-close | bounds L T W H
 //        retina N | sound PLAYING | copied | screens N L T W H AL AT AW AH
 //   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
-//        quit | screens | modifiers | dialog [within] | url URL | paste | visible
+//        quit | screens | modifiers | dialog [within] | message-from-thread | url URL | paste | visible
 //        drawnow (then continue) | open | save NAME | wmfullscreen | stall MS | after MS
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -16,8 +16,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "framework/Core.h"
+#include "framework/Notifier.h"
 #include "framework/gtk/GtkBackend.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"
@@ -322,6 +324,13 @@ class ExampleApp : public fw::Application {
           nullptr);
       fw::MessageDialogButton* b = command == "dialog within" ? d.ShowModalWithin(w) : d.ShowModal();
       Say(std::string("answer ") + (b == &d.ActionButton ? "action" : b == &d.CancelButton ? "cancel" : "other"));
+    } else if (verb == "message-from-thread") {
+      // A routine on another thread reports a failure: the message must come
+      // up through the main loop, never from the other thread.
+      std::thread helper([] { fw::MessageBox("From a helper thread."); });
+      helper.join();
+      Say("posted");
+      ReportDialogFocus();
     } else if (verb == "open" || verb == "save") {
       fw::FileDialogOptions options;
       std::getline(in >> std::ws, options.DefaultName);

@@ -384,6 +384,16 @@ TEST_F(WindowLifeTest, MessageDialogShowsItsCaptionsAndReportsTheAnswer) {
   }
 }
 
+TEST_F(WindowLifeTest, AMessageFromAnotherThreadComesUpThroughTheMainLoop) {
+  child_->Send("message-from-thread");
+  EXPECT_EQ(Next("posted"), "posted");
+  ASSERT_EQ(Next("dialog focused"), "dialog focused");
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  // The program goes on answering once the message is dismissed.
+  child_->Send("visible");
+  EXPECT_EQ(Next("visible "), "visible 1");
+}
+
 TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
   const char* work = std::getenv("TESSORA_E2E_WORKDIR");
   ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "framework/Fonts.h"
+#include "framework/Notifier.h"
 #include "framework/gtk/GtkBackendImpl.h"
 #include "framework/gtk/GtkInput.h"
 #include "framework/gtk/GtkWindowPeer.h"
@@ -29,9 +32,20 @@ constexpr int kDoEventsIterations = 200;
 constexpr int kTimerPriority = GDK_PRIORITY_REDRAW + 10;
 
 // Message boxes and the beep of the real program.
+// Messages and beeps from another thread (a picture routine running on a
+// render helper) are handed to the main loop: GTK may only be used from the
+// thread that runs it.
 class GtkNotifier : public Notifier {
  public:
   void MessageBox(const std::string& text) override {
+    if (std::this_thread::get_id() != mainThread_) {
+      g_idle_add(+[](gpointer p) -> gboolean {
+        std::unique_ptr<std::string> message(static_cast<std::string*>(p));
+        fw::MessageBox(*message);
+        return G_SOURCE_REMOVE;
+      }, new std::string(text));
+      return;
+    }
     GtkBackendImpl* b = GtkBackendImpl::Instance();
     if (!b) return;
     GtkWidget* d = gtk_message_dialog_new(b->FrontWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK,
@@ -40,8 +54,18 @@ class GtkNotifier : public Notifier {
     gtk_widget_destroy(d);
   }
   void Beep() override {
+    if (std::this_thread::get_id() != mainThread_) {
+      g_idle_add(+[](gpointer) -> gboolean {
+        fw::Beep();
+        return G_SOURCE_REMOVE;
+      }, nullptr);
+      return;
+    }
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_beep(display);
   }
+
+ private:
+  std::thread::id mainThread_ = std::this_thread::get_id();
 };
 
 class MixerSoundPeer : public SoundPeer {
