@@ -1,6 +1,7 @@
 // The font names the game asks for ("Gill Sans", "Impact", "Helvetica") are
 // mapped to free look-alikes by an alias file shipped in the Resources
-// folder. Both backends load it at start-up, before any text is drawn.
+// folder. The real program loads it at start-up, before any text is drawn;
+// headless tests that depend on the look-alikes load it themselves.
 #pragma once
 
 #include <filesystem>
