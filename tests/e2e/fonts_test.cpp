@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/Fonts.h"
 #include "framework/Graphics.h"
@@ -62,6 +63,16 @@ TEST(FontAliasTest, GameFontsResolveToTheLookAlikes) {
 
   std::string helvetica = Resolve("Helvetica").family;
   EXPECT_TRUE(helvetica == "Nimbus Sans" || helvetica == "DejaVu Sans") << helvetica;
+}
+
+TEST(FontAliasTest, OtherFamiliesKeepTheirFaces) {
+  // The system's generic families list "Helvetica" among their fallbacks; the
+  // aliases must only act on the names the game asks for.
+  const char* others[] = {"Sans", "Serif", "Monospace", "DejaVu Sans"};
+  std::vector<std::string> before;
+  for (const char* family : others) before.push_back(Resolve(family).family);
+  ASSERT_TRUE(fw::LoadFontAliases());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(Resolve(others[i]).family, before[i]) << others[i];
 }
 
 }  // namespace
