@@ -1,7 +1,7 @@
 // The font names the game asks for ("Gill Sans", "Impact", "Helvetica") are
 // mapped to free look-alikes by an alias file shipped in the Resources
-// folder. The real program loads it at start-up, before any text is drawn;
-// headless tests that depend on the look-alikes load it themselves.
+// folder. Both backends load it when they are installed, before any text is
+// drawn, so tests measure text with the faces the game shows.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "framework/headless/HeadlessBackend.h"
 
+#include "framework/Fonts.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -385,6 +387,9 @@ Cursors HeadlessBackend::WindowCursor(const Window& w) const {
 }
 
 HeadlessBackend& Install() {
+  // Text is measured and drawn with the same faces as in the real program.
+  static const bool fontsLoaded = LoadFontAliases();
+  (void)fontsLoaded;
   // The old backend (and its clock) goes before the new one installs its own.
   SetBackend(nullptr);
   auto backend = std::make_unique<HeadlessBackend>();
