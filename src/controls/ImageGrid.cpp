@@ -87,7 +87,7 @@ void ImageGrid::SetSelectedItem(int32_t v) {
       target = int64_t(mScrollPosition) + it.y;
   }
   if (target) {
-    const int32_t t = static_cast<int32_t>(std::clamp<int64_t>(*target, INT32_MIN, INT32_MAX));
+    const int32_t t = fw::SaturateInt32(*target);
     if (t != mScrollPosition) {
       BufferDirty = true;
       SetScrollPosition(t);

@@ -19,22 +19,6 @@ namespace {
 
 double Clamp255(double v) { return std::min(std::max(v, 0.0), 255.0); }
 
-// Replaces red, green and blue of every pixel through a 256-entry map (the
-// pixels of RGBSurface::Transform, with one flush for the whole picture).
-void ApplyMap(fw::Picture& p, const int32_t* map) {
-  uint8_t lut[256];
-  for (int i = 0; i < 256; ++i) lut[i] = static_cast<uint8_t>(std::clamp<int32_t>(map[i], 0, 255));
-  PixelView v(p);
-  for (int y = 0; y < v.height; ++y) {
-    uint32_t* row = v.Row(y);
-    for (int x = 0; x < v.width; ++x) {
-      uint32_t c = row[x];
-      row[x] = kOpaque | (uint32_t(lut[(c >> 16) & 0xFF]) << 16) | (uint32_t(lut[(c >> 8) & 0xFF]) << 8) |
-               lut[c & 0xFF];
-    }
-  }
-}
-
 }  // namespace
 
 // ---- channel maps ----
@@ -54,14 +38,14 @@ void Contrast(fw::Picture* picture, double amount, int32_t pivot) {
   int32_t map[256];
   const double f = amount / 100.0;
   for (int i = 0; i < 256; ++i) map[i] = fw::Int(Clamp255(i + f * (i - pivot)));
-  ApplyMap(*picture, map);
+  picture->Surface().Transform(map, 256);
 }
 
 void Invert(fw::Picture* picture) {
   if (!picture) return;
   int32_t map[256];
   for (int i = 0; i < 256; ++i) map[i] = 255 - i;
-  ApplyMap(*picture, map);
+  picture->Surface().Transform(map, 256);
 }
 
 void Invert(std::vector<int32_t>& map, int32_t mode) {

@@ -11,6 +11,11 @@ namespace fw {
 // zero; NaN gives 0; values beyond the Int32 range saturate at its limits.
 int32_t Int(double v);
 
+// A 64-bit whole number held to the Int32 range.
+constexpr int32_t SaturateInt32(int64_t v) {
+  return v > 2147483647 ? 2147483647 : v < -2147483648LL ? static_cast<int32_t>(-2147483648LL) : static_cast<int32_t>(v);
+}
+
 // Nearest whole number, halves away from zero (saturating like Int).
 int32_t Round(double v);
 

@@ -277,9 +277,12 @@ void RGBSurface::Transform(const int32_t* map, size_t count) {
   if (!map || count < 256) return;
   uint8_t lut[256];
   for (int i = 0; i < 256; ++i) lut[i] = static_cast<uint8_t>(std::clamp<int32_t>(map[i], 0, 255));
+  // The buffer is taken once: a flush per row would cost more than the map.
+  uint8_t* base = reinterpret_cast<uint8_t*>(picture_.Pixels());
+  const size_t stride = static_cast<size_t>(picture_.Stride());
   int w = picture_.Width(), h = picture_.Height();
   for (int y = 0; y < h; ++y) {
-    uint32_t* row = picture_.Row(y);
+    uint32_t* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride);
     for (int x = 0; x < w; ++x) {
       uint32_t p = row[x];
       row[x] = 0xFF000000u | (uint32_t(lut[(p >> 16) & 0xFF]) << 16) | (uint32_t(lut[(p >> 8) & 0xFF]) << 8) |

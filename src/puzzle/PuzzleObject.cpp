@@ -12,11 +12,6 @@
 
 namespace {
 
-int32_t SaturateToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 // Seeds arrive as reals (a level's seed is a product of character codes);
 // the generator takes a 64-bit integer.
 int64_t SeedFromReal(double seed) {
@@ -157,7 +152,7 @@ int32_t PuzzleObject::SlideVerticalDisplayed() const { return ConvertSlideValueF
 
 int32_t PuzzleObject::GameTimeTotal() const {
   if (GameTimeBlockStart < 1) return GameTime;
-  return SaturateToInt32(static_cast<int64_t>(GameTime) + fw::Ticks() - GameTimeBlockStart);
+  return fw::SaturateInt32(static_cast<int64_t>(GameTime) + fw::Ticks() - GameTimeBlockStart);
 }
 
 void PuzzleObject::GameTimeAddBlock() {

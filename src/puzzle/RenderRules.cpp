@@ -10,11 +10,6 @@ namespace RenderRules {
 
 namespace {
 
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 std::vector<int32_t> Identity() {
   std::vector<int32_t> map(256);
   for (int32_t i = 0; i < 256; ++i) map[static_cast<size_t>(i)] = i;
@@ -32,7 +27,7 @@ int32_t WireFrameDistance(int32_t width) {
 }
 
 int32_t ResolutionCap(int32_t maximumResolution) {
-  return Saturate(int64_t(maximumResolution / 100) * 100 + 200);
+  return fw::SaturateInt32(int64_t(maximumResolution / 100) * 100 + 200);
 }
 
 std::optional<std::vector<int32_t>> ContrastModeMap(int32_t contrastMode) {
@@ -77,7 +72,7 @@ ResolutionDecision ChooseResolution(const ResolutionInput& in) {
       z -= kResolutionStep;
       out.lastResolutionChange = in.ticksNow;
     } else if (in.lastRenderTime < kGrowBelowMicroseconds && in.lastLastRenderTime < kGrowBelowMicroseconds) {
-      z = Saturate(std::min<int64_t>(int64_t(z) + kResolutionStep, cap));
+      z = fw::SaturateInt32(std::min<int64_t>(int64_t(z) + kResolutionStep, cap));
       out.lastResolutionChange = in.ticksNow;
     }
   }

@@ -28,11 +28,6 @@ int FindKey(const std::string& key) {
   return -1;
 }
 
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 std::vector<std::string> SplitAt(const std::string& s, char separator) {
   std::vector<std::string> fields;
   size_t start = 0;
@@ -127,12 +122,12 @@ void CheckWindowBounds(BoundsWindow* w) {
   // An available area too small to hold any window would give it no size.
   if (AW <= 0 || AH - kTitleBarAllowance <= 0) return;
 
-  if (w->Left() < AL) w->SetLeft(Clamp32(AL));
-  if (w->Top() < AT + kTitleBarAllowance) w->SetTop(Clamp32(AT + kTitleBarAllowance));
-  if (w->Width() > AW) w->SetWidth(Clamp32(AW));
-  if (w->Height() > AH - kTitleBarAllowance) w->SetHeight(Clamp32(AH - kTitleBarAllowance));
-  if (w->Left() > AL + AW - w->Width()) w->SetLeft(Clamp32(AL + AW - w->Width()));
-  if (w->Top() > AT + AH - w->Height()) w->SetTop(Clamp32(AT + AH - w->Height()));
+  if (w->Left() < AL) w->SetLeft(fw::SaturateInt32(AL));
+  if (w->Top() < AT + kTitleBarAllowance) w->SetTop(fw::SaturateInt32(AT + kTitleBarAllowance));
+  if (w->Width() > AW) w->SetWidth(fw::SaturateInt32(AW));
+  if (w->Height() > AH - kTitleBarAllowance) w->SetHeight(fw::SaturateInt32(AH - kTitleBarAllowance));
+  if (w->Left() > AL + AW - w->Width()) w->SetLeft(fw::SaturateInt32(AL + AW - w->Width()));
+  if (w->Top() > AT + AH - w->Height()) w->SetTop(fw::SaturateInt32(AT + AH - w->Height()));
 }
 
 int32_t GetScreenForWindow(const BoundsWindow* w) {

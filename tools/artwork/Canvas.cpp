@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "framework/Files.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -132,21 +134,16 @@ bool SaveJpeg(const fw::PicturePtr& picture, const std::filesystem::path& file, 
     }
   }
   std::string q = std::to_string(quality);
+  gchar* buffer = nullptr;
+  gsize size = 0;
   GError* err = nullptr;
-  // Written beside the target and renamed, so a failed run keeps the old file.
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  bool ok = gdk_pixbuf_save(pb, tmp.c_str(), "jpeg", &err, "quality", q.c_str(), nullptr);
+  bool ok = gdk_pixbuf_save_to_buffer(pb, &buffer, &size, "jpeg", &err, "quality", q.c_str(), nullptr);
   if (err) g_error_free(err);
   g_object_unref(pb);
-  std::error_code ec;
-  bool renamed = false;
-  if (ok) {
-    std::filesystem::rename(tmp, file, ec);
-    renamed = !ec;
-  }
-  if (!renamed) std::filesystem::remove(tmp, ec);
-  return renamed;
+  // Replaced whole, so a failed run keeps the old file.
+  if (ok) ok = fw::WriteFileAtomic(file, std::string(buffer, size));
+  g_free(buffer);
+  return ok;
 }
 
 void SetColour(cairo_t* cr, unsigned rgb, double opacity) {
