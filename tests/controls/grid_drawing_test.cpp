@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Clock.h"
 #include "framework/headless/HeadlessBackend.h"
 #include "grid_test_support.h"
 #include "puzzle/AchievementCache.h"
@@ -368,6 +369,12 @@ TEST_F(GridPreviews, RendersAgainAtMultipleTwo) {
 }
 
 TEST_F(GridPreviews, AskForTheLevelsPuzzle) {
+  // A puzzle's text carries its creation date: one fixed date keeps two
+  // requests that straddle a second alike.
+  fw::Date::SetSource([] { return 3.0e9; });
+  struct RealDateAgain {
+    ~RealDateAgain() { fw::Date::SetSource(nullptr); }
+  } realDateAgain;
   GridWindow w;
   auto source = std::make_shared<FakePreviews>();
   w.grid->SetPreviewSource(source);
