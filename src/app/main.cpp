@@ -1,7 +1,23 @@
-// Entry point of the game.
+// Entry point of the game: the real backend, the application object, the
+// event loop.
 #include <cstdio>
 
+#include "app/App.h"
+#include "app/GameWindow.h"
+#include "app/WindowBoundsAdapter.h"
+#include "framework/gtk/GtkBackend.h"
+
 int main() {
-  std::printf("Tessora: the game window is not built yet; run 'make test' to exercise what is.\n");
-  return 0;
+  auto backend = fw::gtk::CreateBackend();
+  if (!backend) return 1;
+  fw::SetBackend(std::move(backend));
+  int code = 0;
+  {
+    App app;
+    code = app.Run();
+    winGame::Destroy();
+    RemoveWindowBoundsAdapters();
+  }
+  fw::SetBackend(nullptr);
+  return code;
 }

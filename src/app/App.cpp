@@ -1,0 +1,80 @@
+#include "app/App.h"
+
+#include "app/GameWindow.h"
+#include "app/LionFullScreen.h"
+#include "app/WebAddresses.h"
+#include "app/WindowBoundsAdapter.h"
+#include "framework/ui/Dialogs.h"
+#include "framework/ui/System.h"
+#include "puzzle/CacheModule.h"
+#include "records/MyWindowManager.h"
+#include "records/Preferences.h"
+
+App::App() {
+  SetMenuBar(MenuBar1());
+  AddMenuHandler("FileCloseWindow", [this] { return _FileCloseWindow_Action(); });
+  AddMenuHandler("HelpFeedback", [this] { return _HelpFeedback_Action(); });
+  AddMenuHandler("HelpHomepage", [this] { return _HelpHomepage_Action(); });
+  AddMenuHandler("HelpFacebook", [this] { return _HelpFacebook_Action(); });
+}
+
+App::~App() = default;
+
+App* GetApp() { return dynamic_cast<App*>(fw::Application::Current()); }
+
+void App::Event_Open() {
+  InstallWindowBoundsAdapters();
+  if (modOSXLion::IsLion()) {
+    modOSXLion::SetPresentationOptions(3077);
+    // The desktop's own full-screen key.
+    if (fw::MenuItem* item = FileFullscreen()) item->SetKeyboardShortcut("F11");
+  }
+  CacheModule::MultiKeys_Load();
+  Preferences::Load();
+
+  // Ctrl and Alt held at launch (their state now, not a key event).
+  if (fw::Keyboard::AsyncCommandKey() && fw::Keyboard::AsyncOptionKey()) {
+    fw::MessageDialog d;
+    d.Message = "Clear Caches?";
+    d.ActionButton.Caption = "Clear";
+    d.CancelButton.Visible = true;
+    if (d.ShowModal() == &d.ActionButton) {
+      CacheModule::deleteEntireFolder(CacheModule::getCacheFolder(false), false);
+    }
+  }
+
+  winGame::Get().Show();
+}
+
+void App::Event_Close() {
+  Preferences::Save();
+  CacheModule::MultiKeys_Store();
+}
+
+void App::Event_Activate() { MyWindowManager::CheckDisplayChange(); }
+
+bool App::_FileCloseWindow_Action() {
+  if (WindowCount() > 0) {
+    if (fw::Window* w = WindowAt(0)) w->Close();
+  }
+  return true;
+}
+
+bool App::_HelpFeedback_Action() {
+  fw::ShowURL(WebAddresses::ContactForm());
+  return true;
+}
+
+bool App::_HelpHomepage_Action() {
+  fw::ShowURL(WebAddresses::ProductPage());
+  return true;
+}
+
+bool App::_HelpFacebook_Action() {
+  ShareOnFacebook();
+  return true;
+}
+
+bool App::Visible() { return ProcessVisible(); }
+
+void App::ShareOnFacebook() { fw::ShowURL(WebAddresses::SharePage()); }

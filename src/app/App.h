@@ -1,0 +1,39 @@
+// The application object: start-up, the application-wide menu handlers and
+// shut-down. It keeps no state of its own; the game lives in winGame.
+#pragma once
+
+#include <memory>
+
+#include "framework/ui/Application.h"
+#include "framework/ui/Menu.h"
+
+class App : public fw::Application {
+ public:
+  App();
+  ~App() override;
+
+  void Event_Open() override;
+  void Event_Close() override;
+  void Event_Activate() override;
+
+  // Menu handlers of the application (the window has its own).
+  bool _FileCloseWindow_Action();
+  bool _HelpFeedback_Action();
+  bool _HelpHomepage_Action();
+  bool _HelpFacebook_Action();
+
+  // True while the game is on screen (a window mapped and not minimised).
+  bool Visible();
+  // Opens the social network's share page for the product's page.
+  void ShareOnFacebook();
+};
+
+// The running application object (nullptr when there is none).
+App* GetApp();
+
+// The one menu bar of the application and its window, built at the first call.
+std::shared_ptr<fw::MenuBar> MenuBar1();
+// Forgets the menu bar, so that the next call builds a fresh one (tests).
+void ResetMenuBar1();
+// The item of that name anywhere in the menu bar.
+fw::MenuItem* FileFullscreen();

@@ -1,0 +1,139 @@
+// Layout, backdrop and the settling of resizes of the game window.
+#include "app/BoardLayout.h"
+
+#include <algorithm>
+
+#include "app/GameWindow.h"
+#include "effects/ImagePlayEffectsLibrary.h"
+#include "framework/Core.h"
+#include "framework/ui/System.h"
+#include "records/MyWindowManager.h"
+#include "app/WindowBoundsAdapter.h"
+
+BoardLayoutResult ComputeBoardLayout(const BoardLayoutInput& in) {
+  BoardLayoutResult r;
+  r.boardSide = fw::Int(std::min((in.containerWidth - 10) * kBoardWidthFactor, double(in.containerHeight) - 41));
+  r.pieceSide = fw::Int(r.boardSide * 0.32);
+  r.pieceLeft = fw::Int(in.windowWidth / 2.0 - (double(r.boardSide) + r.pieceSide + 20) / 2.0 + in.containerLeft - 19);
+  r.boardLeft = r.pieceLeft + r.pieceSide + 20;
+  r.paneTop = in.pieceTop + r.pieceSide + 6;
+  r.paneLeft = fw::Int(r.pieceLeft + (r.pieceSide / 2.0 - in.paneWidth * 0.28));
+  return r;
+}
+
+std::vector<int32_t> BeamPolygon(int32_t containerLeft, int32_t containerTop, int32_t pieceLeft, int32_t pieceTop,
+                                 int32_t pieceSide, int32_t boardLeft, int32_t boardTop, int32_t boardSide) {
+  return {pieceLeft - containerLeft,
+          pieceTop + pieceSide - containerTop,
+          pieceLeft + pieceSide - containerLeft,
+          pieceTop - containerTop,
+          boardLeft + boardSide - containerLeft,
+          boardTop - containerTop,
+          boardLeft - containerLeft,
+          boardTop + boardSide - containerTop};
+}
+
+void winGame::AlignBoard() {
+  BoardLayoutInput in;
+  in.windowWidth = Width();
+  in.containerLeft = cGameContainer->Left();
+  in.containerWidth = cGameContainer->Width();
+  in.containerHeight = cGameContainer->Height();
+  in.pieceTop = cCurrentPiece->Top();
+  in.paneWidth = cGameLevelPane->Width();
+  BoardLayoutResult r = ComputeBoardLayout(in);
+  cGameBoard->SetWidth(r.boardSide);
+  cGameBoard->SetHeight(r.boardSide);
+  cCurrentPiece->SetWidth(r.pieceSide);
+  cCurrentPiece->SetHeight(r.pieceSide);
+  cCurrentPiece->SetLeft(r.pieceLeft);
+  cGameBoard->SetLeft(cCurrentPiece->Left() + cCurrentPiece->Width() + 20);
+  cGameLevelPane->SetTop(cCurrentPiece->Top() + cCurrentPiece->Height() + 6);
+  cGameLevelPane->SetLeft(r.paneLeft);
+}
+
+void winGame::BuildBackdrops() {
+  std::vector<int32_t> beam =
+      BeamPolygon(cGameContainer->Left(), cGameContainer->Top(), cCurrentPiece->Left(), cCurrentPiece->Top(),
+                  cCurrentPiece->Width(), cGameBoard->Left(), cGameBoard->Top(), cGameBoard->Width());
+  bool sameSize = pBack && pBack->Width() == Width() && pBack->Height() == Height();
+  // The beam also follows a new layout at an unchanged size (the first
+  // layout of the start-up step, the board sized for a restored window).
+  if (sameSize && pBackGameHighlight && beam == lastBeam_) return;
+  lastBeam_ = beam;
+  if (!sameSize) {
+    std::vector<fw::Color> colours{0x000000, 0x000000, 0x333333};
+    pBack = ImagePlayEffectsLibrary::Gradient(Width(), Height(), 1, colours, 50, 0);
+  }
+  pBackGameHighlight = fw::Picture::Create(Width(), Height());
+  if (!pBackGameHighlight) return;
+  fw::Picture* mask = pBackGameHighlight->Mask(true);
+  fw::Graphics& g = mask->GetGraphics();
+  g.ForeColor = 0xFFFFFF;  // transparent
+  g.FillRect(0, 0, mask->Width(), mask->Height());
+  g.ForeColor = kBeamMaskGrey;
+  g.FillPolygon(std::vector<int>(beam.begin(), beam.end()));
+}
+
+void winGame::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>&) {
+  if (!pBackGameHighlight || cGameContainer->Left() + pBackGameHighlight->Width() <= 2) return;
+  if (pBack) g.DrawPicture(pBack, 0, 0, g.Width(), g.Height(), 0, 0, pBack->Width(), pBack->Height());
+  g.DrawPicture(pBackGameHighlight, cGameContainer->Left(), cGameContainer->Top());
+}
+
+void winGame::Event_Resizing() {
+  bResizing = true;
+  AlignBoard();
+  BuildBackdrops();
+  UpdateLevelsScrollbar();
+}
+
+void winGame::Event_Resized() {
+  bResizing = tmrWindowResize->Mode() != 0;
+  AlignBoard();
+  BuildBackdrops();
+  UpdateLevelsScrollbar();
+  if (!bResizing) {
+    tmrAnimDone->SetMode(1);
+    tmrDisableFastRender->SetMode(1);
+  }
+}
+
+void winGame::tmrAnimDone_Action() {
+  bAnimating = false;
+  if (cLevelsContainer->Visible()) {
+    if (tmrUpdateLevelPreview->Mode() != 2) tmrUpdateLevelPreview->SetMode(2);
+    UpdateLevelsScrollbar();
+  }
+  if (cGameContainer->Visible()) tmrDisableFastRender->SetMode(2);
+}
+
+void winGame::tmrDisableFastRender_Action() {
+  if (tmrWindowResize->Mode() != 0 || tmrKeyboardScroller->Mode() != 0 || tmrMouseMove->Mode() != 0 ||
+      tmrMouseWheel->Mode() != 0) {
+    return;
+  }
+  if (pBoardPuzzle) {
+    pBoardPuzzle->SetNoHighRes(false);
+    if (!isGamePaused() && !cInstructions->Visible() && !cLevelListContainer->Visible()) Refresh(true);
+  }
+  tmrDisableFastRender->SetMode(0);
+}
+
+void winGame::tmrWindowResize_Action() {
+  FrameworkBoundsWindow self(*this);
+  int32_t index = std::max<int32_t>(0, MyWindowManager::GetScreenForWindow(&self));
+  fw::ScreenInfo s = fw::Screen(index);
+  int32_t w = fw::Int(std::min<double>(std::max<double>(MinWidth(), double(fw::System::MouseX()) + MouseDownX - Left()),
+                                       double(s.AvailableLeft) + s.AvailableWidth - Left()));
+  int32_t h = fw::Int(std::min<double>(std::max<double>(MinHeight(), double(fw::System::MouseY()) + MouseDownY - Top()),
+                                       double(s.AvailableTop) + s.AvailableHeight - Top()));
+  SetWidth(w);
+  SetHeight(h);
+  if (!fw::System::MouseDown()) {
+    bResizing = false;
+    tmrWindowResize->SetMode(0);
+    tmrAnimDone->SetMode(1);
+    tmrDisableFastRender->SetMode(2);
+  }
+}

@@ -1,0 +1,356 @@
+// The one game window and the home of all game state. Its methods live in
+// files by concern: start-up, shut-down, layout, menus and full screen in
+// src/app; board play in src/play; the level browser and the overlays in
+// src/browser. Every input handler asks DoingAnimation first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/AnimationTimer.h"
+#include "controls/DrawIntoCanvas.h"
+#include "controls/ImageGrid.h"
+#include "controls/ShadowText.h"
+#include "controls/cButtonBlack.h"
+#include "controls/cCustomScrollbar.h"
+#include "controls/cSelectorButton.h"
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/Menu.h"
+#include "framework/ui/Native.h"
+#include "framework/ui/Timer.h"
+#include "framework/ui/Window.h"
+#include "puzzle/PuzzleObject.h"
+
+class FrameworkBoundsWindow;
+
+class winGame : public fw::Window {
+ public:
+  // The one window: the first call creates it, later calls return it.
+  static winGame& Get();
+  // The window if it exists (nullptr before the first Get and after Destroy).
+  static winGame* Existing();
+  // Releases the window (at the end of the process, and between tests).
+  static void Destroy();
+
+  winGame();
+  ~winGame() override;
+
+  // ---- Fields, in declared order ----
+  // Board play: the two puzzles and the pointer gestures.
+ public:
+  std::unique_ptr<PuzzleObject> pBoardPuzzle;
+  std::unique_ptr<PuzzleObject> pPiecePuzzle;
+  int32_t MouseDownX = 0, MouseDownY = 0;
+  int32_t MouseDownSlideX = 0, MouseDownSlideY = 0;
+  int32_t QueueDeltaX = 0, QueueDeltaY = 0;
+  int32_t LastMouseY = 0, LastMouseX = 0;
+  bool bIsPuzzleSolved = false;
+  int32_t MouseDownTick = 0;
+  // Overlays: the instructions picture.
+ private:
+  fw::PicturePtr pInstructions;
+  // Board play: the new-game glow and the animation guard.
+ public:
+  double dNewGamePulse = 0;
+  double dPulseDirection = 0;
+  bool bAnimating = false;
+  // Hints.
+  int32_t iHandAnimStart = 0;
+  int32_t HintArrowX1 = 0, HintArrowX2 = 0, HintArrowY1 = 0, HintArrowY2 = 0;
+  bool bHandAnimationStartMove = false;
+  int32_t iKeyboardScrollerX = 0, iKeyboardScrollerY = 0;
+  // Developer panel.
+  bool bLoading = false;
+  // Hints.
+  int32_t iMaxHints = 0;
+  // Sound slider.
+  bool bSoundMouseTrigger = false;
+ private:
+  int32_t iSoundSliderX = 0;
+ protected:
+  bool bTimerSetSound = false;
+  // Level browser: a new puzzle waiting for the list to slide away.
+ public:
+  bool bNewPuzzleWhenScoreAnimDone = false;
+  // Solved animation.
+  double dSolvePulse = 0, dSolvePulseDirection = 0;
+  int32_t iPulseCount = 0;
+  // Keyboard.
+  std::string sKeyDownBuffer;
+  // Board drawing.
+  int32_t iWinPhrase = 0;
+ private:
+  std::string sNewPuzzleData;
+  fw::PicturePtr pBoardBlur;
+  std::string sNextGameMode;
+  std::string LastLevelWonKey;
+  bool bLevelListSelectNextWhenAnimationDone = false;
+  fw::PicturePtr pCrossFadeTemp;
+  // Layout and backdrop.
+ protected:
+  fw::PicturePtr pBack;
+ private:
+  bool bResizing = false;
+  // Solve and clock.
+ public:
+  bool IsHighscore = false;
+  bool bButtonPause_IsPaused = false;
+  // Sound slider.
+ protected:
+  fw::PicturePtr pSoundSliderBuffer;
+ private:
+  int32_t soundSliderRetinaMultiple = 0;
+ protected:
+  fw::PicturePtr pSoundBackground;
+  // Level icon.
+  fw::PicturePtr pLevelIcon;
+  // Layout and backdrop.
+ private:
+  fw::PicturePtr pBackGameHighlight;
+  // Arrow keys.
+  int32_t keyboardScrollerSkipped = 0;
+  // Board drawing.
+  int32_t gameBoard_RetinaMultiple = 0;
+
+  // ---- State of this implementation beyond the declared fields ----
+  // Kept in one place per concern, so that each concern's code owns its own.
+ private:
+  friend struct WinGameAccess;
+  // Start-up and shut-down.
+  bool startupDone_ = false;
+  std::unique_ptr<FrameworkBoundsWindow> boundsAdapter_;
+  // Layout and backdrop: the beam polygon the backdrop was built for.
+  std::vector<int32_t> lastBeam_;
+  // New puzzle and slide-in.
+  // Board drawing.
+  // Board moves and solved test.
+  // Cross-fades and the clock.
+  // Hints and keys.
+  // Level browser.
+  // Overlays.
+  // Menus and full screen.
+  // Developer panel.
+
+ public:
+  // ---- Controls, in creation order (owned by the window) ----
+  fw::Canvas* cGameContainer = nullptr;
+  DrawIntoCanvas* cCurrentPiece = nullptr;
+  DrawIntoCanvas* cGameBoard = nullptr;
+  fw::Canvas* cDebug = nullptr;
+  fw::PopupMenu* popGrad1 = nullptr;
+  fw::PopupMenu* popGrad2 = nullptr;
+  fw::PopupMenu* popContrast = nullptr;
+  fw::CheckBox* chkWire = nullptr;
+  fw::Label* stDebug = nullptr;
+  fw::Canvas* cGameLevelPane = nullptr;
+  fw::Canvas* cLevelIcon = nullptr;
+  ShadowText* stInfo = nullptr;
+  ShadowText* stLevel = nullptr;
+  ShadowText* stHints = nullptr;
+  cButtonBlack* btnPause = nullptr;
+  cButtonBlack* btnHint = nullptr;
+  fw::Canvas* cHighscoreDebug = nullptr;
+  fw::PushButton* btnDebugScores = nullptr;
+  fw::PushButton* btnImport = nullptr;
+  fw::PushButton* btnExport = nullptr;
+  fw::PushButton* btnDebugLevels = nullptr;
+  fw::Canvas* cCursor = nullptr;
+  fw::Canvas* cSoundCover = nullptr;
+  fw::Canvas* cLevelsContainer = nullptr;
+  fw::Canvas* cLevelListContainer = nullptr;
+  cCustomScrollbar* scrLevel = nullptr;
+  ShadowText* stLevellisHeader = nullptr;
+  ImageGrid* cLevelSelector = nullptr;
+  cButtonBlack* btnLevelList = nullptr;
+  fw::Canvas* cSound = nullptr;
+  DrawIntoCanvas* sldSound = nullptr;
+  cButtonBlack* btnInfo = nullptr;
+  fw::Canvas* cLevels = nullptr;
+  cSelectorButton* cGameTypeLevels = nullptr;
+  cSelectorButton* cGameTypeShuffle = nullptr;
+  cButtonBlack* btnNew = nullptr;
+  cButtonBlack* btnSound = nullptr;
+  fw::Canvas* cInstructions = nullptr;
+  fw::Canvas* cGrowHandle = nullptr;
+
+  // ---- Timers, in creation order ----
+  fw::Timer* tmrMouseMove = nullptr;
+  fw::Timer* tmrMouseWheel = nullptr;
+  fw::Timer* tmrStartupHideInstructions = nullptr;
+  fw::Timer* tmrPulse = nullptr;
+  fw::Timer* tmrGameClock = nullptr;
+  fw::Timer* tmrHandAnimation = nullptr;
+  fw::Timer* tmrStartupSetup = nullptr;
+  fw::Timer* tmrKeyboardScroller = nullptr;
+  fw::Timer* tmrCheckForSolved = nullptr;
+  fw::Timer* tmrSound = nullptr;
+  fw::Timer* tmrNewPuzzle = nullptr;
+  fw::Timer* tmrSolvedAnimation = nullptr;
+  AnimationTimer* tmrAnimLevels = nullptr;
+  fw::Timer* tmrFullscreenMouseMove = nullptr;
+  fw::Timer* tmrAnimDone = nullptr;
+  fw::Timer* tmrDisableFastRender = nullptr;
+  fw::Timer* tmrWindowResize = nullptr;
+  fw::Timer* tmrUpdateLevelPreview = nullptr;
+
+  // ---- Construction ----
+  void Layout() override;
+  void CreateControls() override;
+  void _CreateControls0();
+  void _CreateControls1();
+
+  // ---- Control and timer handlers, in creation order of their controls ----
+  void cCurrentPiece_Paint(fw::Graphics& g);
+  bool cGameBoard_MouseDown(int32_t x, int32_t y);
+  void cGameBoard_MouseEnter();
+  void cGameBoard_Paint(fw::Graphics& g);
+  void popGrad1_Change();
+  void popGrad2_Change();
+  void popContrast_Change();
+  void chkWire_Action();
+  void cLevelIcon_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
+  void btnPause_Action();
+  void btnPause_NeedIcon(int32_t retinaMultiple);
+  void btnHint_Action();
+  void btnHint_NeedIcon(int32_t retinaMultiple);
+  void btnDebugScores_Open();
+  void btnImport_Action();
+  void btnExport_Action();
+  void btnDebugLevels_Open();
+  bool cSoundCover_MouseDown(int32_t x, int32_t y);
+  bool cLevelListContainer_MouseWheel(int32_t x, int32_t y, int32_t deltaX, int32_t deltaY);
+  void cLevelListContainer_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
+  void scrLevel_ValueChanged();
+  void cLevelSelector_ScrollChanged();
+  void cLevelSelector_Action();
+  void btnLevelList_Action();
+  void btnLevelList_NeedIcon(int32_t retinaMultiple);
+  void cSound_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
+  bool sldSound_MouseDown(int32_t x, int32_t y);
+  void sldSound_MouseUp(int32_t x, int32_t y);
+  void sldSound_MouseDrag(int32_t x, int32_t y);
+  void sldSound_Paint(fw::Graphics& g);
+  void btnInfo_Action();
+  void btnInfo_NeedIcon(int32_t retinaMultiple);
+  void cLevels_Open();
+  void cGameTypeLevels_Action();
+  fw::PicturePtr cGameTypeLevels_GetIcon(int32_t retinaMultiple);
+  void cGameTypeShuffle_Open();
+  void cGameTypeShuffle_Action();
+  fw::PicturePtr cGameTypeShuffle_GetIcon(int32_t retinaMultiple);
+  void btnNew_Action();
+  void btnNew_PaintBuffer(fw::Graphics& g);
+  void btnNew_NeedIcon(int32_t retinaMultiple);
+  bool btnSound_MouseDown(int32_t x, int32_t y);
+  void btnSound_NeedIcon(int32_t retinaMultiple);
+  void cInstructions_Open();
+  bool cInstructions_MouseDown(int32_t x, int32_t y);
+  void cInstructions_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
+  void cGrowHandle_Open();
+  bool cGrowHandle_MouseDown(int32_t x, int32_t y);
+  void cGrowHandle_MouseDrag(int32_t x, int32_t y);
+  void tmrMouseMove_Action();
+  void tmrMouseWheel_Action();
+  void tmrStartupHideInstructions_Action();
+  void tmrPulse_Action();
+  void tmrGameClock_Action();
+  void tmrHandAnimation_Action();
+  void tmrStartupSetup_Action();
+  void tmrKeyboardScroller_Action();
+  void tmrCheckForSolved_Action();
+  void tmrSound_Action();
+  void tmrNewPuzzle_Action();
+  void tmrSolvedAnimation_Action();
+  void tmrAnimLevels_Action();
+  void tmrFullscreenMouseMove_Action();
+  void tmrAnimDone_Action();
+  void tmrDisableFastRender_Action();
+  void tmrWindowResize_Action();
+  void tmrUpdateLevelPreview_Action();
+
+  // ---- Menus ----
+  fw::MenuItem* FileNew();
+  fw::MenuItem* FileFullscreen();
+  fw::MenuItem* FileAbout();
+  void AddMenuHandlers() override;
+
+  // ---- Window events ----
+  bool Event_KeyDown(const std::string& key) override;
+  bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
+  void Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas) override;
+  void Event_Open() override;
+  void Event_Activate() override;
+  void Event_Deactivate() override;
+  bool Event_MouseDown(int x, int y) override;
+  void Event_Resized() override;
+  void Event_MouseMove(int x, int y) override;
+  void Event_Resizing() override;
+  void Event_Close() override;
+
+  // ---- Menu handlers ----
+  bool _FileNew_Action();
+  bool _FileAbout_Action();
+  bool _FileFullscreen_Action();
+
+  // ---- Methods, in declared order ----
+  void NewPuzzle(bool startup, const std::string& puzzleText);
+  void UpdateInfo();
+  bool IsPuzzleSolved();
+  void CheckForSolvedNow();
+  void ToggleInstructions(bool slow);
+  void NewButton_Reset();
+  void NeedClockStart();
+  void DrawHintArrow(fw::Graphics* g);
+  void SetPauseIcon(bool paused);
+  void StopHandAnimation();
+  void DrawGameBoard(fw::Graphics* g, bool noFastRender);
+  void CheckForSolved();
+  void LoadCreatePanel();
+ private:
+  void AddRowWithTag(fw::PopupMenu* menu, const std::string& rowText, int32_t tag, int32_t selectTag);
+ protected:
+  void RenderSoundSlider();
+  void SetSoundFromX(int32_t x);
+ public:
+  void CloseSoundSlider();
+  fw::PicturePtr MakeIcon(const fw::PicturePtr& pic);
+  void ShowDebug();
+  void ToggleLevelList();
+  void ShowLevelList();
+  bool isGamePaused();
+ private:
+  void LoadLevels();
+ public:
+  void SaveState();
+  bool LoadState();
+  void StartPulse();
+ private:
+  bool DoingAnimation();
+ public:
+  void CrossFadeSetup();
+  void CrossFadeAnimate();
+  void GameClockPause();
+  void GameClockResume();
+  void BuildBackdrops();
+  void SetFullscreen(bool on);
+ protected:
+  void AlignBoard();
+ public:
+  void BuildInstructionsImage(int32_t height);
+ private:
+  void LoadLevels_Updater();
+  // The full-screen notifications of the game window (the observer the
+  // window hands its steps to).
+  static void NSWindowDelegateEvent(fw::FullScreenTransition step);
+ public:
+  void UpdateLevelsScrollbar();
+
+ private:
+  std::vector<std::unique_ptr<fw::Timer>> timers_;
+  template <class T = fw::Timer>
+  T* MakeTimer(int32_t period);
+};
