@@ -125,15 +125,20 @@ class winGame : public fw::Window {
   std::unique_ptr<FrameworkBoundsWindow> boundsAdapter_;
   // Layout and backdrop: the beam polygon the backdrop was built for.
   std::vector<int32_t> lastBeam_;
-  // New puzzle and slide-in.
-  // Board drawing.
-  // Board moves and solved test.
-  // Cross-fades and the clock.
-  // Hints and keys.
-  // Level browser.
-  // Overlays.
-  // Menus and full screen.
-  // Developer panel.
+
+  // -- New puzzle, slide-in, board drawing, cross-fades and the clock --
+
+  // -- Board moves, solved test and solved animation --
+
+  // -- Hints, keys and the saved game --
+
+  // -- Level browser --
+
+  // -- Selector, instructions and sound slider --
+
+  // -- Menus, full screen and the developer panel --
+
+  // -- end of the implementation's own state --
 
  public:
   // ---- Controls, in creation order (owned by the window) ----
