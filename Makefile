@@ -31,6 +31,7 @@ test-asan: deps
 
 bench: build
 	$(BUILD)/bin/tessora_bench --benchmark_format=json --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	if [ -x $(BUILD)/bin/tessora_game_bench ]; then $(BUILD)/bin/tessora_game_bench --benchmark_out=$(BUILD)/game_bench.json --benchmark_out_format=json; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
