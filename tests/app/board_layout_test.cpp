@@ -1,0 +1,136 @@
+// The game area's layout at any window size, the backdrop and beam, and
+// the settling of a resize back to full-resolution drawing.
+#include <gtest/gtest.h>
+
+#include "app/BoardLayout.h"
+#include "app/GameWindowFixture.h"
+
+namespace {
+
+TEST(BoardLayout, BoardPieceAndPaneFollowTheContainer) {
+  struct Case {
+    int32_t windowWidth, containerWidth, containerHeight;
+    BoardLayoutResult expected;  // board, piece, piece left, board left, pane top, pane left
+  };
+  // Pane width 134, piece top 11, container at its design left of 19.
+  const Case cases[] = {
+      // Design size: bound by the width, (549 - 10) * 400/549 = 392.7.
+      {587, 549, 441, {392, 125, 25, 170, 142, 49}},
+      // 588 x 300: bound by the height.
+      {588, 550, 270, {229, 73, 133, 226, 90, 131}},
+      // The minimum window 392 x 275.
+      {392, 354, 245, {204, 65, 51, 136, 82, 45}},
+      // Odd sizes.
+      {1001, 963, 701, {660, 211, 55, 286, 228, 122}},
+      {1600, 1562, 1170, {1129, 361, 45, 426, 378, 187}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windowWidth);
+    BoardLayoutInput in{c.windowWidth, 19, c.containerWidth, c.containerHeight, 11, 134};
+    BoardLayoutResult r = ComputeBoardLayout(in);
+    EXPECT_EQ(r.boardSide, c.expected.boardSide);
+    EXPECT_EQ(r.pieceSide, c.expected.pieceSide);
+    EXPECT_EQ(r.pieceLeft, c.expected.pieceLeft);
+    EXPECT_EQ(r.boardLeft, c.expected.boardLeft);
+    EXPECT_EQ(r.paneTop, c.expected.paneTop);
+    EXPECT_EQ(r.paneLeft, c.expected.paneLeft);
+    // The board's bottom stays inside the container.
+    EXPECT_LE(r.boardSide, c.containerHeight - 41);
+  }
+}
+
+TEST(BoardLayout, MovedContainerShiftsThePairByTheSameAmount) {
+  BoardLayoutInput in{587, 19, 549, 441, 11, 134};
+  BoardLayoutResult home = ComputeBoardLayout(in);
+  in.containerLeft = 19 - 587;
+  BoardLayoutResult away = ComputeBoardLayout(in);
+  EXPECT_EQ(away.pieceLeft, home.pieceLeft - 587);
+  EXPECT_EQ(away.boardSide, home.boardSide);
+}
+
+TEST(BoardLayout, BeamRunsClockwiseFromThePiecesLowerLeftCorner) {
+  EXPECT_EQ(BeamPolygon(19, 10, 44, 21, 125, 189, 59, 392),
+            (std::vector<int32_t>{25, 136, 150, 11, 562, 49, 170, 441}));
+}
+
+TEST_F(GameWindowTest, WindowKeepsTheLayoutAtEverySize) {
+  winGame& w = Start();
+  const std::pair<int, int> sizes[] = {{587, 471}, {588, 300}, {392, 275}, {1001, 777}, {1600, 1200}};
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(width);
+    fw::headless::UserResize(w, width, height, 3);
+    // The container keeps 19 points left and right, 10 above and 20 below.
+    EXPECT_EQ(w.cGameContainer->Left(), 19);
+    EXPECT_EQ(w.cGameContainer->Width(), width - 38);
+    EXPECT_EQ(w.cGameContainer->Height(), height - 30);
+    BoardLayoutResult r =
+        ComputeBoardLayout({width, 19, width - 38, height - 30, w.cCurrentPiece->Top(), w.cGameLevelPane->Width()});
+    EXPECT_EQ(w.cGameBoard->Width(), r.boardSide);
+    EXPECT_EQ(w.cGameBoard->Height(), r.boardSide);
+    EXPECT_EQ(w.cGameBoard->Left(), r.boardLeft);
+    EXPECT_EQ(w.cCurrentPiece->Width(), r.pieceSide);
+    EXPECT_EQ(w.cGameLevelPane->Top(), r.paneTop);
+    // The right-locked buttons keep their distance to the right edge.
+    EXPECT_EQ(width - w.btnLevelList->Left() - w.btnLevelList->Width(), 7);
+    EXPECT_EQ(width - w.btnNew->Left() - w.btnNew->Width(), 106);
+    // The backdrop follows the window's size.
+    ASSERT_NE(WinGameAccess::pBack(w), nullptr);
+    EXPECT_EQ(WinGameAccess::pBack(w)->Width(), width);
+    EXPECT_EQ(WinGameAccess::pBack(w)->Height(), height);
+  }
+}
+
+TEST_F(GameWindowTest, BackdropIsADarkGradientWithTheBeamOverIt) {
+  winGame& w = Start();
+  fw::PicturePtr back = WinGameAccess::pBack(w);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Surface().Pixel(10, 10), 0x000000u) << "black over the upper half";
+  EXPECT_EQ(back->Surface().Pixel(10, w.Height() / 2 - 2), 0x000000u);
+  fw::Color bottom = back->Surface().Pixel(10, w.Height() - 1);
+  EXPECT_GE(bottom & 0xFF, 0x30u) << "nearly #333333 at the bottom edge";
+  // The beam's mask lets about 15 % of the white picture through inside the
+  // polygon and nothing outside it.
+  fw::PicturePtr beam = WinGameAccess::pBackGameHighlight(w);
+  ASSERT_NE(beam, nullptr);
+  fw::Picture* mask = beam->Mask(false);
+  ASSERT_NE(mask, nullptr);
+  int cx = w.cCurrentPiece->Left() + w.cCurrentPiece->Width() + 5 - w.cGameContainer->Left();
+  int cy = w.cGameBoard->Top() + 20 - w.cGameContainer->Top();
+  EXPECT_EQ(mask->Surface().Pixel(cx, cy) & 0xFF, 0xD9u);
+  EXPECT_EQ(mask->Surface().Pixel(w.Width() - 2, 2) & 0xFF, 0xFFu);
+  // On screen: the frame shows the beam a little lighter than the backdrop.
+  hb.RunPending();
+  fw::PicturePtr frame = hb.LastFrame(w);
+  ASSERT_NE(frame, nullptr);
+  fw::Color inBeam = frame->Surface().Pixel(cx + w.cGameContainer->Left(), cy + w.cGameContainer->Top());
+  EXPECT_GE(inBeam & 0xFF, 0x20u);
+  EXPECT_LE(inBeam & 0xFF, 0x60u);
+}
+
+TEST_F(GameWindowTest, ResizeDrawsFastAndSettlesToFullResolutionWhenTheTimersRunOut) {
+  winGame& w = Start();
+  fw::headless::UserResize(w, 700, 560, 4);
+  EXPECT_FALSE(WinGameAccess::bResizing(w)) << "the user let go";
+  EXPECT_EQ(w.tmrAnimDone->Mode(), 1);
+  EXPECT_EQ(w.tmrDisableFastRender->Mode(), 1);
+  w.pBoardPuzzle->SetNoHighRes(true);
+  // A drag poll still running holds the low resolution.
+  w.tmrMouseMove->SetMode(2);
+  hb.Advance(400);
+  EXPECT_TRUE(w.pBoardPuzzle->NoHighRes());
+  EXPECT_EQ(w.tmrDisableFastRender->Mode(), 2) << "tmrAnimDone made it repeat";
+  w.tmrMouseMove->SetMode(0);
+  hb.Advance(260);
+  EXPECT_FALSE(w.pBoardPuzzle->NoHighRes());
+  EXPECT_EQ(w.tmrDisableFastRender->Mode(), 0);
+}
+
+TEST_F(GameWindowTest, LiveResizeMarksTheResizeUntilItSettles) {
+  winGame& w = Start();
+  w.DispatchResizing(650, 500);
+  EXPECT_TRUE(WinGameAccess::bResizing(w));
+  w.DispatchResized(650, 500);
+  EXPECT_FALSE(WinGameAccess::bResizing(w));
+}
+
+}  // namespace
