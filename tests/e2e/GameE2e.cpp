@@ -1,0 +1,131 @@
+#include "GameE2e.h"
+
+#include <signal.h>
+#include <sstream>
+#include <stdlib.h>
+
+#include "records/AchievementManager.h"
+#include "records/HighscoreManager.h"
+#include "records/MyWindowManager.h"
+#include "records/Preferences.h"
+#include "records/records_test_support.h"
+
+namespace e2e {
+
+bool Xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv).status == 0;
+}
+
+uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y) {
+  if (!shot || x < 0 || y < 0 || x >= shot->Width() || y >= shot->Height()) return 0xDEADBEEF;
+  return shot->ConstRow(y)[x] & 0xFFFFFF;
+}
+
+GameRun::GameRun() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-game-e2e-XXXXXX").string();
+  home_ = ::mkdtemp(tmpl.data());
+}
+
+GameRun::~GameRun() {
+  if (child_) {
+    // Only what this run started, by its id.
+    if (!WaitForExit()) child_->Signal(SIGKILL);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(home_, ec);
+}
+
+std::filesystem::path GameRun::PreferencesFile() const {
+  return ConfigFolder() / "org.example.Tessora" / "preferences";
+}
+
+bool GameRun::Launch(const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> env{"HOME=" + home_.string(), "XDG_CONFIG_HOME=" + ConfigFolder().string(),
+                               "XDG_CACHE_HOME=" + CacheFolder().string(), "SDL_AUDIODRIVER=dummy"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  child_ = std::make_unique<Child>();
+  if (!child_->Start({TESSORA_BINARY}, env)) return false;
+  RunResult found = Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(child_->Pid()),
+                         "--name", "^Tessora$"});
+  if (found.status != 0) return false;
+  window_ = found.out.substr(0, found.out.find('\n'));
+  return !window_.empty();
+}
+
+fw::Rect GameRun::Frame() {
+  // xwininfo gives the window's absolute place (xdotool's geometry is
+  // shifted by the window manager's frame).
+  RunResult r = Run({"xwininfo", "-id", window_});
+  int x = 0, y = 0, w = 0, h = 0;
+  std::istringstream in(r.out);
+  std::string line;
+  auto value = [](const std::string& l) { return std::atoi(l.c_str() + l.find(':') + 1); };
+  while (std::getline(in, line)) {
+    if (line.find("Absolute upper-left X:") != std::string::npos) x = value(line);
+    if (line.find("Absolute upper-left Y:") != std::string::npos) y = value(line);
+    if (line.find("  Width:") != std::string::npos) w = value(line);
+    if (line.find("  Height:") != std::string::npos) h = value(line);
+  }
+  return fw::Rect{x, y, w, h};
+}
+
+fw::Rect GameRun::Content(int contentHeight, int scale) {
+  fw::Rect f = Frame();
+  int content = contentHeight * scale;
+  return fw::Rect{f.Left, f.Top + (f.Height - content), f.Width, content};
+}
+
+bool GameRun::Keys(const std::vector<std::string>& keys) {
+  if (!Xdotool({"windowactivate", "--sync", window_})) return false;
+  std::vector<std::string> args{"key", "--delay", "40"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return Xdotool(args);
+}
+
+bool GameRun::CloseThroughWindowManager() { return Keys({"alt+F4"}); }
+
+void GameRun::Signal(int sig) {
+  if (child_) child_->Signal(sig);
+}
+
+std::optional<int> GameRun::WaitForExit() {
+  if (!child_) return std::nullopt;
+  auto status = child_->WaitForExit();
+  if (status) child_.reset();
+  return status;
+}
+
+StoredSettings GameRun::ReadSettings() const {
+  StoredSettings s;
+  s.found = std::filesystem::exists(PreferencesFile());
+  const char* old = ::getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+  records_test::ResetRecords();
+  Preferences::Load();
+  s.renderResolution = Preferences::RenderResolution;
+  s.runCount = Preferences::RunCount - 1;  // this reading counted itself
+  s.fullscreen = Preferences::Fullscreen;
+  s.gameMode = Preferences::GameMode;
+  s.gameWindowState = Preferences::GameWindowState;
+  s.soundVolume = Preferences::SoundVolume;
+  for (size_t i = 0; i < MyWindowManager::sKey.size(); ++i) {
+    if (MyWindowManager::sKey[i] == "game") {
+      s.gameBounds = fw::Rect{MyWindowManager::iLeft[i], MyWindowManager::iTop[i], MyWindowManager::iWidth[i],
+                              MyWindowManager::iHeight[i]};
+    }
+  }
+  s.highscores = static_cast<int>(HighscoreManager::Score.size());
+  s.unlocked = AchievementManager::GetUnlockedList();
+  records_test::ResetRecords();
+  if (old) {
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  return s;
+}
+
+}  // namespace e2e

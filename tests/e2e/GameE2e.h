@@ -1,0 +1,79 @@
+// The real game under the virtual X server of run_under_xvfb.sh: a run of
+// the `tessora` binary with private HOME and XDG folders, its window found
+// with xdotool, screenshots, closing through the window manager or a
+// signal, and the settings it stored read back after it ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "framework/Picture.h"
+#include "framework/ui/Geometry.h"
+
+namespace e2e {
+
+bool Xdotool(const std::vector<std::string>& args);
+uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y);
+
+// What a run stored, read from its preferences file after it ended.
+struct StoredSettings {
+  bool found = false;
+  int32_t renderResolution = 0;
+  int32_t runCount = 0;
+  bool fullscreen = false;
+  std::string gameMode;
+  std::string gameWindowState;
+  int32_t soundVolume = 0;
+  std::optional<fw::Rect> gameBounds;  // the window bounds remembered under "game"
+  int highscores = 0;
+  std::string unlocked;  // the solved-level list as stored
+};
+
+class GameRun {
+ public:
+  // A fresh private home; every run of this object shares it, like the
+  // launches of one player.
+  GameRun();
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  const std::filesystem::path& Home() const { return home_; }
+  std::filesystem::path ConfigFolder() const { return home_ / "config"; }
+  std::filesystem::path CacheFolder() const { return home_ / "cache"; }
+  std::filesystem::path PreferencesFile() const;
+
+  // Starts the game and waits for its window (and its first frame) on screen.
+  bool Launch(const std::vector<std::string>& extraEnv = {});
+  const std::string& WindowId() const { return window_; }
+  pid_t Pid() const { return child_ ? child_->Pid() : -1; }
+
+  // The X window of the game (menu bar and drawing area), in screen pixels.
+  fw::Rect Frame();
+  // The drawing area of the window in screen pixels: the X window less the
+  // menu bar above it. contentHeight is the game's own height in points.
+  fw::Rect Content(int contentHeight, int scale = 1);
+  // Activates the window and types keys (xdotool names).
+  bool Keys(const std::vector<std::string>& keys);
+  // The window manager's close (Alt+F4 in openbox): the window's close box.
+  bool CloseThroughWindowManager();
+  void Signal(int sig);
+  // The exit status once the game ended (nothing at the deadline).
+  std::optional<int> WaitForExit();
+
+  // The settings of the private home, read as the next start would read them.
+  StoredSettings ReadSettings() const;
+
+ private:
+  std::filesystem::path home_;
+  std::unique_ptr<Child> child_;
+  std::string window_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,116 @@
+// The real game window: what the first frame shows at scale 1 and 2, a
+// resize through the window manager, closing through the window manager
+// and by a signal, and the bounds coming back at the next start.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "GameE2e.h"
+
+namespace {
+
+using namespace e2e;
+
+// The first frame is on screen once the new-game button's pill shows.
+fw::PicturePtr WaitForFirstFrame(GameRun& run, const fw::Rect& content, int scale) {
+  fw::PicturePtr shot;
+  WaitUntil([&] {
+    shot = Screenshot();
+    uint32_t button = PixelAt(shot, content.Left + 466 * scale, content.Top + 22 * scale);
+    return button != 0xDEADBEEF && (button & 0xFF) > 0x20;
+  });
+  return shot;
+}
+
+int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+TEST(GameWindowE2e, FirstFrameShowsBackdropBeamAndButtonsAtScaleOneAndTwo) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    GameRun run;
+    std::vector<std::string> env;
+    if (scale == 2) env.push_back("GDK_SCALE=2");
+    ASSERT_TRUE(run.Launch(env));
+    // At scale 2 the window is kept on the 512 x 384 point screen: its
+    // height is known once the run stored it, so it is probed at a second run.
+    fw::Rect content = run.Content(471, scale);
+    fw::PicturePtr shot;
+    if (scale == 1) {
+      shot = WaitForFirstFrame(run, content, 1);
+      // Backdrop: black at the top left, lighter towards the bottom.
+      EXPECT_EQ(PixelAt(shot, content.Left + 5, content.Top + 100), 0x000000u);
+      EXPECT_GE(Grey(PixelAt(shot, content.Left + 5, content.Top + 468)), 0x28);
+      // The beam between piece and board is lighter than the backdrop beside it.
+      EXPECT_GE(Grey(PixelAt(shot, content.Left + 160, content.Top + 100)), 0x20);
+      // The buttons at the top right show their pills.
+      for (int x : {565, 466, 424, 382}) EXPECT_GT(Grey(PixelAt(shot, content.Left + x, content.Top + 22)), 0x20) << x;
+    }
+    ASSERT_TRUE(run.CloseThroughWindowManager());
+    ASSERT_EQ(run.WaitForExit(), 0);
+    StoredSettings s = run.ReadSettings();
+    ASSERT_TRUE(s.gameBounds.has_value());
+    if (scale == 2) {
+      // Now the drawing area's height is known: probe the frame at scale 2.
+      GameRun again;
+      ASSERT_TRUE(again.Launch({"GDK_SCALE=2", "XDG_CONFIG_HOME=" + run.ConfigFolder().string()}));
+      content = again.Content(s.gameBounds->Height, 2);
+      int right = s.gameBounds->Width;
+      fw::PicturePtr shot2;
+      ASSERT_TRUE(WaitUntil([&] {
+        shot2 = Screenshot();
+        return Grey(PixelAt(shot2, content.Left + (right - 22) * 2, content.Top + 22 * 2)) > 0x20;
+      })) << "no button pill at the top right at scale 2";
+      EXPECT_EQ(PixelAt(shot2, content.Left + 5 * 2, content.Top + 60 * 2), 0x000000u);
+      ASSERT_TRUE(again.CloseThroughWindowManager());
+      ASSERT_EQ(again.WaitForExit(), 0);
+    }
+  }
+}
+
+TEST(GameWindowE2e, ResizedWindowKeepsItsLayoutAndItsBoundsComeBack) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  fw::Rect frame0 = run.Frame();
+  int menuBar = frame0.Height - 471;
+  ASSERT_GT(menuBar, 0);
+  ASSERT_TRUE(Xdotool({"windowsize", "--sync", run.WindowId(), "800", "640"}));
+  fw::Rect frame1;
+  ASSERT_TRUE(WaitUntil([&] {
+    frame1 = run.Frame();
+    return frame1.Width == 800;
+  }));
+  int contentHeight = frame1.Height - menuBar;
+  fw::Rect content{frame1.Left, frame1.Top + menuBar, 800, contentHeight};
+  fw::PicturePtr shot;
+  // The level-list button keeps 7 points to the new right edge, and the
+  // backdrop reaches the new bottom.
+  ASSERT_TRUE(WaitUntil([&] {
+    shot = Screenshot();
+    return Grey(PixelAt(shot, content.Left + 800 - 22, content.Top + 22)) > 0x20;
+  })) << "the level-list button did not follow the right edge";
+  EXPECT_GE(Grey(PixelAt(shot, content.Left + 5, content.Top + contentHeight - 2)), 0x28);
+  EXPECT_EQ(PixelAt(shot, content.Left + 5, content.Top + contentHeight / 3), 0x000000u);
+
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+  StoredSettings s = run.ReadSettings();
+  ASSERT_TRUE(s.gameBounds.has_value());
+  EXPECT_EQ(s.gameBounds->Width, 800);
+  EXPECT_EQ(s.gameBounds->Height, contentHeight);
+  EXPECT_EQ(s.renderResolution, 400);
+  EXPECT_EQ(s.runCount, 1);
+
+  // The next start comes back at the stored size; a signal closes it the
+  // same way as the window manager.
+  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 800; }));
+  EXPECT_EQ(run.Frame().Height, frame1.Height);
+  run.Signal(SIGTERM);
+  ASSERT_EQ(run.WaitForExit(), 0);
+  StoredSettings s2 = run.ReadSettings();
+  ASSERT_TRUE(s2.gameBounds.has_value());
+  EXPECT_EQ(s2.gameBounds->Width, 800);
+  EXPECT_EQ(s2.gameBounds->Height, contentHeight);
+  EXPECT_EQ(s2.runCount, 2);
+}
+
+}  // namespace
