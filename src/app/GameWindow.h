@@ -127,6 +127,22 @@ class winGame : public fw::Window {
   std::vector<int32_t> lastBeam_;
 
   // -- New puzzle, slide-in, board drawing, cross-fades and the clock --
+  // Animation loops (slide-in, cross-fade) running now. Kept apart from
+  // bAnimating, which the animation tail timer may clear while a loop runs.
+  int32_t animationLoops_ = 0;
+  // A new puzzle asked for while a loop ran; it starts once the loop ends.
+  bool newPuzzleDeferred_ = false;
+  std::string deferredPuzzleText_;
+  void SlideInPuzzle(const fw::PicturePtr& oldBoard, const fw::PicturePtr& oldPiece);
+  void BeginAnimationLoop();
+  void EndAnimationLoop();
+  // One pass of an animation loop after a frame: the frame shown, events
+  // handled. False when the window has closed meanwhile.
+  bool PresentAnimationFrame();
+  void DrawBoardInto(fw::Graphics& g);
+ public:
+  int32_t AnimationLoopsRunning() const { return animationLoops_; }
+ private:
 
   // -- Board moves, solved test and solved animation --
 

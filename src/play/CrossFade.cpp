@@ -1,14 +1,74 @@
 // Cross-fades of the board and the animation guard.
+#include <algorithm>
+
 #include "app/GameWindow.h"
+#include "framework/Clock.h"
+#include "framework/ui/Application.h"
+#include "play/SlideIn.h"
 
 bool winGame::DoingAnimation() {
-  return bAnimating;
+  return bAnimating || animationLoops_ > 0 || tmrAnimLevels->Mode() != 0 || tmrSolvedAnimation->Mode() != 0;
+}
+
+void winGame::BeginAnimationLoop() { ++animationLoops_; }
+
+void winGame::EndAnimationLoop() {
+  animationLoops_ = std::max(0, animationLoops_ - 1);
+  if (animationLoops_ > 0 || !newPuzzleDeferred_) return;
+  // The new puzzle asked for during the loop starts from the event loop,
+  // after the code that ran the loop has finished.
+  newPuzzleDeferred_ = false;
+  sNewPuzzleData = deferredPuzzleText_;
+  deferredPuzzleText_.clear();
+  tmrNewPuzzle->SetPeriod(10);
+  tmrNewPuzzle->SetMode(1);
+}
+
+bool winGame::PresentAnimationFrame() {
+  UpdateNow();
+  if (fw::Application* app = fw::Application::Current()) app->DoEvents(-1);
+  return !IsClosed();
 }
 
 void winGame::CrossFadeSetup() {
-  // Built with this concern's behaviour; empty until then.
+  // Inside another loop the change shows when that loop ends (it redraws
+  // the board in its latest state); the snapshot it fades from stays.
+  if (animationLoops_ > 0) return;
+  bAnimating = true;
+  int32_t rm = std::max(1, gameBoard_RetinaMultiple);
+  pCrossFadeTemp = fw::Picture::Create(cGameBoard->Width() * rm, cGameBoard->Height() * rm);
+  if (pCrossFadeTemp) DrawGameBoard(&pCrossFadeTemp->GetGraphics(), false);
 }
 
 void winGame::CrossFadeAnimate() {
-  // Built with this concern's behaviour; empty until then.
+  if (animationLoops_ > 0) return;
+  bAnimating = true;
+  BeginAnimationLoop();
+  int32_t rm = std::max(1, gameBoard_RetinaMultiple);
+  fw::PicturePtr newBoard = fw::Picture::Create(cGameBoard->Width() * rm, cGameBoard->Height() * rm);
+  if (newBoard) DrawGameBoard(&newBoard->GetGraphics(), false);
+  int32_t t0 = fw::Ticks();
+
+  if (newBoard && pCrossFadeTemp) {
+    for (;;) {
+      double q = CrossFade::Progress(t0, fw::Ticks());
+      bool last = q <= 0;
+      // The new board drawn through a mask of one grey S over the old one:
+      // the same as drawing it at the opacity (255 - S) / 255.
+      double opacity = (255 - CrossFade::MaskGrey(q)) / 255.0;
+      if (auto g = cGameBoard->Graphics()) {
+        g->AntiAlias = false;
+        int32_t w = g->Width();
+        int32_t h = g->Height();
+        g->DrawPicture(pCrossFadeTemp, 0, 0, w, h, 0, 0, pCrossFadeTemp->Width(), pCrossFadeTemp->Height(), false);
+        g->DrawPictureAlpha(newBoard.get(), 0, 0, w, h, 0, 0, newBoard->Width(), newBoard->Height(), opacity);
+        g->AntiAlias = true;
+      }
+      if (!PresentAnimationFrame() || last) break;
+    }
+  }
+
+  bAnimating = false;
+  EndAnimationLoop();
+  if (!IsClosed()) Refresh(true);
 }
