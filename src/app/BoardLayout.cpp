@@ -76,9 +76,13 @@ void winGame::BuildBackdrops() {
 }
 
 void winGame::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>&) {
-  if (!pBackGameHighlight || cGameContainer->Left() + pBackGameHighlight->Width() <= 2) return;
+  if (!pBackGameHighlight) return;
   if (pBack) g.DrawPicture(pBack, 0, 0, g.Width(), g.Height(), 0, 0, pBack->Width(), pBack->Height());
-  g.DrawPicture(pBackGameHighlight, cGameContainer->Left(), cGameContainer->Top());
+  // The beam goes with the game area; the backdrop stays also when the game
+  // area lies beyond the left edge (the level browser shown in a window made
+  // narrower meanwhile), so no black shows behind the browser.
+  if (cGameContainer->Left() + pBackGameHighlight->Width() > 2)
+    g.DrawPicture(pBackGameHighlight, cGameContainer->Left(), cGameContainer->Top());
 }
 
 void winGame::Event_Resizing() {
