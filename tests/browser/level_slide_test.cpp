@@ -1,0 +1,295 @@
+// The level browser's slide in and out on the 10 ms timer, the backdrop
+// behind it, the animation tail, opening a level and the held new puzzle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "browser/LevelBrowserFixture.h"
+#include "browser/LevelBrowserMath.h"
+#include "framework/Clock.h"
+
+namespace {
+
+using LevelBrowser::SlideStep;
+
+TEST(LevelSlideMath, PositionsAlongTheSlideBothWays) {
+  // The window 587 wide: browser from 606 to 5, game area from 19 to -568.
+  struct Case {
+    bool opening;
+    int32_t remaining;
+    int32_t levels, game;
+    bool ended;
+  };
+  for (const Case& c : {Case{true, 20, 606, 19, false}, Case{true, 15, 456, -128, false},
+                        Case{true, 10, 306, -275, false}, Case{true, 1, 35, -539, false}, Case{true, 0, 5, -568, true},
+                        Case{true, -7, 5, -568, true},  // a late last step lands on the end
+                        Case{false, 20, 5, -568, false}, Case{false, 10, 306, -275, false},
+                        Case{false, 5, 456, -128, false}, Case{false, 0, 606, 19, true},
+                        Case{false, -30, 606, 19, true}, Case{false, 45, 5, -568, false}}) {
+    SCOPED_TRACE(std::to_string(c.opening) + " " + std::to_string(c.remaining));
+    const LevelBrowser::SlideFrame f = SlideStep(c.opening, c.remaining, 20, 606, 5, 19, -568);
+    EXPECT_EQ(f.levelsLeft, c.levels);
+    EXPECT_EQ(f.gameLeft, c.game);
+    EXPECT_EQ(f.ended, c.ended);
+  }
+  EXPECT_EQ(LevelBrowser::OpenBrowserLeft(587, 577), 5);
+  EXPECT_EQ(LevelBrowser::OpenGameLeft(549), -568);
+  EXPECT_TRUE(SlideStep(true, 5, 0, 606, 5, 19, -568).ended);  // nothing to run
+}
+
+struct Step {
+  int32_t levels, game;
+  bool levelsShown, gameShown;
+};
+
+std::vector<Step> RunSlide(fw::headless::HeadlessBackend& hb, winGame& w, int maxSteps = 60) {
+  std::vector<Step> steps;
+  for (int i = 0; i < maxSteps && w.tmrAnimLevels->Mode() != 0; ++i) {
+    hb.Advance(10);
+    steps.push_back({w.cLevelsContainer->Left(), w.cGameContainer->Left(), w.cLevelsContainer->Visible(),
+                     w.cGameContainer->Visible()});
+  }
+  return steps;
+}
+
+TEST_F(LevelBrowserTest, SlideInAndOutStepByStepOnTheTimer) {
+  UseLevels(10);
+  winGame& w = Start();
+  ASSERT_EQ(w.Width(), 587);
+  ASSERT_EQ(w.cLevelsContainer->Width(), 577);
+  ASSERT_EQ(w.cGameContainer->Width(), 549);
+  w.btnLevelList_Action();
+  // The grid is filled before anything moves.
+  EXPECT_EQ(w.cLevelSelector->ItemCount(), 10);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_EQ(w.cGameContainer->Left(), 19);
+  EXPECT_EQ(w.tmrAnimLevels->Mode(), 2);
+  EXPECT_EQ(w.tmrAnimLevels->Period(), 10);
+  EXPECT_EQ(w.cLevelsContainer->Height(), 471 - 15);
+  EXPECT_TRUE(w.bAnimating);
+
+  const int32_t start = fw::Ticks();
+  std::vector<Step> in = RunSlide(hb, w);
+  const int32_t took = fw::Ticks() - start;
+  ASSERT_GE(in.size(), 20u);
+  EXPECT_GE(took, 20);
+  EXPECT_LE(took, 21);
+  for (size_t i = 0; i + 1 < in.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(in[i].levelsShown && in[i].gameShown);
+    EXPECT_LE(in[i].levels, 606);
+    EXPECT_GT(in[i].levels, 5);
+    EXPECT_GE(in[i + 1].game, -568);
+    if (i > 0) {
+      EXPECT_LE(in[i].levels, in[i - 1].levels);
+      EXPECT_LE(in[i].game, in[i - 1].game);
+      // Both move by the same share of their way.
+      EXPECT_NEAR((606.0 - in[i].levels) / 601.0, (19.0 - in[i].game) / 587.0, 0.01);
+    }
+  }
+  const Step& open = in.back();
+  EXPECT_EQ(open.levels, 5);
+  EXPECT_EQ(open.game, -568);
+  EXPECT_TRUE(open.levelsShown);
+  EXPECT_FALSE(open.gameShown);
+  EXPECT_TRUE(w.cLevelSelector->IsFocused());
+  // The 100 ms tail: input still held, then thumbnails start.
+  EXPECT_TRUE(w.bAnimating);
+  EXPECT_EQ(w.tmrAnimDone->Mode(), 1);
+  hb.Advance(101);
+  EXPECT_FALSE(w.bAnimating);
+  EXPECT_NE(w.tmrUpdateLevelPreview->Mode(), 0);
+
+  w.btnLevelList_Action();
+  EXPECT_EQ(w.cLevelsContainer->Height(), 471 - 15);
+  std::vector<Step> out = RunSlide(hb, w);
+  ASSERT_GE(out.size(), 20u);
+  for (size_t i = 1; i + 1 < out.size(); ++i) {
+    EXPECT_GE(out[i].levels, out[i - 1].levels);
+    EXPECT_GE(out[i].game, out[i - 1].game);
+    EXPECT_TRUE(out[i].levelsShown && out[i].gameShown);
+  }
+  EXPECT_EQ(out.back().levels, 606);
+  EXPECT_EQ(out.back().game, 19);
+  EXPECT_FALSE(out.back().levelsShown);
+  EXPECT_TRUE(out.back().gameShown);
+  hb.Advance(101);
+  EXPECT_FALSE(w.bAnimating);
+  EXPECT_NE(w.tmrDisableFastRender->Mode(), 0);
+  // The passes see the browser hidden and stop.
+  hb.Advance(20);
+  EXPECT_EQ(w.tmrUpdateLevelPreview->Mode(), 0);
+}
+
+TEST_F(LevelBrowserTest, SecondRequestDuringASlideIsDroppedAndNeverLeavesThePanelsHalfWay) {
+  UseLevels(4);
+  winGame& w = Start();
+  w.btnLevelList_Action();
+  hb.Advance(100);
+  const int32_t end = w.tmrAnimLevels->AnimEndTick;
+  w.btnLevelList_Action();  // the button again: ignored
+  w.ToggleLevelList();
+  // Something else clears the guard half-way (a resize settling, say):
+  // the slide still runs to its end in the same direction.
+  w.bAnimating = false;
+  w.ToggleLevelList();
+  EXPECT_TRUE(w.tmrAnimLevels->AnimOut);
+  EXPECT_EQ(w.tmrAnimLevels->AnimEndTick, end);
+  RunSlide(hb, w);
+  EXPECT_EQ(w.cLevelsContainer->Left(), 5);
+  EXPECT_EQ(w.cGameContainer->Left(), -568);
+  EXPECT_TRUE(w.cLevelsContainer->Visible());
+  EXPECT_FALSE(w.cGameContainer->Visible());
+}
+
+TEST_F(LevelBrowserTest, AResizeDuringTheSlideDoesNotLetASecondSlideIn) {
+  UseLevels(4);
+  winGame& w = Start();
+  w.btnLevelList_Action();
+  hb.Advance(50);
+  fw::headless::UserResize(w, 600, 480);
+  hb.Advance(150);  // the resize's settle step has run, the slide has not ended
+  ASSERT_NE(w.tmrAnimLevels->Mode(), 0);
+  w.ToggleLevelList();
+  EXPECT_TRUE(w.tmrAnimLevels->AnimOut);
+  RunSlide(hb, w);
+  EXPECT_TRUE(w.cLevelsContainer->Visible());
+  EXPECT_FALSE(w.cGameContainer->Visible());
+}
+
+// The window's backdrop stays painted where the game area was, during the
+// slide, after it, and after the window has been made narrower meanwhile.
+TEST_F(LevelBrowserTest, BackdropStaysPaintedBehindTheBrowser) {
+  UseLevels(4);
+  winGame& w = Start();
+  hb.Advance(50);
+  fw::PicturePtr before = hb.LastFrame(w);
+  ASSERT_NE(before, nullptr);
+  // Bottom-left corner below the panel: the gradient's lighter end.
+  auto corner = [&](const fw::PicturePtr& f) { return fw::RGBSurface(*f).Pixel(1, f->Height() - 2) & 0xFFFFFF; };
+  const uint32_t backdrop = corner(before);
+  ASSERT_NE(backdrop, 0u);
+
+  hb.KeepFrames = true;
+  w.btnLevelList_Action();
+  RunSlide(hb, w);
+  hb.Advance(150);
+  for (const fw::PicturePtr& f : hb.AllFrames(w)) EXPECT_EQ(corner(f), backdrop);
+  hb.KeepFrames = false;
+
+  fw::headless::UserResize(w, 587 - 40, 471);
+  hb.Advance(200);
+  const fw::PicturePtr narrow = hb.LastFrame(w);
+  ASSERT_EQ(narrow->Width(), 547);
+  EXPECT_EQ(corner(narrow), backdrop);
+  // The slide back starts from the open layout and ends in the closed one.
+  w.btnLevelList_Action();
+  RunSlide(hb, w);
+  EXPECT_EQ(w.cGameContainer->Left(), 19);
+  EXPECT_EQ(w.cLevelsContainer->Left(), 547 + 19);
+  hb.Advance(150);
+  EXPECT_EQ(corner(hb.LastFrame(w)), backdrop);
+}
+
+TEST_F(LevelBrowserTest, EndOfASlideAfterASolveSelectsTheNextLevel) {
+  UseLevels(6);
+  Preferences::GameMode = "level";
+  winGame& w = Start();
+  Solve(w, 0, 20);
+  Solve(w, 1, 20);
+  WinGameAccess::LoadLevels_Updater(w);
+  w.cLevelSelector->SetSelectedItem(1);
+  w.ShowLevelList();
+  WinGameAccess::bLevelListSelectNextWhenAnimationDone(w) = true;
+  RunSlide(hb, w);
+  EXPECT_EQ(w.cLevelSelector->SelectedItem(), 2);
+  EXPECT_TRUE(w.cLevelSelector->IsFocused());
+  EXPECT_FALSE(WinGameAccess::bLevelListSelectNextWhenAnimationDone(w));
+  // Opened with the button: the selection stays.
+  hb.Advance(150);
+  w.btnLevelList_Action();
+  RunSlide(hb, w);
+  hb.Advance(150);
+  w.btnLevelList_Action();
+  RunSlide(hb, w);
+  EXPECT_EQ(w.cLevelSelector->SelectedItem(), 2);
+}
+
+// A new puzzle held while the browser slides out starts 100 ms after the
+// slide; the settle step is not armed then, so it cannot clear the guard in
+// the middle of the new puzzle's own slide-in.
+TEST_F(LevelBrowserTest, HeldNewPuzzleStartsAfterTheSlideWithoutTheSettleStep) {
+  UseLevels(4);
+  winGame& w = Start();
+  w.btnLevelList_Action();
+  RunSlide(hb, w);
+  hb.Advance(150);
+  w.ToggleLevelList();
+  w.bNewPuzzleWhenScoreAnimDone = true;  // as NewPuzzle holds one
+  RunSlide(hb, w);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_FALSE(w.bNewPuzzleWhenScoreAnimDone);
+  EXPECT_EQ(w.tmrNewPuzzle->Mode(), 1);
+  EXPECT_EQ(w.tmrNewPuzzle->Period(), 100);
+  EXPECT_EQ(w.tmrAnimDone->Mode(), 0);
+  EXPECT_TRUE(w.bAnimating);
+}
+
+TEST_F(LevelBrowserTest, NewPuzzleAskedWhileTheBrowserSlidesInClosesItAgain) {
+  UseLevels(4);
+  winGame& w = Start();
+  w.btnLevelList_Action();
+  hb.Advance(100);
+  w.bNewPuzzleWhenScoreAnimDone = true;  // NewPuzzle during the slide-in
+  // It runs to the open end, turns there and slides out.
+  std::vector<Step> steps = RunSlide(hb, w, 100);
+  ASSERT_GT(steps.size(), 40u);
+  EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const Step& s) { return s.levels == 5; }));
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_TRUE(w.cGameContainer->Visible());
+  EXPECT_EQ(w.cGameContainer->Left(), 19);
+  EXPECT_EQ(w.tmrNewPuzzle->Mode(), 1);
+}
+
+TEST_F(LevelBrowserTest, NewPuzzleAskedDuringTheTailClosesTheBrowserWhenItEnds) {
+  UseLevels(4);
+  winGame& w = Start();
+  w.btnLevelList_Action();
+  RunSlide(hb, w);
+  ASSERT_TRUE(w.bAnimating);
+  // The request's own toggle was dropped by the tail.
+  w.bNewPuzzleWhenScoreAnimDone = true;
+  w.ToggleLevelList();
+  EXPECT_EQ(w.tmrAnimLevels->Mode(), 0);
+  hb.Advance(120);
+  EXPECT_NE(w.tmrAnimLevels->Mode(), 0);
+  EXPECT_FALSE(w.tmrAnimLevels->AnimOut);
+  RunSlide(hb, w);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_EQ(w.tmrNewPuzzle->Mode(), 1);
+}
+
+TEST_F(LevelBrowserTest, LevelButtonShowsItsIconAtEitherRetinaMultiple) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    hb.SetRetinaMultiple(rm);
+    winGame& w = Start();
+    hb.Advance(50);
+    const fw::PicturePtr f = hb.LastFrame(w);
+    ASSERT_NE(f, nullptr);
+    const fw::Rect b = w.btnLevelList->Bounds();
+    // The 16-point icon in the middle of the 30-point button: light pixels
+    // in the centre square, none in the button's corners' band.
+    fw::RGBSurface s(*f);
+    int light = 0;
+    for (int y = (b.Top + 7) * rm; y < (b.Top + 23) * rm; ++y)
+      for (int x = (b.Left + 7) * rm; x < (b.Left + 23) * rm; ++x) {
+        const uint32_t p = s.Pixel(x, y);
+        if (((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) > 0xA0 && (p & 0xFF) > 0xA0) ++light;
+      }
+    EXPECT_GT(light, 10 * rm * rm);
+    Restart();
+  }
+}
+
+}  // namespace
