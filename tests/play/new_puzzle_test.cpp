@@ -211,11 +211,11 @@ TEST_F(NewPuzzleTest, WhileTheLevelListIsShownTheRequestWaitsForIt) {
   EXPECT_FALSE(w.stLevel->VisibleSetting());
   EXPECT_FALSE(w.cLevelIcon->VisibleSetting());
 
-  // The end of the list's slide hides it and arms the deferred call.
-  w.cLevelsContainer->SetVisible(false);
-  w.bNewPuzzleWhenScoreAnimDone = false;
-  w.tmrNewPuzzle->SetPeriod(100);
-  w.tmrNewPuzzle->SetMode(1);
+  // The list slides away (20 ticks); the deferred call runs 100 ms later.
+  hb.Advance(20 * 1000 / 60 + 10);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_FALSE(w.bNewPuzzleWhenScoreAnimDone);
+  EXPECT_EQ(w.tmrNewPuzzle->Mode(), 1);
   hb.Advance(200);
   EXPECT_EQ(Design(*w.pPiecePuzzle), LevelManager::sEntryKey[3]);
   EXPECT_EQ(WinGameAccess::sNewPuzzleData(w), "");
