@@ -167,11 +167,17 @@ TEST_F(LevelBrowserTest, DamagedRecordsShowNothingWrongAndNeverCrash) {
 
   // The level list shrank under the grid (a level file imported): opening
   // the selected entry takes its own key and does not read past the list.
+  w.btnLevelList_Action();
+  SettleSlide();
+  ASSERT_TRUE(w.cLevelsContainer->Visible());
   w.cLevelSelector->SetSelectedItem(3);
   LevelManager::sEntryKey.resize(1);
   w.cLevelSelector->Item[3].enable = true;
   w.cLevelSelector_Action();
-  EXPECT_TRUE(w.bNewPuzzleWhenScoreAnimDone || w.bAnimating);
+  EXPECT_TRUE(w.bNewPuzzleWhenScoreAnimDone);
+  hb.Advance(1000);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_EQ(LevelManager::GetKey(w.pPiecePuzzle->ToString()), Key(3));
 }
 
 TEST(LevelBrowserMath, PanelWheelSteps) {
