@@ -147,6 +147,11 @@ class winGame : public fw::Window {
   // -- Board moves, solved test and solved animation --
 
   // -- Hints, keys and the saved game --
+  // The hand canvas shows `picture` as its backdrop at the picture's size.
+  void SetHandPicture(const fw::PicturePtr& picture);
+  // Centres the hand on the point at `place` along the hint arrow (1 the
+  // tail, 0 the head) and shows it.
+  void PlaceHintHand(double place);
 
   // -- Level browser --
 
