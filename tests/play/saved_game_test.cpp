@@ -141,15 +141,24 @@ TEST_F(SavedGameTest, UnsolvedGameComesBackAfterAQuit) {
   w.bIsPuzzleSolved = false;
   Restart();
 
+  // The first puzzle of the next start is the stored game: same piece,
+  // board, hue, time, hints and distance, the clock stopped (paused, as it
+  // has play time), one hint left.
   winGame& again = Start();
   ASSERT_FALSE(Preferences::GameWindowState.empty());
-  ASSERT_TRUE(again.LoadState());
   Values board = kBoard;
   board.tm = 720;
   ExpectValues(*again.pBoardPuzzle, board);
   ExpectValues(*again.pPiecePuzzle, kPiece);
   EXPECT_EQ(again.pBoardPuzzle->GameTimeBlockStart, 0);
   EXPECT_FALSE(again.bIsPuzzleSolved);
+  EXPECT_EQ(again.tmrGameClock->Mode(), 0);
+  EXPECT_TRUE(again.isGamePaused());
+  EXPECT_EQ(again.stHints->Text(), "1");
+  EXPECT_TRUE(again.btnHint->Enabled());
+  // Applying it again gives the same.
+  ASSERT_TRUE(again.LoadState());
+  ExpectValues(*again.pBoardPuzzle, board);
   // Restoring leaves the setting alone; the next close replaces it.
   EXPECT_FALSE(Preferences::GameWindowState.empty());
 }
@@ -188,6 +197,19 @@ TEST_F(SavedGameTest, StoredTrueRestoresASolvedBoard) {
     ASSERT_TRUE(w.LoadState()) << word;
     EXPECT_FALSE(w.bIsPuzzleSolved) << word;
   }
+}
+
+TEST_F(SavedGameTest, RestoredGameWithBothHintsUsedKeepsTheHintButtonOff) {
+  Preferences::GameWindowState = StoredGame(WithValue(kBoardText, "ht", "2"), kPieceText, "False");
+  Preferences::Save();
+  ResetProcessState();
+  winGame& w = Start();
+  EXPECT_EQ(w.pBoardPuzzle->HintCount, 2);
+  EXPECT_EQ(w.stHints->Text(), "0");
+  EXPECT_FALSE(w.btnHint->Enabled());
+  fw::headless::SendKey(w, "h");
+  hb.Advance(200);
+  EXPECT_EQ(w.pBoardPuzzle->HintCount, 2);
 }
 
 TEST_F(SavedGameTest, WideLengthsReadBackLikeNarrowOnes) {
