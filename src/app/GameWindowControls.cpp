@@ -205,6 +205,11 @@ void winGame::_CreateControls1() {
   cLevelSelector->UseFocusRing = false;
   cLevelSelector->ScrollChanged = [this] { cLevelSelector_ScrollChanged(); };
   cLevelSelector->Action = [this] { cLevelSelector_Action(); };
+  // The grid has no wheel of its own and lies in the browser, not in the
+  // panel beneath it: the wheel over it scrolls as over the panel.
+  cLevelSelector->MouseWheel = [this](int x, int y, int dx, int dy) {
+    return cLevelListContainer_MouseWheel(x, y, dx, dy);
+  };
 
   btnLevelList = Place<cButtonBlack>(w, "btnLevelList", nullptr, 550, 7, 30, 30, "TR", kShown);
   btnLevelList->Action = [this] { btnLevelList_Action(); };
