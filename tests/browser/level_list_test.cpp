@@ -213,6 +213,12 @@ TEST_F(LevelBrowserTest, ScrollBarAndGridStayInStepUnderWheelDragAndSelection) {
   fw::headless::SendWheel(w, px, py, 0, -1);
   EXPECT_EQ(bar.Value(), 8);
   EXPECT_EQ(g.ScrollPosition(), 8);
+  // Over the grid itself: the same steps.
+  const fw::Rect grid = g.Bounds();
+  fw::headless::SendWheel(w, grid.Left + 100, grid.Top + 100, 0, 2);
+  EXPECT_EQ(bar.Value(), 12);
+  EXPECT_EQ(g.ScrollPosition(), 12);
+  fw::headless::SendWheel(w, grid.Left + 100, grid.Top + 100, 0, -2);
   // Not past 0.
   fw::headless::SendWheel(w, px, py, 0, -3);
   EXPECT_EQ(bar.Value(), 0);

@@ -1,0 +1,124 @@
+// The level browser in the real game: it slides in, its thumbnails fill in,
+// the backdrop shows around its panel, the wheel scrolls it, and a double
+// click opens a level on the board.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "GameE2e.h"
+#include "puzzle/KeyList.h"
+#include "puzzle/PuzzleObject.h"
+#include "records/AchievementManager.h"
+#include "records/LevelManager.h"
+#include "records/Preferences.h"
+#include "records/records_test_support.h"
+
+namespace {
+
+using namespace e2e;
+
+int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
+int Chroma(uint32_t c) {
+  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  return std::max({r, g, b}) - std::min({r, g, b});
+}
+
+// The preview square of grid cell i (0-based) with the browser open in a
+// 587-point window: four columns of 138 points from x 33, rows of 121 from y 56.
+fw::Rect PreviewCell(const fw::Rect& content, int i) {
+  return {content.Left + 33 + (i % 4) * 138, content.Top + 56 + (i / 4) * 121, 96, 96};
+}
+
+// A cell carries a picture (colours), not the grey "no preview" disc.
+bool CellHasPicture(const fw::PicturePtr& shot, const fw::Rect& cell) {
+  int coloured = 0;
+  for (int y = cell.Top + 8; y < cell.Top + cell.Height - 8; y += 8)
+    for (int x = cell.Left + 8; x < cell.Left + cell.Width - 8; x += 8) coloured += Chroma(PixelAt(shot, x, y)) > 40;
+  return coloured >= 5;
+}
+
+// The first `solved` levels stored as solved in the run's private home.
+void StoreSolvedLevels(const GameRun& run, int solved) {
+  ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+  records_test::ResetRecords();
+  LevelManager::BuildLevelsDB();
+  ASSERT_GT(static_cast<int>(LevelManager::sEntryKey.size()), solved);
+  for (int i = 0; i < solved; ++i) {
+    PuzzleObject p;
+    LevelManager::SetFromKey(p, LevelManager::sEntryKey[i]);
+    p.GameTime = 600;
+    AchievementManager::AddUnlocked(LevelManager::sEntryKey[i], p.ToString());
+  }
+  Preferences::GameMode = "level";
+  Preferences::Save();
+  records_test::ResetRecords();
+}
+
+std::string PieceLevelKey(const StoredSettings& s) {
+  KeyList list;
+  list.AddData(s.gameWindowState);
+  return LevelManager::GetKey(list.GetItem("piece_data"));
+}
+
+TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
+  GameRun run;
+  StoreSolvedLevels(run, 3);
+  ASSERT_TRUE(run.Launch());
+  const fw::Rect content = run.Content(471);
+  fw::PicturePtr game = Screenshot();
+  const fw::Rect board{content.Left + 300, content.Top + 150, 200, 200};
+
+  // The level-list button opens the browser.
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 565), std::to_string(content.Top + 22), "click",
+                       "1"}));
+  fw::PicturePtr shot;
+  const bool filled = WaitUntil([&] {
+    shot = Screenshot();
+    for (int i = 0; i < 12; ++i)
+      if (!CellHasPicture(shot, PreviewCell(content, i))) return false;
+    return true;
+  });
+  ASSERT_TRUE(filled) << "the first screen of thumbnails did not fill in";
+  // The backdrop around the panel: the gradient's lighter bottom below it
+  // and beside it, where the game area was.
+  EXPECT_GE(Grey(PixelAt(shot, content.Left + 300, content.Top + 469)), 0x28);
+  EXPECT_GE(Grey(PixelAt(shot, content.Left + 2, content.Top + 460)), 0x28);
+  // The panel's rim and its dark card.
+  EXPECT_EQ(PixelAt(shot, content.Left + 7, content.Top + 250), 0x1F1F1Fu);
+
+  // The wheel over the grid scrolls it: the first row moves up.
+  const fw::Rect cell0 = PreviewCell(content, 0);
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 290), std::to_string(content.Top + 250)}));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(Xdotool({"click", "5"}));
+  ASSERT_TRUE(WaitUntil([&] {
+    fw::PicturePtr now = Screenshot();
+    return PixelAt(now, cell0.Left + 48, cell0.Top + 20) != PixelAt(shot, cell0.Left + 48, cell0.Top + 20) ||
+           PixelAt(now, cell0.Left + 20, cell0.Top + 70) != PixelAt(shot, cell0.Left + 20, cell0.Top + 70);
+  })) << "the wheel did not scroll the grid";
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(Xdotool({"click", "4"}));
+  ASSERT_TRUE(WaitUntil([&] { return CellHasPicture(Screenshot(), PreviewCell(content, 2)); }));
+
+  // A double click on the third level (open: the levels before it are
+  // solved) closes the browser and plays that level.
+  const fw::Rect cell2 = PreviewCell(content, 2);
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(cell2.Left + 48), std::to_string(cell2.Top + 48), "click",
+                       "--repeat", "2", "--delay", "80", "1"}));
+  fw::PicturePtr after;
+  ASSERT_TRUE(WaitUntil([&] {
+    after = Screenshot();
+    // The board is back in its place: the piece's frame at the top left.
+    return Grey(PixelAt(after, content.Left + 5, content.Top + 100)) == 0 &&
+           Chroma(PixelAt(after, board.Left + 100, board.Top + 100)) > 0 &&
+           PixelAt(after, board.Left + 100, board.Top + 100) != 0x1F1F1Fu;
+  })) << "the board did not come back";
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+  const StoredSettings s = run.ReadSettings();
+  records_test::ResetRecords();
+  LevelManager::BuildLevelsDB();
+  EXPECT_EQ(PieceLevelKey(s), LevelManager::sEntryKey.at(2));
+  (void)game;
+}
+
+}  // namespace
