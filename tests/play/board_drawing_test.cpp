@@ -1,0 +1,372 @@
+// The board and piece drawings and the info line on the headless backend:
+// pixels and text places of the board in each state, at retina multiples 1
+// and 2, fast rendering, and the labels.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/GameWindowFixture.h"
+#include "effects/GlobalMethods.h"
+#include "framework/Clock.h"
+#include "play/BoardVeil.h"
+#include "records/LevelManager.h"
+
+namespace {
+
+// A drawing context of W x H points at a retina multiple, and its pixels.
+class Surface {
+ public:
+  Surface(int w, int h, int rm) : w_(w), h_(h), rm_(rm) {
+    s_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * rm, h * rm);
+    cairo_surface_set_device_scale(s_, rm, rm);
+    g_ = std::make_unique<fw::Graphics>(s_, w, h);
+  }
+  ~Surface() {
+    g_.reset();
+    cairo_surface_destroy(s_);
+  }
+  fw::Graphics& g() { return *g_; }
+  // 0xRRGGBB of a device pixel.
+  uint32_t Pixel(int x, int y) {
+    cairo_surface_flush(s_);
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_));
+    return row[x] & 0xFFFFFF;
+  }
+  // Bounding box, in points, of the pixels whose channels are all at least
+  // `level`, inside the rows [top, bottom) (points), the frame left out.
+  struct Box {
+    double left = 1e9, top = 1e9, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+  };
+  Box Bright(int level, double top = 0, double bottom = 1e9) {
+    Box b;
+    int y0 = std::max(2 * rm_, int(top * rm_));
+    int y1 = std::min(h_ * rm_ - 2 * rm_, int(bottom * rm_));
+    for (int y = y0; y < y1; ++y)
+      for (int x = 2 * rm_; x < w_ * rm_ - 2 * rm_; ++x) {
+        uint32_t p = Pixel(x, y);
+        if (int(p >> 16) >= level && int((p >> 8) & 255) >= level && int(p & 255) >= level) {
+          b.left = std::min(b.left, double(x) / rm_);
+          b.right = std::max(b.right, double(x + 1) / rm_);
+          b.top = std::min(b.top, double(y) / rm_);
+          b.bottom = std::max(b.bottom, double(y + 1) / rm_);
+        }
+      }
+    return b;
+  }
+
+ private:
+  int w_, h_, rm_;
+  cairo_surface_t* s_;
+  std::unique_ptr<fw::Graphics> g_;
+};
+
+struct TextMetrics {
+  double width, ascent, height;
+};
+// Ink is narrower than the advance width by the side bearings and the
+// anti-aliased edges.
+void ExpectInkWidth(double ink, double advance) {
+  EXPECT_LE(ink, advance + 2);
+  EXPECT_GE(ink, advance * 0.92 - 2);
+}
+
+TextMetrics Measure(const std::string& font, double size, const std::string& text) {
+  auto pic = fw::Picture::Create(10, 10);
+  fw::Graphics& g = pic->GetGraphics();
+  g.TextFont = font;
+  g.TextSize = size;
+  return {g.StringWidth(text), g.TextAscent(), g.TextHeight()};
+}
+
+class BoardDrawingTest : public GameWindowTest {
+ protected:
+  winGame& StartPlain() {
+    winGame& w = Start();
+    hb.Advance(50);
+    return w;
+  }
+  static void Pause(winGame& w, int32_t played = 600) {
+    w.tmrGameClock->SetMode(0);
+    w.pBoardPuzzle->GameTime = played;
+    w.pBoardPuzzle->GameTimeBlockStart = 0;
+  }
+  static void Solve(winGame& w, bool level, bool highscore, int phrase = 0) {
+    Preferences::GameMode = level ? "level" : "shuffle";
+    Pause(w, 3723);
+    w.bIsPuzzleSolved = true;
+    w.IsHighscore = highscore;
+    w.iWinPhrase = phrase;
+  }
+};
+
+TEST_F(BoardDrawingTest, FreshBoardShowsThePictureWithItsFrameAndNoVeil) {
+  winGame& w = StartPlain();
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    Surface s(400, 400, rm);
+    w.DrawGameBoard(&s.g(), false);
+    auto pic = w.pBoardPuzzle->Image();
+    EXPECT_EQ(s.Pixel(200 * rm, 200 * rm), pic->Surface().Pixel(pic->Width() / 2, pic->Height() / 2) & 0xFFFFFF);
+    EXPECT_EQ(s.Pixel(0, 200 * rm), 0xFFFFFFu);
+    EXPECT_EQ(s.Pixel(400 * rm - 1, 17), 0xFFFFFFu);
+    EXPECT_EQ(WinGameAccess::pBoardBlur(w), nullptr);
+  }
+}
+
+// "Paused" centred and ten device pixels higher, "Click to Resume" ten
+// device pixels under it, over a blurred and darkened picture.
+TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
+  winGame& w = StartPlain();
+  Pause(w);
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    Surface s(400, 400, rm);
+    w.DrawGameBoard(&s.g(), false);
+    ASSERT_NE(WinGameAccess::pBoardBlur(w), nullptr);
+    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, false), "Paused");
+    TextMetrics sub = Measure("Helvetica", BoardVeil::DetailSize(400, 400), "Click to Resume");
+    int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, false, false);
+    EXPECT_EQ(y, fw::Int(fw::Int(200 - head.height / 2 + head.ascent) - 10.0 / rm));
+    int32_t ry = BoardVeil::ResumeBaseline(y, head.ascent, head.height, sub.ascent, rm);
+
+    // White: only the headline (the veiled picture stays below 180).
+    auto white = s.Bright(235);
+    ASSERT_FALSE(white.empty());
+    EXPECT_NEAR(white.bottom, y, 1.5);
+    EXPECT_GE(white.top, y - head.ascent - 1);
+    EXPECT_NEAR((white.left + white.right) / 2, 200, 2);
+    ExpectInkWidth(white.right - white.left, head.width);
+    // Light grey: the resume line under it.
+    auto grey = s.Bright(190, white.bottom + 1);
+    ASSERT_FALSE(grey.empty());
+    EXPECT_NEAR(grey.bottom, ry, 1.5);
+    EXPECT_GE(grey.top, ry - sub.ascent - 1);
+    EXPECT_NEAR((grey.left + grey.right) / 2, 200, 2);
+    ExpectInkWidth(grey.right - grey.left, sub.width);
+    // Nothing else is light: the picture is under the veil.
+    EXPECT_TRUE(s.Bright(190, 0, white.top - 1).empty());
+    EXPECT_TRUE(s.Bright(190, grey.bottom + 1).empty());
+  }
+}
+
+TEST_F(BoardDrawingTest, BlurIsMadeOncePerPauseAndDroppedWhenPlayGoesOn) {
+  winGame& w = StartPlain();
+  Pause(w);
+  Surface s(400, 400, 1);
+  w.DrawGameBoard(&s.g(), false);
+  fw::PicturePtr blur = WinGameAccess::pBoardBlur(w);
+  ASSERT_NE(blur, nullptr);
+  w.DrawGameBoard(&s.g(), false);
+  EXPECT_EQ(WinGameAccess::pBoardBlur(w), blur);
+  w.tmrGameClock->SetMode(2);
+  w.DrawGameBoard(&s.g(), false);
+  EXPECT_EQ(WinGameAccess::pBoardBlur(w), nullptr);
+}
+
+TEST_F(BoardDrawingTest, SolvedShuffleBoardShowsThePhraseAloneCentredAndUnblurred) {
+  winGame& w = StartPlain();
+  Solve(w, false, false, 4);
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    Surface s(400, 400, rm);
+    w.DrawGameBoard(&s.g(), false);
+    EXPECT_EQ(WinGameAccess::pBoardBlur(w), nullptr);
+    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "Won!");
+    auto white = s.Bright(235);
+    ASSERT_FALSE(white.empty());
+    int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, true, false);
+    EXPECT_NEAR(white.bottom, y, 1.5);
+    ExpectInkWidth(white.right - white.left, head.width);
+    EXPECT_LT(white.bottom, 200 + head.height / 2);
+    EXPECT_GT(white.top, 200 - head.height / 2);
+    EXPECT_TRUE(s.Bright(190, white.bottom + 2).empty());
+  }
+}
+
+// Level mode: the phrase ends ten device pixels above the middle; the
+// rating and time rows below it, labels ending and values starting at the
+// centre line.
+TEST_F(BoardDrawingTest, SolvedLevelBoardShowsRatingAndTimeRows) {
+  winGame& w = StartPlain();
+  Solve(w, true, false, 1);
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    Surface s(400, 400, rm);
+    w.DrawGameBoard(&s.g(), false);
+    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "You for the Win!");
+    TextMetrics row = Measure("Helvetica", BoardVeil::DetailSize(400, 400), "Time  ");
+    int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, true, true);
+    EXPECT_EQ(y, fw::Int(200 - head.height + head.ascent - 10.0 / rm));
+    auto phrase = s.Bright(235, 0, 200);
+    ASSERT_FALSE(phrase.empty());
+    EXPECT_LE(phrase.bottom, 200 - 10.0 / rm + 1);
+    ExpectInkWidth(phrase.right - phrase.left, head.width);
+
+    int32_t y1 = BoardVeil::RatingRowBaseline(400, row.ascent, rm);
+    int32_t y2 = BoardVeil::TimeRowBaseline(y1, row.height, row.ascent);
+    auto rows = s.Bright(235, 200);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(rows.top, 200 + 10.0 / rm - 3);
+    EXPECT_NEAR(rows.bottom, y2, 1.5);
+    // Labels end at the centre line, values start there.
+    auto labels = s.Bright(235, y2 - row.ascent, y2 + 1);
+    EXPECT_NEAR(labels.left, 200 - row.width, 2);
+    auto timeWidth = Measure("Helvetica", BoardVeil::DetailSize(400, 400), GlobalMethods::TicksToTime(3723)).width;
+    EXPECT_NEAR(labels.right, 200 + timeWidth, 2);
+  }
+}
+
+TEST_F(BoardDrawingTest, WinPhraseIsChosenOnceAndReadWithTheHighscoreFlag) {
+  winGame& w = StartPlain();
+  Solve(w, false, true, 0);
+  Surface s(400, 400, 1);
+  w.DrawGameBoard(&s.g(), false);
+  int32_t chosen = w.iWinPhrase;
+  EXPECT_GE(chosen, 1);
+  EXPECT_LE(chosen, 3);
+  for (int i = 0; i < 5; ++i) {
+    w.DrawGameBoard(&s.g(), false);
+    EXPECT_EQ(w.iWinPhrase, chosen);
+  }
+  // A number drawn without a highscore reads the highscore table.
+  w.iWinPhrase = 5;
+  Surface s2(400, 400, 1);
+  w.DrawGameBoard(&s2.g(), false);
+  auto white = s2.Bright(235);
+  ExpectInkWidth(white.right - white.left, Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "Highscore!").width);
+  EXPECT_EQ(w.iWinPhrase, 5);
+
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_EQ(BoardVeil::WinPhrase(i, true), i == 1   ? "New Highscore!"
+                                             : i == 2 ? "You Highscore!"
+                                             : i == 3 ? "Highscore? You score!"
+                                                      : "Highscore!");
+  }
+  const char* normal[] = {"You for the Win!", "Win, You Did.", "Win!", "Won!", "Winner!", "Who wins? You wins!",
+                          "A Winner Is You!"};
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(BoardVeil::WinPhrase(i, false), normal[i - 1]);
+}
+
+TEST_F(BoardDrawingTest, PieceShowsItsPictureFrameAndVeilWhenPaused) {
+  winGame& w = StartPlain();
+  Surface s(128, 128, 1);
+  w.cCurrentPiece_Paint(s.g());
+  uint32_t clear = s.Pixel(64, 64);
+  EXPECT_EQ(s.Pixel(0, 64), 0xBFBFBFu);
+  Pause(w);
+  Surface d(128, 128, 1);
+  w.cCurrentPiece_Paint(d.g());
+  uint32_t dark = d.Pixel(64, 64);
+  for (int shift : {0, 8, 16}) {
+    EXPECT_NEAR(int((dark >> shift) & 255), int(((clear >> shift) & 255) * 0.65), 2);
+  }
+}
+
+// Drawn straight onto the canvas during a move, the board switches to fast
+// rendering; a hue change at the end of a click (no fast) and a drawing
+// into a given context never do.
+TEST_F(BoardDrawingTest, FastRenderingOnlyForDirectDrawingsDuringMoves) {
+  winGame& w = StartPlain();
+  struct Case {
+    const char* name;
+    fw::Timer* timer;
+    bool resizing;
+    bool noFast;
+    bool intoPicture;
+    bool fast;
+  } cases[] = {
+      {"idle", nullptr, false, false, false, false},
+      {"drag", w.tmrMouseMove, false, false, false, true},
+      {"wheel", w.tmrMouseWheel, false, false, false, true},
+      {"keys", w.tmrKeyboardScroller, false, false, false, true},
+      {"resize", nullptr, true, false, false, true},
+      {"click hue change", w.tmrMouseMove, false, true, false, false},
+      {"snapshot during a drag", w.tmrMouseMove, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.pBoardPuzzle->SetNoHighRes(false);
+    w.tmrDisableFastRender->SetMode(0);
+    if (c.timer) c.timer->SetMode(2);
+    WinGameAccess::bResizing(w) = c.resizing;
+    Surface s(400, 400, 1);
+    w.DrawGameBoard(c.intoPicture ? &s.g() : nullptr, c.noFast);
+    EXPECT_EQ(w.pBoardPuzzle->NoHighRes(), c.fast);
+    EXPECT_EQ(w.tmrDisableFastRender->Mode(), c.fast ? 2 : 0);
+    if (c.timer) c.timer->SetMode(0);
+    WinGameAccess::bResizing(w) = false;
+  }
+}
+
+TEST_F(BoardDrawingTest, DirectDrawingWaitsForAnimationsAndPaintStoresTheMultiple) {
+  winGame& w = StartPlain();
+  hb.RunPending();
+  int frames = hb.FrameCount(w);
+  w.bAnimating = true;
+  w.DrawGameBoard(nullptr, false);
+  hb.RunPending();
+  EXPECT_EQ(hb.FrameCount(w), frames);
+  w.bAnimating = false;
+  w.DrawGameBoard(nullptr, false);
+  hb.RunPending();
+  EXPECT_EQ(hb.FrameCount(w), frames + 1);
+
+  hb.SetRetinaMultiple(2);
+  hb.Advance(50);
+  EXPECT_EQ(WinGameAccess::gameBoard_RetinaMultiple(w), 2);
+  EXPECT_EQ(w.pBoardPuzzle->MaximumResolution, w.cGameBoard->Width() * 2);
+  // Without a board puzzle the paint still stores the multiple.
+  auto board = std::move(w.pBoardPuzzle);
+  Surface s(100, 100, 1);
+  w.cGameBoard_Paint(s.g());
+  EXPECT_EQ(WinGameAccess::gameBoard_RetinaMultiple(w), 1);
+  w.pBoardPuzzle = std::move(board);
+}
+
+TEST_F(BoardDrawingTest, InfoLineAndDeveloperReadout) {
+  winGame& w = StartPlain();
+  struct Case {
+    int32_t ticks;
+    std::string text;
+  } cases[] = {
+      {0, "0:00"},
+      {59 * 60 + 59, "0:59"},
+      {60 * 60, "1:00"},
+      {3599 * 60, "59:59"},
+      {3600 * 60, GlobalMethods::TicksToTime(3600 * 60)},
+      {86400 * 60, GlobalMethods::TicksToTime(86400.0 * 60)},
+  };
+  for (const Case& c : cases) {
+    w.pBoardPuzzle->GameTime = c.ticks;
+    w.UpdateInfo();
+    EXPECT_EQ(w.stInfo->Text(), c.text);
+  }
+  EXPECT_NE(cases[4].text, cases[3].text);
+  EXPECT_NE(cases[5].text, cases[4].text);
+
+  w.pBoardPuzzle->GameTime = 0;
+  w.pPiecePuzzle->SetSlideHorizontal(105);
+  w.pPiecePuzzle->SetSlideVertical(-3);
+  w.pPiecePuzzle->SetHueShift(1);
+  w.pBoardPuzzle->SetSlideHorizontal(7);
+  w.pBoardPuzzle->SetSlideVertical(8);
+  w.pBoardPuzzle->SetHueShift(2);
+  w.pBoardPuzzle->DistanceTraveled = 12.9;
+  w.stDebug->SetVisible(false);
+  std::string before = w.stDebug->Text();
+  w.UpdateInfo();
+  EXPECT_EQ(w.stDebug->Text(), before);
+  w.stDebug->SetVisible(true);
+  w.UpdateInfo();
+  std::string expected = "Piece:\nX: 105, Y: -3, Hue: 1\nX: " +
+                         std::to_string(w.pPiecePuzzle->SlideHorizontalDisplayed()) + ", Y: " +
+                         std::to_string(w.pPiecePuzzle->SlideVerticalDisplayed()) +
+                         "\nBoard:\nX: 7, Y: 8, Hue: 2\nX: 7, Y: 8\nDistance: 12";
+  EXPECT_EQ(w.stDebug->Text(), expected);
+}
+
+}  // namespace
