@@ -16,17 +16,10 @@
 #include "framework/ui/Timer.h"
 #include "play/PuzzleCheck.h"
 #include "play/SlideIn.h"
+#include "play_test_support.h"
 #include "records/LevelManager.h"
 
 namespace {
-
-// A timer of the test that runs a step from inside the window's loops.
-struct StepTimer : fw::Timer {
-  std::function<void()> step;
-  void Event_Action() override {
-    if (step) step();
-  }
-};
 
 class NewPuzzleTest : public GameWindowTest {
  protected:
@@ -303,12 +296,7 @@ TEST_F(NewPuzzleTest, RequestDuringSlideInIsDeferredNotNested) {
   ExpectFreshGame(w);
   // The board on screen is the board puzzle's picture.
   hb.RunPending();
-  auto frame = hb.LastFrame(w);
-  auto pic = w.pBoardPuzzle->Image();
-  ASSERT_TRUE(frame && pic);
-  int bx = w.cGameBoard->Left() + w.cGameBoard->Width() / 2;
-  int by = w.cGameBoard->Top() + w.cGameBoard->Height() / 2;
-  EXPECT_EQ(frame->Surface().Pixel(bx, by), pic->Surface().Pixel(pic->Width() / 2, pic->Height() / 2) & 0xFFFFFF);
+  EXPECT_TRUE(FrameShowsBoard(hb.LastFrame(w), w));
 }
 
 // The animation tail clears bAnimating while the slide runs: the loop goes
