@@ -105,6 +105,7 @@ void winGame::Event_Resized() {
 
 void winGame::tmrAnimDone_Action() {
   bAnimating = false;
+  SettleFullScreenRequest();
   if (cLevelsContainer->Visible()) {
     if (tmrUpdateLevelPreview->Mode() != 2) tmrUpdateLevelPreview->SetMode(2);
     UpdateLevelsScrollbar();
@@ -113,6 +114,7 @@ void winGame::tmrAnimDone_Action() {
 }
 
 void winGame::tmrDisableFastRender_Action() {
+  SettleFullScreenRequest();
   if (tmrWindowResize->Mode() != 0 || tmrKeyboardScroller->Mode() != 0 || tmrMouseMove->Mode() != 0 ||
       tmrMouseWheel->Mode() != 0) {
     return;
@@ -125,15 +127,7 @@ void winGame::tmrDisableFastRender_Action() {
 }
 
 void winGame::tmrWindowResize_Action() {
-  FrameworkBoundsWindow self(*this);
-  int32_t index = std::max<int32_t>(0, MyWindowManager::GetScreenForWindow(&self));
-  fw::ScreenInfo s = fw::Screen(index);
-  int32_t w = fw::Int(std::min<double>(std::max<double>(MinWidth(), double(fw::System::MouseX()) + MouseDownX - Left()),
-                                       double(s.AvailableLeft) + s.AvailableWidth - Left()));
-  int32_t h = fw::Int(std::min<double>(std::max<double>(MinHeight(), double(fw::System::MouseY()) + MouseDownY - Top()),
-                                       double(s.AvailableTop) + s.AvailableHeight - Top()));
-  SetWidth(w);
-  SetHeight(h);
+  GrowHandleResizeStep();
   if (!fw::System::MouseDown()) {
     bResizing = false;
     tmrWindowResize->SetMode(0);

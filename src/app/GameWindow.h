@@ -158,6 +158,14 @@ class winGame : public fw::Window {
   // -- Selector, instructions and sound slider --
 
   // -- Menus, full screen and the developer panel --
+  // A desktop full-screen change asked for and not yet reported.
+  bool fullScreenRequestPending_ = false;
+  int32_t fullScreenRequestTick_ = 0;
+  // Ends a request the window manager did not answer in time (the setting
+  // then follows the real state); True while one is still awaited.
+  bool SettleFullScreenRequest();
+  // One step of a grow-handle resize: the corner follows the pointer.
+  void GrowHandleResizeStep();
 
   // -- end of the implementation's own state --
 

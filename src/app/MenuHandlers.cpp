@@ -32,6 +32,8 @@ bool winGame::_FileAbout_Action() {
 }
 
 bool winGame::_FileFullscreen_Action() {
+  // A full-screen request the window manager never answered ends here.
+  SettleFullScreenRequest();
   if (!bResizing) SetFullscreen(!Preferences::Fullscreen);
   return true;
 }

@@ -584,7 +584,7 @@ class GtkNativePeer : public NativePeer {
     Rect r = control_.Bounds();
     if (gtk_widget_get_parent(widget_)) gtk_fixed_move(GTK_FIXED(window_.NativeLayer()), widget_, r.Left, r.Top);
     gtk_widget_set_size_request(widget_, std::max(1, r.Width), std::max(1, r.Height));
-    gtk_widget_set_visible(widget_, control_.Visible());
+    gtk_widget_set_visible(widget_, control_.ShownOnScreen());
     gtk_widget_set_sensitive(widget_, control_.Enabled());
     if (auto* b = dynamic_cast<PushButton*>(&control_)) {
       gtk_button_set_label(GTK_BUTTON(widget_), b->Caption().c_str());

@@ -99,7 +99,7 @@ class HeadlessWindowPeer : public WindowPeer {
   void SetMenuBarVisible(bool) override {}
   void ToggleNativeFullScreen() override {
     ++backend_->FullScreenRequests;
-    ++pendingToggles_;
+    if (!backend_->RefuseNativeFullScreen) ++pendingToggles_;
   }
   bool IsNativeFullScreen() const override { return native_; }
   void ScheduleRedraw() override { needsPresent_ = true; }

@@ -102,6 +102,8 @@ class HeadlessBackend : public Backend {
   // Full-screen changes through the peers: the plain full screen and the
   // native one.
   int FullScreenRequests = 0;
+  // A desktop that ignores requests for its own full screen.
+  bool RefuseNativeFullScreen = false;
   int MenuBarChanges = 0;
 
   // Frames of a window: how many were presented and the last one (device

@@ -22,6 +22,11 @@ class NativeControl : public Control {
   explicit NativeControl(std::string name = "");
   ~NativeControl() override;
   bool IsNative() const override { return true; }
+  // A native widget lies above every drawn control; while a drawn control
+  // created after it (stacked above it in the layout) is shown over it, the
+  // widget is hidden so that it never shows through.
+  bool ShownOnScreen() const { return Visible() && !covered_; }
+  bool CoveredByDrawnControl() const { return covered_; }
 
   // Text style; each setter updates the widget.
   const std::string& TextFont() const { return textFont_; }
@@ -41,6 +46,8 @@ class NativeControl : public Control {
   void StateChanged() override { Changed(); }
 
  private:
+  friend class Window;
+  bool covered_ = false;
   std::string textFont_ = "System";
   double textSize_ = 0;
   bool bold_ = false;

@@ -56,6 +56,7 @@ void Window::Construct() {
   for (size_t i = 0; i < order_.size(); ++i) order_[i]->Event_Open();
   constructed_ = true;
   constructing_ = false;
+  UpdateNativeCover();
   AddMenuHandlers();
   Event_Open();
 }
@@ -148,6 +149,7 @@ void Window::ApplySize(int width, int height, bool) {
     c->bottomDistance_ = height - r.Bottom();
     c->StateChanged();
   }
+  UpdateNativeCover();
   AllocateBacking();
   invalid_.clear();
   Invalidate(Rect{0, 0, width, height}, -1);
@@ -368,6 +370,29 @@ void Window::ControlChanged(Control& c, const Rect& before) {
     for (Control* child : x.children_) self(self, *child);
   };
   notify(notify, c);
+  if (!c.IsNative()) UpdateNativeCover();
+}
+
+void Window::UpdateNativeCover() {
+  for (Control* n : order_) {
+    if (!n->IsNative()) continue;
+    auto& native = static_cast<NativeControl&>(*n);
+    bool covered = false;
+    if (native.Visible()) {
+      Rect mine = native.VisibleBounds();
+      for (Control* c : order_) {
+        if (c->IsNative() || c->CreationIndex() <= native.CreationIndex() || !c->Visible()) continue;
+        if (c->VisibleBounds().Intersects(mine)) {
+          covered = true;
+          break;
+        }
+      }
+    }
+    if (covered != native.covered_) {
+      native.covered_ = covered;
+      native.Changed();
+    }
+  }
 }
 
 Control* Window::FindControl(const std::string& name) const {
@@ -384,6 +409,7 @@ Control* Window::HitTest(int x, int y) const {
     for (auto it = paintOrder.rbegin(); it != paintOrder.rend(); ++it) {
       Control* c = *it;
       if (c->IsNative() != (pass == 0)) continue;
+      if (c->IsNative() && static_cast<const NativeControl*>(c)->CoveredByDrawnControl()) continue;
       if (c->Visible() && c->Enabled() && c->VisibleBounds().Contains(x, y)) return c;
     }
   }

@@ -215,6 +215,8 @@ class Window {
   void SetFocusTo(Control* c);
   void UpdateHover(int x, int y);
   void ControlChanged(Control& c, const Rect& before);
+  // Recomputes which native widgets a later drawn control covers.
+  void UpdateNativeCover();
   std::vector<Control*> PaintOrder() const;
   int PaintPosition(int creationIndex) const;
   void EnsurePeer();

@@ -1,0 +1,244 @@
+// The developer panel: showing it, the create panel's rows and edits, and
+// the highscore list's export and import.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/GameWindowFixture.h"
+#include "framework/Notifier.h"
+#include "browser/DeveloperPanel.h"
+#include "puzzle/KeyList.h"
+#include "records/HighscoreManager.h"
+
+namespace {
+
+std::string PuzzleText(int gr1, int gr2, int ct, int hue, int ticks) {
+  PuzzleObject p;
+  p.SetGradientStyle1(gr1);
+  p.SetGradientStyle2(gr2);
+  p.ContrastMode = ct;
+  p.SetHueShift(hue);
+  p.GameTime = ticks;
+  return p.ToString();
+}
+
+// A highscore list file as the game writes it.
+std::string ScoreList(const std::vector<std::pair<std::string, std::string>>& entries) {
+  KeyList outer = KeyList::Binary();
+  for (const auto& [name, data] : entries) {
+    KeyList e = KeyList::Binary();
+    e.AddItem("n", name);
+    e.AddItem("d", data);
+    outer.AddItem("e", e.GetData());
+  }
+  return outer.GetData();
+}
+
+class DeveloperPanelTest : public GameWindowTest {
+ protected:
+  std::filesystem::path File(const std::string& name, const std::string& bytes) {
+    std::filesystem::path f = root / name;
+    std::ofstream(f, std::ios::binary) << bytes;
+    return f;
+  }
+  void Import(winGame& w, const std::filesystem::path& f) {
+    hb.OpenFileAnswers.push_back(f);
+    w.btnImport->Push();
+  }
+};
+
+TEST_F(DeveloperPanelTest, ShowDebugTogglesAllThreePanels) {
+  winGame& w = Start();
+  EXPECT_FALSE(w.btnDebugScores->VisibleSetting()) << "hidden by their own Open";
+  EXPECT_FALSE(w.btnDebugLevels->VisibleSetting());
+  EXPECT_FALSE(w.stDebug->Visible());
+  w.ShowDebug();
+  EXPECT_TRUE(w.stDebug->VisibleSetting());
+  EXPECT_TRUE(w.cDebug->VisibleSetting());
+  EXPECT_TRUE(w.cHighscoreDebug->VisibleSetting());
+  EXPECT_TRUE(w.popGrad1->Visible());
+  EXPECT_TRUE(w.btnImport->Visible());
+  EXPECT_FALSE(w.btnDebugScores->Visible());
+  w.ShowDebug();
+  EXPECT_FALSE(w.stDebug->VisibleSetting());
+  EXPECT_FALSE(w.cDebug->VisibleSetting());
+  EXPECT_FALSE(w.cHighscoreDebug->VisibleSetting());
+}
+
+TEST_F(DeveloperPanelTest, CreatePanelListsTheStylesAndSelectsThePiecesValues) {
+  winGame& w = Start();
+  w.pPiecePuzzle->SetGradientStyle1(3);
+  w.pPiecePuzzle->SetGradientStyle2(40);
+  w.pPiecePuzzle->ContrastMode = 2;
+  w.pPiecePuzzle->SetWireFrame(true);
+  std::string before = w.pPiecePuzzle->ToString();
+  int changes = 0;
+  auto inner = w.popGrad1->Change;
+  w.popGrad1->Change = [&] {
+    ++changes;
+    inner();
+  };
+  w.LoadCreatePanel();
+  EXPECT_EQ(w.pPiecePuzzle->ToString(), before) << "filling starts no game";
+  ASSERT_EQ(w.popGrad1->ListCount(), 6);
+  EXPECT_EQ(w.popGrad1->List(0), "0 - WipeHorizontal");
+  EXPECT_EQ(w.popGrad1->List(5), "5 - Circle");
+  ASSERT_EQ(w.popGrad2->ListCount(), 10);
+  EXPECT_EQ(w.popGrad2->List(9), "50 - Radial5");
+  EXPECT_EQ(w.popGrad2->RowTag(7), 30);
+  EXPECT_EQ(w.popGrad1->ListIndex(), 3);
+  EXPECT_EQ(w.popGrad2->ListIndex(), 8);
+  EXPECT_EQ(w.popContrast->ListCount(), 3);
+  EXPECT_EQ(w.popContrast->List(2), "2");
+  EXPECT_EQ(w.popContrast->ListIndex(), 2);
+  EXPECT_TRUE(w.chkWire->Value());
+  EXPECT_FALSE(w.bLoading);
+}
+
+TEST_F(DeveloperPanelTest, ChoosingARowStartsAGameFromTheEditedPiece) {
+  winGame& w = Start();
+  w.pPiecePuzzle->SetGradientStyle1(0);
+  w.pPiecePuzzle->SetGradientStyle2(1);
+  w.pPiecePuzzle->ContrastMode = 0;
+  w.pPiecePuzzle->SetWireFrame(false);
+  w.LoadCreatePanel();
+  w.popGrad1->SetListIndex(2);  // 2 - Oval
+  EXPECT_EQ(w.pPiecePuzzle->GradientStyle1(), 2);
+  EXPECT_EQ(w.pPiecePuzzle->GradientStyle2(), 1) << "the other values stay";
+  w.popGrad2->SetListIndex(6);  // 20 - Radial2
+  EXPECT_EQ(w.pPiecePuzzle->GradientStyle2(), 20);
+  w.popContrast->SetListIndex(1);
+  EXPECT_EQ(w.pPiecePuzzle->ContrastMode, 1);
+  w.chkWire->SetValue(true);
+  EXPECT_TRUE(w.pPiecePuzzle->WireFrame());
+  // The panel shows the piece's values again.
+  EXPECT_EQ(w.popGrad1->RowTag(w.popGrad1->ListIndex()), w.pPiecePuzzle->GradientStyle1());
+}
+
+TEST_F(DeveloperPanelTest, ExportThenImportDoublesTheList) {
+  winGame& w = Start();
+  HighscoreManager::AddScore("-", PuzzleText(1, 2, 0, 1, 600));
+  HighscoreManager::AddScore("-", PuzzleText(3, 20, 1, 2, 900));
+  std::filesystem::path f = root / "out" / "highscore.dat";
+  std::filesystem::create_directories(f.parent_path());
+  hb.SaveFileAnswers.push_back(f);
+  w.btnExport->Push();
+  ASSERT_EQ(hb.FileDialogs.size(), 1u);
+  EXPECT_TRUE(hb.FileDialogs[0].Save);
+  EXPECT_EQ(hb.FileDialogs[0].Options.DefaultName, "highscore.dat");
+  EXPECT_EQ(fw::ReadFile(f).value_or(""), HighscoreManager::SaveScores());
+  Import(w, f);
+  EXPECT_EQ(HighscoreManager::Score.size(), 4u);
+  EXPECT_EQ(HighscoreManager::Score[0], 600);
+  EXPECT_EQ(HighscoreManager::Score[1], 600);
+}
+
+TEST_F(DeveloperPanelTest, CancelledDialogsChangeNothing) {
+  winGame& w = Start();
+  HighscoreManager::AddScore("-", PuzzleText(1, 2, 0, 1, 600));
+  w.btnExport->Push();
+  w.btnImport->Push();
+  EXPECT_EQ(hb.FileDialogs.size(), 2u);
+  EXPECT_EQ(HighscoreManager::Score.size(), 1u);
+  EXPECT_TRUE(hb.Dialogs.empty());
+}
+
+TEST_F(DeveloperPanelTest, ExportThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
+  winGame& w = Start();
+  HighscoreManager::AddScore("-", PuzzleText(1, 2, 0, 1, 600));
+  // A folder where the file should go: the write fails.
+  std::filesystem::path folder = root / "highscore.dat";
+  std::filesystem::create_directories(folder);
+  hb.SaveFileAnswers.push_back(folder);
+  fw::RecordingNotifier notes;
+  w.btnExport->Push();
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  ASSERT_EQ(notes.messages.size(), 1u);
+  EXPECT_NE(notes.messages[0].find("could not be saved"), std::string::npos);
+}
+
+TEST_F(DeveloperPanelTest, ImportOfDamagedFilesAddsNothingHarmful) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t added;
+    int messages;
+  };
+  std::string good = PuzzleText(2, 3, 1, 0, 300);
+  std::string full = ScoreList({{"ann", good}});
+  const Case cases[] = {
+      {"empty", "", 0, 0},
+      {"bad width byte", std::string("\x07\x01" "e", 3), 0, 1},
+      {"no e entries", ScoreList({}) + std::string("\x01x\x01y", 4), 0, 0},
+      {"truncated", full.substr(0, full.size() - 7), 0, 0},
+      {"hue out of range", ScoreList({{"bob", PuzzleText(2, 3, 1, 0, 300)}, {"eve", [&] {
+                                        KeyList k = KeyList::Binary();
+                                        k.AddItem("gr1", 2);
+                                        k.AddItem("hu", 9);
+                                        k.AddItem("tm", 100);
+                                        return k.GetData();
+                                      }()}}),
+       1, 0},
+      {"style out of range", ScoreList({{"x", [&] {
+                                          KeyList k = KeyList::Binary();
+                                          k.AddItem("gr2", 25);
+                                          return k.GetData();
+                                        }()}}),
+       0, 0},
+      {"negative time", ScoreList({{"x", PuzzleText(1, 1, 1, 1, -50)}}), 0, 0},
+      {"text that is no puzzle", ScoreList({{"x", "hello"}}), 0, 0},
+      {"good", full, 1, 0},
+  };
+  winGame& w = Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HighscoreManager::Score.clear();
+    HighscoreManager::ScoreName.clear();
+    HighscoreManager::ScoreData.clear();
+    HighscoreManager::ScoreNew.clear();
+    HighscoreManager::AddScore("-", PuzzleText(1, 1, 1, 1, 60));
+    fw::RecordingNotifier notes;
+    Import(w, File("import.dat", c.bytes));
+    EXPECT_EQ(HighscoreManager::Score.size(), 1 + c.added);
+    EXPECT_EQ(static_cast<int>(notes.messages.size()), c.messages);
+    if (c.messages == 1) {
+      EXPECT_EQ(notes.messages[0], "Critical err: Input Format unknown: 7");
+    }
+    for (const std::string& d : HighscoreManager::ScoreData) EXPECT_TRUE(IsPlayablePuzzleText(d));
+  }
+}
+
+TEST_F(DeveloperPanelTest, ImportOfAFileTooLargeOrUnreadableSaysSoOnce) {
+  winGame& w = Start();
+  fw::RecordingNotifier notes;
+  std::filesystem::path big = root / "big.dat";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << '\x01';
+    out.seekp(static_cast<std::streamoff>(kMaxHighscoreFileBytes) + 10);
+    out << 'x';
+  }
+  Import(w, big);
+  ASSERT_EQ(notes.messages.size(), 1u);
+  EXPECT_NE(notes.messages[0].find("too large"), std::string::npos);
+  Import(w, root / "missing.dat");
+  ASSERT_EQ(notes.messages.size(), 2u);
+  EXPECT_NE(notes.messages[1].find("could not be read"), std::string::npos);
+  EXPECT_TRUE(HighscoreManager::Score.empty());
+}
+
+TEST_F(DeveloperPanelTest, NativeWidgetsHideWhileADrawnControlAboveThemIsShown) {
+  winGame& w = Start();
+  w.ShowDebug();
+  ASSERT_TRUE(w.popGrad1->ShownOnScreen());
+  // The level browser slid over the game area.
+  w.cLevelsContainer->SetVisible(true);
+  w.cLevelsContainer->SetBounds(0, 0, w.Width(), w.Height());
+  EXPECT_FALSE(w.popGrad1->ShownOnScreen());
+  EXPECT_FALSE(w.btnImport->ShownOnScreen());
+  w.cLevelsContainer->SetVisible(false);
+  EXPECT_TRUE(w.popGrad1->ShownOnScreen());
+  EXPECT_TRUE(w.btnImport->ShownOnScreen());
+}
+
+}  // namespace
