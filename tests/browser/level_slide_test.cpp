@@ -292,4 +292,135 @@ TEST_F(LevelBrowserTest, LevelButtonShowsItsIconAtEitherRetinaMultiple) {
   }
 }
 
+TEST_F(LevelBrowserTest, KeysWhileTheListIsShownOnlyEscAndLAct) {
+  UseLevels(6);
+  winGame& w = Start();
+  const std::string piece = w.pPiecePuzzle->ToString();
+  w.cInstructions->SetVisible(false);  // the overlay of the first start takes any key
+  fw::headless::SendKey(w, "L");
+  hb.Advance(100);  // the button's delayed push
+  ASSERT_NE(w.tmrAnimLevels->Mode(), 0);
+  // During the slide every key is swallowed, "l" too.
+  EXPECT_TRUE(fw::headless::SendKey(w, "l"));
+  hb.Advance(150);
+  EXPECT_TRUE(w.tmrAnimLevels->AnimOut);
+  SettleSlide();
+  ASSERT_TRUE(w.cLevelsContainer->Visible());
+
+  // Game keys are handled and do nothing while the list is shown.
+  w.cLevelSelector->SetSelectedItem(-1);  // nothing for Return to open
+  for (const char* key : {"n", "r", "p", "h", "c", " ", "\r", "\x03", "d", "e", "b", "u", "g"}) {
+    SCOPED_TRACE(static_cast<int>(key[0]));
+    EXPECT_TRUE(fw::headless::SendKey(w, key));
+    hb.Advance(150);
+    EXPECT_TRUE(w.cLevelsContainer->Visible());
+    EXPECT_EQ(w.tmrAnimLevels->Mode(), 0);
+    EXPECT_FALSE(w.bNewPuzzleWhenScoreAnimDone);
+  }
+  EXPECT_EQ(w.pPiecePuzzle->ToString(), piece);
+  EXPECT_EQ(w.tmrGameClock->Mode(), 0);
+  EXPECT_FALSE(w.cDebug->Visible());
+  // Arrows move the grid's selection, not the board.
+  fw::headless::SendKey(w, "\x1F");
+  fw::headless::SendKey(w, "\x1D");
+  hb.Advance(100);
+  EXPECT_EQ(w.cLevelSelector->SelectedItem(), 0);  // only the first level is open
+  EXPECT_EQ(w.tmrKeyboardScroller->Mode(), 0);
+  EXPECT_EQ(w.iKeyboardScrollerX, 0);
+
+  // Esc closes it.
+  EXPECT_TRUE(fw::headless::SendKey(w, "\x1B"));
+  EXPECT_FALSE(w.tmrAnimLevels->AnimOut);
+  SettleSlide();
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_TRUE(w.cGameContainer->Visible());
+  // And "l" both ways.
+  fw::headless::SendKey(w, "l");
+  hb.Advance(100);
+  SettleSlide();
+  EXPECT_TRUE(w.cLevelsContainer->Visible());
+  fw::headless::SendKey(w, "l");
+  hb.Advance(100);
+  SettleSlide();
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+}
+
+TEST_F(LevelBrowserTest, OpeningTheBrowserPausesTheClockAndClosingDoesNotRestartIt) {
+  UseLevels(3);
+  winGame& w = Start();
+  w.NeedClockStart();
+  hb.Advance(500);
+  ASSERT_NE(w.tmrGameClock->Mode(), 0);
+  w.btnLevelList_Action();
+  EXPECT_EQ(w.tmrGameClock->Mode(), 0);
+  EXPECT_TRUE(w.isGamePaused());
+  SettleSlide();
+  w.btnLevelList_Action();
+  SettleSlide();
+  EXPECT_EQ(w.tmrGameClock->Mode(), 0);
+}
+
+// Opening a level: a double click (or Return) on an enabled entry slides
+// the browser out and, 100 ms after the slide, the level's new puzzle
+// slides in. A disabled entry opens nothing.
+TEST_F(LevelBrowserTest, DoubleClickOrReturnOnAnEnabledLevelPlaysIt) {
+  UseLevels(8);
+  Preferences::GameMode = "level";
+  winGame& w = Start();
+  Preferences::GameMode = "level";
+  Solve(w, 0, 20);
+  Solve(w, 1, 20);
+  w.btnLevelList_Action();
+  SettleSlide();
+  hb.Advance(300);  // the first screen's thumbnails
+  const ImageGrid& g = *w.cLevelSelector;
+  auto cellCentre = [&](int i) {
+    const ImageGridItem& it = g.Item[i];
+    return std::pair<int, int>{g.Left() + it.x + it.w / 2, g.Top() + it.y + it.h / 2};
+  };
+
+  // Level 4 is still closed: nothing happens.
+  auto [x4, y4] = cellCentre(4);
+  fw::headless::SendDoubleClick(w, x4, y4);
+  hb.Advance(50);
+  EXPECT_EQ(w.tmrAnimLevels->Mode(), 0);
+  EXPECT_TRUE(w.cLevelsContainer->Visible());
+
+  auto [x, y] = cellCentre(2);
+  fw::headless::SendDoubleClick(w, x, y);
+  EXPECT_EQ(g.SelectedItem(), 2);
+  EXPECT_NE(w.tmrAnimLevels->Mode(), 0);
+  EXPECT_FALSE(w.tmrAnimLevels->AnimOut);
+  EXPECT_TRUE(w.bNewPuzzleWhenScoreAnimDone);
+  const std::string before = w.pPiecePuzzle->ToString();
+  hb.Advance(20 * 1000 / 60 + 20);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_EQ(w.pPiecePuzzle->ToString(), before);  // not yet: 100 ms after the slide
+  hb.Advance(400);
+  EXPECT_EQ(LevelManager::GetKey(w.pPiecePuzzle->ToString()), Key(2));
+  EXPECT_EQ(LevelManager::GetKey(w.pBoardPuzzle->ToString()), Key(2));
+  EXPECT_EQ(Preferences::LastLevelKey, Key(2));
+  EXPECT_FALSE(w.bAnimating);
+  // The board on screen shows the new puzzle.
+  hb.Advance(300);
+  const fw::PicturePtr frame = hb.LastFrame(w);
+  const fw::PicturePtr pic = w.pBoardPuzzle->Image();
+  const int bx = w.cGameBoard->Left() + w.cGameBoard->Width() / 2;
+  const int by = w.cGameBoard->Top() + w.cGameBoard->Height() / 2;
+  EXPECT_EQ(fw::RGBSurface(*frame).Pixel(bx, by) & 0xFFFFFF,
+            fw::RGBSurface(*pic).Pixel(pic->Width() / 2, pic->Height() / 2) & 0xFFFFFF);
+
+  // Return on the focused grid does the same.
+  w.cInstructions->SetVisible(false);  // the overlay of the first start takes any key
+  fw::headless::SendKey(w, "l");
+  hb.Advance(100);
+  SettleSlide();
+  ASSERT_TRUE(w.cLevelSelector->IsFocused());
+  w.cLevelSelector->SetSelectedItem(1);
+  fw::headless::SendKey(w, "\r");
+  hb.Advance(1000);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  EXPECT_EQ(LevelManager::GetKey(w.pPiecePuzzle->ToString()), Key(1));
+}
+
 }  // namespace
