@@ -407,8 +407,12 @@ TEST_F(LevelBrowserTest, DoubleClickOrReturnOnAnEnabledLevelPlaysIt) {
   const fw::PicturePtr pic = w.pBoardPuzzle->Image();
   const int bx = w.cGameBoard->Left() + w.cGameBoard->Width() / 2;
   const int by = w.cGameBoard->Top() + w.cGameBoard->Height() / 2;
-  EXPECT_EQ(fw::RGBSurface(*frame).Pixel(bx, by) & 0xFFFFFF,
-            fw::RGBSurface(*pic).Pixel(pic->Width() / 2, pic->Height() / 2) & 0xFFFFFF);
+  // Near, not equal: the board may show a picture of a lower resolution
+  // while the dynamic resolution (timed on the real clock) is under load.
+  const uint32_t shown = fw::RGBSurface(*frame).Pixel(bx, by);
+  const uint32_t want = fw::RGBSurface(*pic).Pixel(pic->Width() / 2, pic->Height() / 2);
+  for (int shift : {0, 8, 16})
+    EXPECT_NEAR(int((shown >> shift) & 0xFF), int((want >> shift) & 0xFF), 12) << shift;
 
   // Return on the focused grid does the same.
   w.cInstructions->SetVisible(false);  // the overlay of the first start takes any key
