@@ -145,6 +145,15 @@ class winGame : public fw::Window {
  private:
 
   // -- Board moves, solved test and solved animation --
+  friend struct BoardPlayAccess;
+  // Every call of CheckForSolved and every solve run, counted for tests.
+  int32_t solvedTestArmings_ = 0;
+  int32_t solvesRun_ = 0;
+  // Sets both slides of the board and adds the straight distance moved,
+  // refreshes the info line and draws the board at once.
+  void ApplyBoardMove(int32_t h, int32_t v);
+  // The solve, after a test found the board on the target.
+  void RunSolve();
 
   // -- Hints, keys and the saved game --
   // The hand canvas shows `picture` as its backdrop at the picture's size.
