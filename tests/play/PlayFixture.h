@@ -19,7 +19,8 @@ class PlayTest : public GameWindowTest {
   // A board of 400 x 400 points at its place in the window (whatever the
   // layout gave it), so that one slide unit is 3.99 points.
   // Board (10, 20) hue 0, piece (60, 70) hue 1, unsolved, clock running,
-  // overlays closed, no timer of the board's moves running.
+  // overlays closed, no timer of the board's moves running, no sound
+  // recorded yet. Settings are read at the start: set them afterwards.
   winGame& StartGame() {
     winGame& w = Start();
     w.cInstructions->SetVisible(false);
@@ -35,6 +36,7 @@ class PlayTest : public GameWindowTest {
       t->SetMode(0);
     }
     RunClock(w);
+    hb.SoundsPlayed.clear();
     return w;
   }
 

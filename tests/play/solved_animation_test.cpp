@@ -1,0 +1,191 @@
+// The solved board's frame pulse and the new-game button's glow.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "play/PlayFixture.h"
+#include "play/PulseMath.h"
+#include "records/Preferences.h"
+
+namespace {
+
+// ---- The frame pulse ----
+
+TEST(PulseMath, OnePulseOfTheSolvedFrameIsTwelveGreysAndTheFourthWhiteEndsIt) {
+  double pulse = 1.0, direction = -0.2;
+  int32_t count = 0;
+  const std::vector<int32_t> onePulse = {204, 153, 102, 51, 0, 0, 51, 102, 153, 204, 255, 255};
+  int step = 0;
+  for (int pulseNo = 1; pulseNo <= 4; ++pulseNo) {
+    for (int32_t grey : onePulse) {
+      ++step;
+      EXPECT_FALSE(pulse_math::SolvePulseDone(count)) << "step " << step;
+      EXPECT_EQ(pulse_math::SolvePulseStep(pulse, direction, count), grey) << "step " << step;
+    }
+    EXPECT_EQ(count, pulseNo);
+  }
+  EXPECT_EQ(step, 48);
+  EXPECT_TRUE(pulse_math::SolvePulseDone(count));
+}
+
+using SolvedAnimationTest = PlayTest;
+
+// The frame's grey at the board's top-left pixel in the last frame shown.
+int32_t FrameGrey(fw::headless::HeadlessBackend& hb, winGame& w) {
+  fw::PicturePtr frame = hb.LastFrame(w);
+  if (!frame) return -1;
+  return static_cast<int32_t>(frame->Surface().Pixel(w.cGameBoard->Left() + 1, w.cGameBoard->Top() + 1) & 0xFF);
+}
+
+TEST_F(SolvedAnimationTest, FramePulsesFourTimesThenOpensTheLevelListInLevelMode) {
+  struct Case {
+    const char* mode;
+    const char* nextMode;
+    bool listAsked;
+  } cases[] = {
+      {"level", "", true},
+      {"level", "level", true},
+      {"level", "shuffle", false},  // the player picked shuffle on the tiles
+      {"shuffle", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " / " + c.nextMode);
+    winGame& w = StartGame();
+    Preferences::GameMode = c.mode;
+    WinGameAccess::sNextGameMode(w) = c.nextMode;
+    w.StartPulse();
+    EXPECT_EQ(w.iPulseCount, 0);
+    EXPECT_EQ(w.dSolvePulse, 1.0);
+    EXPECT_EQ(w.dSolvePulseDirection, -0.2);
+    EXPECT_EQ(w.tmrPulse->Mode(), 2);
+    EXPECT_EQ(w.tmrSolvedAnimation->Mode(), 0);  // the solve switches it on
+    hb.RunPending();  // the window painted as it stands
+    w.tmrSolvedAnimation->SetMode(2);
+    const int32_t greys[] = {204, 153, 102, 51, 0, 0, 51, 102, 153, 204, 255, 255};
+    for (int step = 1; step <= 48; ++step) {
+      EXPECT_EQ(w.tmrSolvedAnimation->Mode(), 2) << "step " << step;
+      hb.Advance(33);
+      EXPECT_EQ(FrameGrey(hb, w), greys[(step - 1) % 12]) << "step " << step;
+    }
+    EXPECT_EQ(w.tmrSolvedAnimation->Mode(), 0);
+    EXPECT_EQ(w.iPulseCount, 4);
+    EXPECT_EQ(WinGameAccess::bLevelListSelectNextWhenAnimationDone(w), c.listAsked);
+    // The glow goes on after the frame has stopped.
+    EXPECT_EQ(w.tmrPulse->Mode(), 2);
+    Restart();
+  }
+}
+
+// ---- The new-game glow ----
+
+TEST(PulseMath, NewGameGlowStaysLowTwiceThenSwingsAndSlowsToItsFloor) {
+  double glow = 0, direction = 0.1;
+  std::vector<double> seen;
+  for (int i = 0; i < 200; ++i) {
+    pulse_math::NewGamePulseStep(glow, direction);
+    seen.push_back(glow);
+    EXPECT_GE(glow, 0.15);
+    EXPECT_LE(glow, 0.5);
+    if (i + 1 < 130) {
+      EXPECT_GT(std::fabs(direction), 0.035) << "step " << i + 1;
+    } else {
+      EXPECT_EQ(std::fabs(direction), 0.035) << "step " << i + 1;
+    }
+  }
+  EXPECT_EQ(seen[0], 0.15);
+  EXPECT_EQ(seen[1], 0.15);
+  EXPECT_LT(seen[4], 0.5);
+  EXPECT_EQ(seen[5], 0.5);  // up within four steps of rising
+  // At the floor a swing from one bound to the other takes ten steps.
+  int lastBound = -1, swings = 0;
+  for (int i = 130; i < 200; ++i) {
+    if (seen[i] == 0.15 || seen[i] == 0.5) {
+      if (lastBound >= 0 && seen[i] != seen[lastBound]) {
+        EXPECT_EQ(i - lastBound, 10);
+        ++swings;
+      }
+      lastBound = i;
+    }
+  }
+  EXPECT_GE(swings, 3);
+}
+
+TEST(PulseMath, NewIconIsEighteenPixelsHighOrWide) {
+  EXPECT_EQ(fw::Int(64 * pulse_math::NewIconFactor(64, 64) * 2), 36);
+  EXPECT_EQ(pulse_math::NewIconFactor(18, 12), 1.0);
+  EXPECT_EQ(pulse_math::NewIconFactor(40, 36), 0.5);
+  EXPECT_EQ(pulse_math::NewIconFactor(9, 6), 2.0);   // narrow: its larger side to 18
+  EXPECT_EQ(pulse_math::NewIconFactor(6, 9), 2.0);
+  EXPECT_EQ(pulse_math::NewIconFactor(0, 9), 1.0);
+}
+
+TEST_F(SolvedAnimationTest, GlowStepsEveryHundredFiftyMillisecondsFreezesAndResets) {
+  winGame& w = StartGame();
+  w.NewButton_Reset();
+  EXPECT_EQ(w.dNewGamePulse, 0);
+  EXPECT_EQ(w.dPulseDirection, 0.1);
+  w.StartPulse();
+  double glow = 0, direction = 0.1;
+  for (int i = 0; i < 6; ++i) {
+    hb.Advance(150);
+    pulse_math::NewGamePulseStep(glow, direction);
+    EXPECT_EQ(w.dNewGamePulse, glow);
+    EXPECT_EQ(w.dPulseDirection, direction);
+  }
+
+  // A press held on the button freezes the glow until the release.
+  const int bx = w.btnNew->Left() + 15, by = w.btnNew->Top() + 15;
+  fw::headless::SendMouseDown(w, bx, by);
+  ASSERT_TRUE(w.btnNew->IsMouseDown());
+  hb.Advance(600);
+  EXPECT_EQ(w.dNewGamePulse, glow);
+  fw::headless::SendMouseMove(w, bx + 200, by + 200);  // away: no click
+  fw::headless::SendMouseUp(w, bx + 200, by + 200);
+  hb.Advance(150);
+  pulse_math::NewGamePulseStep(glow, direction);
+  EXPECT_EQ(w.dNewGamePulse, glow);
+
+  // A hidden application freezes it too.
+  hb.SetProcessVisible(false);
+  hb.Advance(900);
+  EXPECT_EQ(w.dNewGamePulse, glow);
+  hb.SetProcessVisible(true);
+  hb.Advance(150);
+  pulse_math::NewGamePulseStep(glow, direction);
+  EXPECT_EQ(w.dNewGamePulse, glow);
+
+  w.NewButton_Reset();
+  EXPECT_EQ(w.tmrPulse->Mode(), 0);
+  EXPECT_EQ(w.dNewGamePulse, 0);
+  EXPECT_EQ(w.dPulseDirection, 0.1);
+}
+
+TEST_F(SolvedAnimationTest, ButtonIsTintedGreenAndTheGlowLightensIt) {
+  winGame& w = StartGame();
+  w.NewButton_Reset();
+  auto centre = [&] {
+    const fw::PicturePtr& b = w.btnNew->pBuffer;
+    return b->Surface().Pixel(b->Width() / 2, b->Height() * 3 / 4);  // below the highlight
+  };
+  ASSERT_NE(w.btnNew->pBuffer, nullptr);
+  const fw::Color tinted = centre();
+  const int r = (tinted >> 16) & 0xFF, g = (tinted >> 8) & 0xFF, b = tinted & 0xFF;
+  EXPECT_GT(g, r);
+  EXPECT_GT(g, b);
+  w.dNewGamePulse = 0.5;
+  w.btnNew->Render();
+  const fw::Color glowing = centre();
+  EXPECT_GT((glowing >> 16) & 0xFF, static_cast<uint32_t>(r) + 40);
+  EXPECT_GT((glowing >> 8) & 0xFF, static_cast<uint32_t>(g) + 40);
+}
+
+TEST_F(SolvedAnimationTest, NewGameButtonIsIgnoredDuringAnAnimation) {
+  winGame& w = StartGame();
+  w.bAnimating = true;
+  w.bIsPuzzleSolved = true;
+  w.btnNew_Action();
+  EXPECT_TRUE(w.bIsPuzzleSolved);  // no new puzzle started
+}
+
+}  // namespace

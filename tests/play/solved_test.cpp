@@ -1,0 +1,281 @@
+// The solved test and the solve: the comparison's edge cases, a full solve
+// in level mode and in shuffle mode with each effect, and a game that is
+// solved once until the next puzzle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "play/PlayFixture.h"
+#include "play/SlideMath.h"
+#include "records/AchievementManager.h"
+#include "records/HighscoreManager.h"
+#include "records/LevelManager.h"
+#include "records/Preferences.h"
+
+namespace {
+
+using SolvedTest = PlayTest;
+
+TEST_F(SolvedTest, TestComparesTheDisplayedSlidesWithinOneAndTheHue) {
+  struct Case {
+    const char* name;
+    int32_t boardH, boardV, boardHue, pieceH, pieceV, pieceHue;
+    bool solved;
+  } cases[] = {
+      {"within one unit", 30, 70, 2, 31, 69, 2, true},
+      {"exactly equal", 5, 6, 0, 5, 6, 0, true},
+      {"two units off", 30, 70, 0, 32, 70, 0, false},
+      {"99 against 0 does not wrap", 99, 50, 0, 0, 50, 0, false},
+      {"0 against 99 does not wrap", 40, 0, 0, 40, 99, 0, false},
+      {"raw 100 shows as 0", 100, 50, 1, 0, 50, 1, true},
+      {"raw -100 shows as 0", -100, 50, 1, 0, 50, 1, true},
+      {"raw -1 shows as 99", 0, -1, 0, 0, 99, 0, true},
+      {"raw 230 against 31", 230, 10, 0, 31, 10, 0, true},
+      {"equal slides, another hue", 40, 40, 0, 40, 40, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    winGame& w = StartGame();
+    Preferences::GameMode = "shuffle";
+    SetBoard(w, c.boardH, c.boardV, c.boardHue);
+    SetPiece(w, c.pieceH, c.pieceV, c.pieceHue);
+    const size_t scoresBefore = HighscoreManager::Score.size();
+    w.CheckForSolvedNow();
+    EXPECT_EQ(w.bIsPuzzleSolved, c.solved);
+    EXPECT_EQ(w.IsPuzzleSolved(), c.solved);
+    EXPECT_EQ(Solves(w), c.solved ? 1 : 0);
+    EXPECT_EQ(HighscoreManager::Score.size(), scoresBefore + (c.solved ? 1 : 0));
+    if (c.solved) {
+      // The board lands exactly on the piece's raw values.
+      EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), c.pieceH);
+      EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), c.pieceV);
+    } else {
+      EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), c.boardH);
+      EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), c.boardV);
+      EXPECT_EQ(w.tmrGameClock->Mode(), 2);
+      EXPECT_TRUE(hb.SoundsPlayed.empty());
+    }
+    Restart();
+  }
+}
+
+TEST(SlideMath, DisplayedSlidesMatchIsSymmetricAndBoundedByOne) {
+  for (int a = 0; a < 100; a += 7) {
+    for (int d = -3; d <= 3; ++d) {
+      const int b = a + d;
+      if (b < 0 || b > 99) continue;
+      EXPECT_EQ(slide_math::DisplayedSlidesMatch(a, 50, 1, b, 50, 1), std::abs(d) <= 1);
+      EXPECT_EQ(slide_math::DisplayedSlidesMatch(50, a, 1, 50, b, 1), std::abs(d) <= 1);
+    }
+  }
+}
+
+// The board and the piece get the design of the level at a position; the
+// board sits off the target by the given slides.
+void PlaceLevel(winGame& w, size_t level, int32_t offH, int32_t offV) {
+  LevelManager::BuildLevelsDB();
+  ASSERT_GT(LevelManager::sEntryKey.size(), level);
+  const std::string key = LevelManager::sEntryKey[level];
+  LevelManager::SetFromKey(*w.pPiecePuzzle, key);
+  LevelManager::SetFromKey(*w.pBoardPuzzle, key);
+  w.pPiecePuzzle->SetSlideHorizontal(37);
+  w.pPiecePuzzle->SetSlideVertical(64);
+  w.pPiecePuzzle->SetHueShift(2);
+  w.pBoardPuzzle->SetSlideHorizontal(37 + offH);
+  w.pBoardPuzzle->SetSlideVertical(64 + offV);
+  w.pBoardPuzzle->SetHueShift(2);
+}
+
+TEST_F(SolvedTest, SolveInLevelModeStopsTheClockSnapsScoresRatesAndAdvances) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "level";
+  Preferences::SoundVolume = 37;
+  PlaceLevel(w, 0, -3, 101);  // displayed 34 and 65: one wheel step from the target
+  const std::string levelKey = LevelManager::sEntryKey[0];
+  w.pBoardPuzzle->GameTime = 600;
+
+  // The wheel moves the board onto the target; a second later the test.
+  fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 2, 0);
+  hb.Advance(100);
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 36);
+  EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), 165);
+  EXPECT_FALSE(w.IsPuzzleSolved());
+  hb.Advance(999);
+  EXPECT_FALSE(w.IsPuzzleSolved());
+  const int32_t ticksAtSolve = fw::Ticks();
+  hb.Advance(1);
+  ASSERT_TRUE(w.IsPuzzleSolved());
+
+  // The clock stopped with the running block closed into the game time.
+  EXPECT_EQ(w.tmrGameClock->Mode(), 0);
+  EXPECT_EQ(w.pBoardPuzzle->GameTimeBlockStart, 0);
+  EXPECT_GE(w.pBoardPuzzle->GameTime, 600 + 60);
+  EXPECT_LE(w.pBoardPuzzle->GameTime, 600 + ticksAtSolve);
+  // Snapped onto the raw target values.
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 37);
+  EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), 64);
+  // Moves stopped, controls disabled, the standard cursor.
+  EXPECT_EQ(w.tmrMouseMove->Mode(), 0);
+  EXPECT_EQ(w.tmrMouseWheel->Mode(), 0);
+  EXPECT_FALSE(w.btnHint->Enabled());
+  EXPECT_FALSE(w.btnPause->Enabled());
+  EXPECT_FALSE(w.stInfo->Enabled());
+  EXPECT_FALSE(w.stHints->Enabled());
+  EXPECT_EQ(w.cGameBoard->MouseCursor(), fw::Cursors::Standard);
+  // The win sound at the player's volume.
+  ASSERT_EQ(hb.SoundsPlayed.size(), 1u);
+  EXPECT_EQ(hb.SoundsPlayed[0].File.filename(), "LevelUp.mp3");
+  EXPECT_EQ(hb.SoundsPlayed[0].Volume, 37);
+  // Scored under "-" with the snapped board, the level recorded and rated.
+  ASSERT_EQ(HighscoreManager::Score.size(), 1u);
+  EXPECT_EQ(HighscoreManager::ScoreName[0], "-");
+  EXPECT_EQ(HighscoreManager::ScoreData[0], w.pBoardPuzzle->ToString());
+  EXPECT_EQ(HighscoreManager::Score[0], w.pBoardPuzzle->GameTime);
+  ASSERT_EQ(AchievementManager::sKey.size(), 1u);
+  EXPECT_EQ(AchievementManager::sKey[0], levelKey);
+  EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
+  EXPECT_TRUE(w.IsHighscore);  // from never solved to a rating
+  // The next level is the one to play, and the solved one is remembered.
+  EXPECT_EQ(WinGameAccess::LastLevelWonKey(w), levelKey);
+  EXPECT_EQ(Preferences::LastLevelKey, LevelManager::sEntryKey[1]);
+  // The animations run: the frame pulse and the new-game glow.
+  EXPECT_EQ(w.tmrSolvedAnimation->Mode(), 2);
+  EXPECT_EQ(w.tmrPulse->Mode(), 2);
+  EXPECT_EQ(w.iPulseCount, 0);
+  EXPECT_EQ(w.dSolvePulse, 1.0);
+  EXPECT_EQ(Solves(w), 1);
+}
+
+TEST_F(SolvedTest, SolvingALevelAgainMoreSlowlyIsNoHighscore) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "level";
+  PlaceLevel(w, 2, 0, 0);
+  w.pBoardPuzzle->GameTime = 300;
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  EXPECT_TRUE(w.IsHighscore);
+  const std::string firstGame = AchievementManager::GetGameData(LevelManager::sEntryKey[2]);
+
+  // The next puzzle of the same level, solved far more slowly.
+  w.bIsPuzzleSolved = false;
+  RunClock(w);
+  PlaceLevel(w, 2, 0, 0);
+  w.pBoardPuzzle->GameTime = 60 * 60 * 60;
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  EXPECT_FALSE(w.IsHighscore);
+  EXPECT_EQ(HighscoreManager::Score.size(), 2u);
+  EXPECT_EQ(AchievementManager::GetGameData(LevelManager::sEntryKey[2]), firstGame);
+  EXPECT_EQ(Preferences::LastLevelKey, LevelManager::sEntryKey[3]);
+}
+
+TEST_F(SolvedTest, SolvingTheLastLevelMakesARandomDesignTheNextOne) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "level";
+  LevelManager::BuildLevelsDB();
+  const size_t last = LevelManager::sEntryKey.size() - 1;
+  PlaceLevel(w, last, 1, -1);
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  EXPECT_EQ(WinGameAccess::LastLevelWonKey(w), LevelManager::sEntryKey[last]);
+  // Past the end of the list: a random design's key.
+  EXPECT_EQ(LevelManager::iLastPosition, static_cast<int32_t>(last + 1));
+  EXPECT_EQ(std::count(Preferences::LastLevelKey.begin(), Preferences::LastLevelKey.end(), ' '), 3);
+}
+
+TEST_F(SolvedTest, SolveInShuffleModeScoresButRecordsNoLevelAndKeepsTheNextLevel) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "shuffle";
+  Preferences::LastLevelKey = "1 2 3 F";
+  PlaceLevel(w, 0, 0, 1);
+  w.IsHighscore = true;  // from an earlier solve
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  EXPECT_EQ(WinGameAccess::LastLevelWonKey(w), "");
+  EXPECT_EQ(Preferences::LastLevelKey, "1 2 3 F");
+  ASSERT_EQ(HighscoreManager::Score.size(), 1u);
+  EXPECT_EQ(HighscoreManager::ScoreName[0], "-");
+  EXPECT_TRUE(AchievementManager::sKey.empty());
+  EXPECT_FALSE(w.IsHighscore);
+  EXPECT_EQ(w.tmrSolvedAnimation->Mode(), 2);
+}
+
+TEST_F(SolvedTest, AGameIsSolvedOnceUntilTheNextPuzzle) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "level";
+  PlaceLevel(w, 0, 0, 0);
+  // The pointer rests on the board with the button down: the poll re-arms
+  // the test every 200 ms, before and after the solve.
+  PressBoard(w, 100, 100);
+  hb.Advance(25 + 100 + 200);
+  EXPECT_EQ(Armings(w), 1);
+  hb.Advance(1000);
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  EXPECT_EQ(w.tmrMouseMove->Mode(), 0);
+  const std::string nextLevel = Preferences::LastLevelKey;
+  EXPECT_EQ(nextLevel, LevelManager::sEntryKey[1]);
+
+  // Tests that run again on the solved board change nothing.
+  w.CheckForSolved();
+  hb.Advance(1000);
+  w.CheckForSolvedNow();
+  w.tmrCheckForSolved_Action();
+  EXPECT_TRUE(w.IsPuzzleSolved());
+  EXPECT_EQ(Solves(w), 1);
+  EXPECT_EQ(HighscoreManager::Score.size(), 1u);
+  EXPECT_EQ(hb.SoundsPlayed.size(), 1u);
+  EXPECT_EQ(Preferences::LastLevelKey, nextLevel);
+  EXPECT_EQ(AchievementManager::sKey.size(), 1u);
+
+  // The next puzzle (its flag cleared) can be solved again.
+  w.bIsPuzzleSolved = false;
+  RunClock(w);
+  PlaceLevel(w, 1, 0, 0);
+  w.CheckForSolvedNow();
+  EXPECT_EQ(Solves(w), 2);
+  EXPECT_EQ(Preferences::LastLevelKey, LevelManager::sEntryKey[2]);
+}
+
+TEST_F(SolvedTest, MovesThatArriveAfterTheSolveNeverChangeTheSnappedBoard) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "shuffle";
+  PlaceLevel(w, 0, 1, 0);
+  // Queued before the solve: wheel steps and arrow keys.
+  w.QueueDeltaX = 5;
+  w.iKeyboardScrollerY = -3;
+  w.tmrKeyboardScroller->SetMode(2);
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  ASSERT_EQ(w.pBoardPuzzle->SlideHorizontal(), 37);
+
+  // A wheel shot whose clock start let the solve run first, a poll of a
+  // press that the solve ended, the arrow-key timer, new wheel events and
+  // presses.
+  w.tmrMouseWheel_Action();
+  w.tmrMouseMove_Action();
+  hb.Advance(75 * 12);
+  EXPECT_TRUE(w.Event_MouseWheel(0, 0, 4, 4));
+  PressBoard(w, 50, 50);
+  PointAt(w, 300, 300);
+  hb.Advance(500);
+  Release();
+  hb.Advance(500);
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 37);
+  EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), 64);
+  EXPECT_EQ(w.pBoardPuzzle->HueShift(), 2);
+  EXPECT_EQ(w.tmrKeyboardScroller->Mode(), 0);
+  EXPECT_EQ(Solves(w), 1);
+}
+
+TEST_F(SolvedTest, ArmingWhilePendingKeepsTheDeadline) {
+  winGame& w = StartGame();
+  w.CheckForSolved();
+  hb.Advance(600);
+  w.CheckForSolved();
+  EXPECT_EQ(hb.TimerDueInMs(*w.tmrCheckForSolved), 400);
+  hb.Advance(400);
+  EXPECT_EQ(w.tmrCheckForSolved->Mode(), 0);
+  EXPECT_EQ(Armings(w), 2);
+}
+
+}  // namespace
