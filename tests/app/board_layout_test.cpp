@@ -114,7 +114,9 @@ TEST_F(GameWindowTest, ResizeDrawsFastAndSettlesToFullResolutionWhenTheTimersRun
   EXPECT_EQ(w.tmrAnimDone->Mode(), 1);
   EXPECT_EQ(w.tmrDisableFastRender->Mode(), 1);
   w.pBoardPuzzle->SetNoHighRes(true);
-  // A drag poll still running holds the low resolution.
+  // A drag poll still running (the button held on the board) holds the low
+  // resolution.
+  hb.SetButtonDown(true);
   w.tmrMouseMove->SetMode(2);
   hb.Advance(400);
   EXPECT_TRUE(w.pBoardPuzzle->NoHighRes());
