@@ -1,0 +1,188 @@
+// The board in the real window: the slide-in of a new puzzle reaches the
+// screen frame by frame and ends on the same board a headless drawing of
+// that puzzle shows; a deactivation while the clock runs pauses the game
+// and stops the clock.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "GameE2e.h"
+#include "app/App.h"
+#include "app/BoardLayout.h"
+#include "app/GameWindow.h"
+#include "framework/headless/HeadlessBackend.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+constexpr int kWindowWidth = 587;
+constexpr int kContentHeight = 471;
+
+// The game area at the design size of the window, in content points.
+struct Layout {
+  fw::Rect board, pauseButton, info;
+};
+Layout DesignLayout() {
+  BoardLayoutInput in;
+  in.windowWidth = kWindowWidth;
+  in.containerLeft = 19;
+  in.containerWidth = 549;
+  in.containerHeight = 441;
+  in.pieceTop = 11;
+  in.paneWidth = 134;
+  BoardLayoutResult r = ComputeBoardLayout(in);
+  Layout l;
+  l.board = fw::Rect{r.boardLeft, 49, r.boardSide, r.boardSide};
+  l.pauseButton = fw::Rect{r.paneLeft + 3, r.paneTop + 69, 30, 30};
+  l.info = fw::Rect{r.paneLeft + 37, r.paneTop + 70, 93, 28};
+  return l;
+}
+
+// Mean absolute channel difference of two areas of the same size.
+double MeanDifference(const fw::PicturePtr& a, const fw::Rect& ra, const fw::PicturePtr& b, const fw::Rect& rb) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 2; y < ra.Height - 2; y += 3)
+    for (int x = 2; x < ra.Width - 2; x += 3) {
+      uint32_t p = PixelAt(a, ra.Left + x, ra.Top + y);
+      uint32_t q = PixelAt(b, rb.Left + x, rb.Top + y);
+      for (int s : {0, 8, 16}) sum += std::abs(int((p >> s) & 255) - int((q >> s) & 255));
+      n += 3;
+    }
+  return n ? sum / n : 0;
+}
+
+// Pixels of near white in an area (the board's picture under the veil has none).
+int WhitePixels(const fw::PicturePtr& shot, const fw::Rect& r) {
+  int n = 0;
+  for (int y = 2; y < r.Height - 2; ++y)
+    for (int x = 2; x < r.Width - 2; ++x) {
+      uint32_t p = PixelAt(shot, r.Left + x, r.Top + y);
+      if (((p >> 16) & 255) >= 235 && ((p >> 8) & 255) >= 235 && (p & 255) >= 235) ++n;
+    }
+  return n;
+}
+
+fw::Rect OnScreen(const fw::Rect& content, const fw::Rect& r) {
+  return fw::Rect{content.Left + r.Left, content.Top + r.Top, r.Width, r.Height};
+}
+
+// The board a headless start in the run's folders restores, drawn at the
+// board's size.
+fw::PicturePtr HeadlessBoard(const GameRun& run) {
+  ::setenv("HOME", run.Home().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", run.CacheFolder().c_str(), 1);
+  auto& hb = fw::headless::Install();
+  fw::PicturePtr pic;
+  {
+    auto app = std::make_unique<App>();
+    hb.Launch(*app);
+    hb.Advance(10);
+    winGame& w = winGame::Get();
+    pic = fw::Picture::Create(w.cGameBoard->Width(), w.cGameBoard->Height());
+    if (pic) w.DrawGameBoard(&pic->GetGraphics(), false);
+    winGame::Destroy();
+    app.reset();
+  }
+  fw::SetBackend(nullptr);
+  return pic;
+}
+
+TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  Layout l = DesignLayout();
+  fw::Rect content = run.Content(kContentHeight);
+  fw::Rect board = OnScreen(content, l.board);
+  fw::PicturePtr before;
+  ASSERT_TRUE(WaitUntil([&] {
+    before = Screenshot();
+    // The board's white frame is on screen.
+    return PixelAt(before, board.Left, board.Top + board.Height / 2) == 0xFFFFFFu;
+  }));
+  std::this_thread::sleep_for(500ms);
+  before = Screenshot();
+
+  // New Game from the File menu with Shift held: the slow slide (60 ticks).
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+  fw::Rect frame = run.Frame();
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(frame.Left + 19), std::to_string(frame.Top + 12), "click", "1"}));
+  std::this_thread::sleep_for(400ms);
+  ASSERT_TRUE(Xdotool({"keydown", "shift"}));
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(frame.Left + 66), std::to_string(frame.Top + 37), "click", "1"}));
+  std::vector<fw::PicturePtr> shots;
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 1500ms) shots.push_back(Screenshot());
+  ASSERT_TRUE(Xdotool({"keyup", "shift"}));
+  std::this_thread::sleep_for(800ms);
+  fw::PicturePtr after = Screenshot();
+
+  double change = MeanDifference(before, board, after, board);
+  ASSERT_GT(change, 8) << "the new board looks like the old one";
+  int between = 0;
+  for (const auto& s : shots) {
+    double fromOld = MeanDifference(s, board, before, board);
+    double toNew = MeanDifference(s, board, after, board);
+    if (fromOld > change / 4 && toNew > change / 4) ++between;
+  }
+  EXPECT_GE(between, 2) << "frames in between on screen: " << between << " of " << shots.size();
+
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+  fw::PicturePtr headless = HeadlessBoard(run);
+  ASSERT_NE(headless, nullptr);
+  ASSERT_EQ(headless->Width(), board.Width);
+  double d = MeanDifference(after, board, headless, fw::Rect{0, 0, board.Width, board.Height});
+  EXPECT_LT(d, 6) << "the screen's board differs from the headless drawing of the stored puzzle";
+}
+
+TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  Layout l = DesignLayout();
+  fw::Rect content = run.Content(kContentHeight);
+  fw::Rect board = OnScreen(content, l.board);
+  fw::Rect info = OnScreen(content, l.info);
+  fw::Rect pause = OnScreen(content, l.pauseButton);
+  ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + 20) == 0xFFFFFFu; }));
+  std::this_thread::sleep_for(500ms);
+
+  // The pause button starts the clock of a fresh puzzle.
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(pause.Left + 15), std::to_string(pause.Top + 15), "click", "1"}));
+  std::this_thread::sleep_for(2500ms);
+  fw::PicturePtr running = Screenshot();
+  fw::Rect band{board.Left, board.Top + board.Height / 3, board.Width, board.Height / 3};
+  int whiteRunning = WhitePixels(running, band);
+
+  // Another window takes the activation.
+  Child other;
+  ASSERT_TRUE(other.Start({"xmessage", "-geometry", "+700+600", "elsewhere"}));
+  RunResult found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "xmessage"});
+  ASSERT_EQ(found.status, 0);
+  std::string otherId = found.out.substr(0, found.out.find('\n'));
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherId}));
+  std::this_thread::sleep_for(600ms);
+  fw::PicturePtr paused1 = Screenshot();
+  std::this_thread::sleep_for(3000ms);
+  fw::PicturePtr paused2 = Screenshot();
+
+  // "Paused" on the veiled board, and the clock stands still.
+  EXPECT_GT(WhitePixels(paused1, band), whiteRunning + 200);
+  EXPECT_LT(MeanDifference(paused1, board, paused2, board), 0.5);
+  EXPECT_EQ(MeanDifference(paused1, info, paused2, info), 0.0) << "the info line moved while the window was inactive";
+  EXPECT_GT(MeanDifference(running, board, paused1, board), 10);
+
+  other.Signal(SIGTERM);
+  other.WaitForExit();
+  run.Signal(SIGTERM);
+  ASSERT_EQ(run.WaitForExit(), 0);
+}
+
+}  // namespace
