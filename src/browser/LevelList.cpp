@@ -25,7 +25,7 @@ int32_t SaneRating(int32_t r) { return std::clamp(r, -1, 3); }
 }  // namespace
 
 void winGame::LoadLevels() {
-  const bool levelMode = Preferences::GameMode == "level";
+  const bool levelMode = fw::TextEquals(Preferences::GameMode, "level");
   LevelManager::BuildLevelsDB();
   if (!pBoardPuzzle) return;
   const std::string current = LevelManager::GetKey(pBoardPuzzle->ToString());
