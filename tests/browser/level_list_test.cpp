@@ -180,6 +180,37 @@ TEST_F(LevelBrowserTest, DamagedRecordsShowNothingWrongAndNeverCrash) {
   EXPECT_EQ(LevelManager::GetKey(w.pPiecePuzzle->ToString()), Key(3));
 }
 
+// The whole road of a solve in level mode: the solved test records the
+// game and refreshes the list, the solved animation ends by sliding the
+// browser in with the next level selected.
+TEST_F(LevelBrowserTest, SolveInLevelModeRefreshesTheListAndSlidesItInOnTheNextLevel) {
+  UseLevels(6);
+  winGame& w = Start();
+  Preferences::GameMode = "level";
+  w.cInstructions->SetVisible(false);
+  w.NewPuzzle(false, "");
+  hb.Advance(500);
+  ASSERT_EQ(LevelManager::GetKey(w.pPiecePuzzle->ToString()), Key(0));
+  w.pBoardPuzzle->SetSlideHorizontal(w.pPiecePuzzle->SlideHorizontal());
+  w.pBoardPuzzle->SetSlideVertical(w.pPiecePuzzle->SlideVertical());
+  w.pBoardPuzzle->SetHueShift(w.pPiecePuzzle->HueShift());
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  // Filled at the solve, before the browser was ever shown.
+  ASSERT_EQ(w.cLevelSelector->ItemCount(), 6);
+  EXPECT_TRUE(w.cLevelSelector->Item[0].highlight);
+  EXPECT_GE(w.cLevelSelector->Item[0].rating, 1);
+  EXPECT_FALSE(w.cLevelSelector->Item[0].text.empty());
+  EXPECT_TRUE(w.cLevelSelector->Item[1].enable);
+  EXPECT_FALSE(w.cLevelSelector->Item[2].enable);
+
+  for (int i = 0; i < 1000 && !(w.cLevelsContainer->Visible() && w.tmrAnimLevels->Mode() == 0); ++i) hb.Advance(10);
+  ASSERT_TRUE(w.cLevelsContainer->Visible());
+  EXPECT_FALSE(w.cGameContainer->Visible());
+  EXPECT_EQ(w.cLevelSelector->SelectedItem(), 1);
+  EXPECT_TRUE(w.cLevelSelector->IsFocused());
+}
+
 TEST(LevelBrowserMath, PanelWheelSteps) {
   struct Case {
     int32_t delta, step;
