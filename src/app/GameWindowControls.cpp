@@ -66,6 +66,9 @@ void winGame::Layout() {
   SetBackColor(0x000000);
   Resizeable = true;
   LiveResize = true;
+  CloseButton = true;
+  MaximizeButton = true;
+  MinimizeButton = false;
   SetMenuBarVisible(true);
 }
 

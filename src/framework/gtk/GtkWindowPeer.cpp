@@ -66,6 +66,18 @@ GtkWindowPeer::GtkWindowPeer(Window& window) : window_(window) {
   g_signal_connect(toplevel_, "window-state-event", G_CALLBACK(OnWindowState), this);
   g_signal_connect(toplevel_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
   g_signal_connect(toplevel_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
+  // The help tags of the drawn controls show as tooltips.
+  gtk_widget_set_has_tooltip(area_, TRUE);
+  g_signal_connect(area_, "query-tooltip",
+                   G_CALLBACK(+[](GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip, gpointer p) -> gboolean {
+                     auto* self = static_cast<GtkWindowPeer*>(p);
+                     if (self->closed_) return FALSE;
+                     Control* c = self->window_.HitTest(x, y);
+                     if (c == nullptr || c->HelpTag.empty()) return FALSE;
+                     gtk_tooltip_set_text(tooltip, c->HelpTag.c_str());
+                     return TRUE;
+                   }),
+                   this);
 
   RebuildMenuBar();
   if (GtkBackendImpl* b = GtkBackendImpl::Instance()) b->PeerCreated(this);
@@ -104,6 +116,21 @@ void GtkWindowPeer::Show() {
   if (GtkBackendImpl* b = GtkBackendImpl::Instance(); b && b->App() && !gtk_window_get_application(Toplevel()) &&
                                                       g_application_get_is_registered(G_APPLICATION(b->App())))
     gtk_window_set_application(Toplevel(), b->App());
+  if (!framesSet_) {
+    // The frame's buttons, once, on the realised window.
+    framesSet_ = true;
+    gtk_window_set_deletable(Toplevel(), window_.CloseButton);
+    gtk_widget_realize(toplevel_);
+    if (GdkWindow* gw = gtk_widget_get_window(toplevel_)) {
+      // Listed one by one: window managers differ on "all but these".
+      int kept = GDK_FUNC_RESIZE | GDK_FUNC_MOVE;
+      if (window_.MinimizeButton) kept |= GDK_FUNC_MINIMIZE;
+      if (window_.MaximizeButton) kept |= GDK_FUNC_MAXIMIZE;
+      if (window_.CloseButton) kept |= GDK_FUNC_CLOSE;
+      bool removed = !window_.MinimizeButton || !window_.MaximizeButton || !window_.CloseButton;
+      if (removed) gdk_window_set_functions(gw, static_cast<GdkWMFunction>(kept));
+    }
+  }
   gtk_widget_show(toplevel_);
   gtk_window_present(Toplevel());
   gtk_widget_grab_focus(area_);

@@ -75,6 +75,7 @@ class GtkWindowPeer : public WindowPeer {
   GtkWidget* area_ = nullptr;
   GtkWidget* fixed_ = nullptr;
   bool closed_ = false;
+  bool framesSet_ = false;
   bool menuBarVisible_ = true;
   int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
   // Full screen: plain (SetFullScreen) or native (ToggleNativeFullScreen,

@@ -88,6 +88,11 @@ class Window {
   void SetMaxHeight(int v);
   bool Resizeable = true;
   bool LiveResize = true;
+  // The frame's buttons (the window manager's close, minimise and maximise);
+  // read when the window is first shown.
+  bool CloseButton = true;
+  bool MinimizeButton = true;
+  bool MaximizeButton = true;
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title);
