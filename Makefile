@@ -31,7 +31,7 @@ test-asan: deps
 
 bench: build
 	$(BUILD)/bin/tessora_bench --benchmark_format=json --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
-	if [ -x $(BUILD)/bin/tessora_game_bench ]; then $(BUILD)/bin/tessora_game_bench --benchmark_out=$(BUILD)/game_bench.json --benchmark_out_format=json; fi
+	for b in $(BUILD)/bin/tessora_game_*_bench; do [ -x "$$b" ] && "$$b" --benchmark_out=$(BUILD)/$$(basename $$b).json --benchmark_out_format=json; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
