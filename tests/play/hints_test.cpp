@@ -250,6 +250,28 @@ TEST_F(HintsTest, StoppingRemovesHandAndTimer) {
   EXPECT_EQ(w.cCursor->Left(), 99999);
 }
 
+TEST_F(HintsTest, PressOrWheelStepOnTheBoardEndsTheHand) {
+  for (bool wheel : {false, true}) {
+    SCOPED_TRACE(wheel ? "wheel" : "press");
+    winGame& w = StartPlaying();
+    w.btnHint_Action();
+    hb.Advance(500);
+    ASSERT_TRUE(w.cCursor->Visible());
+    ASSERT_EQ(w.tmrHandAnimation->Mode(), 2);
+    const int x = w.cGameBoard->Left() + 100, y = w.cGameBoard->Top() + 100;
+    if (wheel) {
+      fw::headless::SendWheel(w, x, y, 0, 1);
+    } else {
+      fw::headless::SendMouseDown(w, x, y);
+    }
+    EXPECT_EQ(w.tmrHandAnimation->Mode(), 0);
+    EXPECT_EQ(w.cCursor->Left(), 99999);
+    EXPECT_EQ(w.cCursor->Top(), 99999);
+    if (!wheel) fw::headless::SendMouseUp(w, x, y);
+    Restart();
+  }
+}
+
 TEST_F(HintsTest, ArrowIsWhiteOverBlackAndAbsentForEqualSlides) {
   winGame& w = StartPlaying();
   auto pic = fw::Picture::Create(100, 100);

@@ -188,8 +188,11 @@ TEST_F(SavedGameTest, StoredTrueRestoresASolvedBoard) {
   for (const char* word : {"True", "true", "TRUE"}) {
     Preferences::GameWindowState = StoredGame(kBoardText, kPieceText, word);
     w.bIsPuzzleSolved = false;
+    w.tmrPulse->SetMode(0);
     ASSERT_TRUE(w.LoadState()) << word;
     EXPECT_TRUE(w.bIsPuzzleSolved) << word;
+    // The new-puzzle button glows.
+    EXPECT_EQ(w.tmrPulse->Mode(), 2) << word;
   }
   for (const char* word : {"False", "", "yes", "1"}) {
     Preferences::GameWindowState = StoredGame(kBoardText, kPieceText, word);
