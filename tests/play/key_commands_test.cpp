@@ -256,6 +256,35 @@ TEST_F(KeyCommandsTest, TheWordDebugCountsInAnyCaseAndOnlyWhereTheTableReachesIt
   EXPECT_EQ(w.sKeyDownBuffer, "ghijklmnopqrstuvwxyz0123456789");
 }
 
+// The commands as the player sees them: the word opens and closes the
+// developer panel, "l" brings the level list, which swallows the word, and
+// Esc takes the list away.
+TEST_F(KeyCommandsTest, KeysReachTheDeveloperPanelAndTheLevelList) {
+  winGame& w = Start();
+  w.tmrStartupHideInstructions->SetMode(0);
+  w.cInstructions->SetVisible(false);
+  auto type = [&](const std::string& text) {
+    for (char c : text) fw::headless::SendKey(w, std::string(1, c));
+  };
+  type("debug");
+  EXPECT_TRUE(w.cDebug->Visible());
+  type("DEBUG");
+  EXPECT_FALSE(w.cDebug->Visible());
+
+  EXPECT_TRUE(fw::headless::SendKey(w, "l"));
+  hb.Advance(1500);
+  ASSERT_TRUE(w.cLevelsContainer->Visible());
+  type("debug");
+  EXPECT_FALSE(w.cDebug->Visible());
+  EXPECT_TRUE(fw::headless::SendKey(w, kEsc));
+  hb.Advance(1500);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+  // Esc with nothing to close is handled and changes nothing.
+  EXPECT_TRUE(fw::headless::SendKey(w, kEsc));
+  hb.Advance(1500);
+  EXPECT_FALSE(w.cLevelsContainer->Visible());
+}
+
 TEST_F(KeyCommandsTest, CopyPutsTheBoardPictureOnTheClipboard) {
   winGame& w = StartPlaying();
   w.pPiecePuzzle->SetHueShift((w.pBoardPuzzle->HueShift() + 1) % 3);
@@ -289,6 +318,13 @@ TEST_F(KeyCommandsTest, SpaceTurnsTheHueOfAnUnsolvedBoardOnly) {
   EXPECT_EQ(w.pBoardPuzzle->HueShift(), 0);
   EXPECT_TRUE(fw::headless::SendKey(w, " "));
   EXPECT_EQ(w.pBoardPuzzle->HueShift(), 1);
+  // On a solved board space brings the next puzzle.
+  w.bIsPuzzleSolved = true;
+  w.pBoardPuzzle->HintCount = 1;
+  EXPECT_TRUE(fw::headless::SendKey(w, " "));
+  hb.Advance(500);
+  EXPECT_FALSE(w.bIsPuzzleSolved);
+  EXPECT_EQ(w.pBoardPuzzle->HintCount, 0);
   // While an animation runs nothing turns.
   w.bIsPuzzleSolved = false;
   w.bAnimating = true;
