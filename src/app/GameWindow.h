@@ -165,6 +165,12 @@ class winGame : public fw::Window {
   // -- Level browser --
 
   // -- Selector, instructions and sound slider --
+  // The volume from a slider x (shared by the press and SetSoundFromX).
+  void ApplySoundVolumeFromX(int32_t x);
+  // The button's icon is older than the volume: closing the panel gives it
+  // the new one before it renders the button (a click's press and release
+  // may come without a paint in between to ask for it).
+  bool soundIconStale_ = false;
 
   // -- Menus, full screen and the developer panel --
   // A desktop full-screen change asked for and not yet reported.
