@@ -4,6 +4,7 @@
 
 #include "app/GameWindowFixture.h"
 #include "browser/GameSounds.h"
+#include "browser/OverlayGeometry.h"
 
 namespace {
 
@@ -48,3 +49,247 @@ TEST_F(GameSoundsTest, EachPlayTakesTheVolumeSetting) {
   EXPECT_FALSE(PlaySound(nullptr));
   EXPECT_TRUE(hb.SoundsPlayed.empty());
 }
+
+namespace {
+
+namespace hl = fw::headless;
+
+class SoundSliderTest : public GameWindowTest {
+ protected:
+  // Launched, the overlay closed, the volume at 12, nothing played yet.
+  winGame& StartReady() {
+    winGame& w = Start();
+    w.ToggleInstructions(false);
+    hb.Advance(50);
+    hb.SoundsPlayed.clear();
+    return w;
+  }
+  // Window coordinates of a point of a control.
+  static int X(const fw::Control* c, int dx) { return c->Left() + dx; }
+  static int Y(const fw::Control* c) { return c->Top() + c->Height() / 2; }
+
+  // The button as it renders for the icon step of a volume.
+  std::vector<uint32_t> ButtonLook(winGame& w, int32_t volume) {
+    const int32_t kept = Preferences::SoundVolume;
+    Preferences::SoundVolume = volume;
+    w.btnSound_NeedIcon(1);
+    w.btnSound->Render();
+    Preferences::SoundVolume = kept;
+    return Pixels(w.btnSound->pBuffer);
+  }
+  static std::vector<uint32_t> Pixels(const fw::PicturePtr& p) {
+    std::vector<uint32_t> out;
+    if (!p) return out;
+    for (int y = 0; y < p->Height(); ++y)
+      for (int x = 0; x < p->Width(); ++x) out.push_back(p->Surface().Pixel(x, y) & 0xFFFFFF);
+    return out;
+  }
+};
+
+// Pointer paths against the volume, the panel, the button's icon and the
+// sound played when the panel closes.
+TEST_F(SoundSliderTest, PointerPathsSetTheVolumeAndCloseThePanel) {
+  struct Case {
+    const char* path;
+    std::function<void(winGame&, hl::HeadlessBackend&)> act;
+    int32_t volume;      // afterwards
+    bool panelOpen;      // afterwards
+    int played;          // FlipPiece plays
+  };
+  const Case cases[] = {
+      {"click on the button leaves the panel open",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(600);
+       },
+       12, true, 0},
+      {"click on the button, then a click on the slider",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(600);
+         hl::SendClick(w, X(w.sldSound, 60), Y(w.sldSound));
+       },
+       75, false, 1},
+      {"click on the button, then a drag on the slider released outside to the right",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(300);
+         hl::SendDrag(w, X(w.sldSound, 10), Y(w.sldSound), X(w.sldSound, 300), Y(w.sldSound) + 80);
+       },
+       100, false, 1},
+      {"a press at the slider's left edge and release outside to the left gives silence",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(300);
+         hl::SendDrag(w, X(w.sldSound, 0), Y(w.sldSound), X(w.sldSound, -50), Y(w.sldSound));
+       },
+       0, false, 0},
+      {"a press on the cover closes at once",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(300);
+         hl::SendMouseDown(w, 100, 300);
+         EXPECT_FALSE(w.cSound->Visible());
+         hl::SendMouseUp(w, 100, 300);
+         hb.Advance(300);
+       },
+       12, false, 0},
+      {"a press on a control above the cover closes within 100 ms",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(300);
+         hl::SendMouseDown(w, X(w.cLevels, 3), Y(w.cLevels));
+         hb.Advance(100);
+         EXPECT_FALSE(w.cSound->Visible());
+         hl::SendMouseUp(w, X(w.cLevels, 3), Y(w.cLevels));
+       },
+       12, false, 0},
+      {"a second press on the button closes",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(300);
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+       },
+       12, false, 0},
+      {"press on the button, drag onto the panel, release",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendMouseDown(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(250);  // the first tick sees the button held
+         hl::SendMouseMove(w, X(w.sldSound, 20), Y(w.sldSound));
+         hb.Advance(100);
+         EXPECT_EQ(Preferences::SoundVolume, 25);
+         hl::SendMouseMove(w, X(w.sldSound, 40), Y(w.sldSound));
+         hb.Advance(100);
+         EXPECT_TRUE(w.cSound->Visible());
+         hl::SendMouseUp(w, X(w.sldSound, 40), Y(w.sldSound));
+         hb.Advance(100);
+       },
+       50, false, 1},
+      {"press on the button, drag up to the button's left edge",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendMouseDown(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(250);
+         hl::SendMouseMove(w, X(w.btnSound, 0), Y(w.btnSound));
+         hb.Advance(100);
+         hl::SendMouseUp(w, X(w.btnSound, 0), Y(w.btnSound));
+         hb.Advance(100);
+       },
+       100, false, 1},
+      {"press on the button held and released without reaching the panel",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         hl::SendMouseDown(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(250);
+         hl::SendMouseMove(w, X(w.btnSound, 15), Y(w.btnSound) + 100);
+         hb.Advance(300);
+         hl::SendMouseUp(w, X(w.btnSound, 15), Y(w.btnSound) + 100);
+         hb.Advance(100);
+       },
+       12, false, 0},
+      {"nothing happens while an animation runs",
+       [](winGame& w, hl::HeadlessBackend& hb) {
+         w.bAnimating = true;
+         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hb.Advance(300);
+         w.bAnimating = false;
+       },
+       12, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    winGame& w = StartReady();
+    Preferences::SoundVolume = 12;
+    const std::vector<uint32_t> expectedLook = ButtonLook(w, c.volume);
+    ButtonLook(w, 12);
+    c.act(w, hb);
+    EXPECT_EQ(Preferences::SoundVolume, c.volume);
+    EXPECT_EQ(w.cSound->Visible(), c.panelOpen);
+    // The cover lies over the window exactly while the panel is open.
+    EXPECT_EQ(w.cSoundCover->Visible() && w.cSoundCover->Bounds().Intersects(fw::Rect{0, 0, w.Width(), w.Height()}),
+              c.panelOpen);
+    EXPECT_EQ(w.btnSound->DisplayPressed, c.panelOpen);
+    EXPECT_EQ(w.tmrSound->Mode() != fw::Timer::kModeOff, c.panelOpen);
+    if (c.panelOpen) {
+      EXPECT_EQ(w.tmrSound->Period(), 100);
+      EXPECT_EQ(w.cSoundCover->Bounds(), (fw::Rect{0, 0, w.Width(), w.Height()}));
+    }
+    ASSERT_EQ(static_cast<int>(hb.SoundsPlayed.size()), c.played);
+    for (const auto& s : hb.SoundsPlayed) {
+      EXPECT_EQ(s.File.filename(), "FlipPiece.mp3");
+      EXPECT_EQ(s.Volume, c.volume);
+    }
+    if (!c.panelOpen) {
+      hb.Advance(100);
+      EXPECT_EQ(Pixels(w.btnSound->pBuffer), expectedLook) << "the button shows the icon of the new volume";
+    }
+    Restart();
+  }
+}
+
+TEST_F(SoundSliderTest, IconStepsAndWedgeFollowTheVolume) {
+  EXPECT_EQ(VolumeIconFor(0), VolumeIcon::Off);
+  EXPECT_EQ(VolumeIconFor(1), VolumeIcon::Low);
+  EXPECT_EQ(VolumeIconFor(50), VolumeIcon::Low);
+  EXPECT_EQ(VolumeIconFor(51), VolumeIcon::High);
+  EXPECT_EQ(VolumeIconFor(100), VolumeIcon::High);
+  EXPECT_EQ(SoundVolumeFromX(-5, 79), 0);
+  EXPECT_EQ(SoundVolumeFromX(0, 79), 0);
+  EXPECT_EQ(SoundVolumeFromX(40, 79), 50);
+  EXPECT_EQ(SoundVolumeFromX(79, 79), 100);
+  EXPECT_EQ(SoundVolumeFromX(500, 79), 100);
+
+  winGame& w = StartReady();
+  const auto off = ButtonLook(w, 0), low = ButtonLook(w, 1), low50 = ButtonLook(w, 50), high = ButtonLook(w, 51);
+  EXPECT_NE(off, low);
+  EXPECT_EQ(low, low50);
+  EXPECT_NE(low, high);
+
+  // The wedge: white up to the volume's share of the width, black beyond,
+  // inside a triangle rising to the right; built at device resolution.
+  Preferences::SoundVolume = 30;
+  hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+  hb.Advance(50);
+  WinGameAccess::RenderSoundSlider(w);
+  fw::PicturePtr wedge = WinGameAccess::pSoundSliderBuffer(w);
+  ASSERT_NE(wedge, nullptr);
+  ASSERT_EQ(wedge->Width(), 79);
+  ASSERT_EQ(wedge->Height(), 16);
+  const int j = SoundWedgeFill(79, 30);
+  EXPECT_EQ(j, 23);
+  EXPECT_EQ(wedge->Surface().Pixel(j - 1, 15) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(wedge->Surface().Pixel(j, 15) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(wedge->AlphaAt(1, 0), 0) << "above the slope";
+  EXPECT_EQ(wedge->AlphaAt(77, 14), 255) << "below the slope";
+  EXPECT_EQ(wedge->AlphaAt(8, 15), 255);
+}
+
+TEST_F(SoundSliderTest, WedgeAndPanelAtRetinaMultipleTwo) {
+  hb.SetRetinaMultiple(2);
+  winGame& w = StartReady();
+  hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+  hb.Advance(50);
+  ASSERT_NE(WinGameAccess::pSoundSliderBuffer(w), nullptr);
+  EXPECT_EQ(WinGameAccess::pSoundSliderBuffer(w)->Width(), 158);
+  EXPECT_EQ(WinGameAccess::pSoundSliderBuffer(w)->Height(), 32);
+  ASSERT_NE(WinGameAccess::pSoundBackground(w), nullptr);
+  EXPECT_EQ(WinGameAccess::pSoundBackground(w)->Width(), 220);
+  EXPECT_EQ(WinGameAccess::pSoundBackground(w)->Height(), 52);
+}
+
+// The volume set on the slider is the one the game's sounds play at, and it
+// is kept in the preferences file for the next launch.
+TEST_F(SoundSliderTest, VolumeReachesSoundsAndThePreferencesFile) {
+  winGame& w = StartReady();
+  hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+  hb.Advance(300);
+  hl::SendClick(w, X(w.sldSound, 20), Y(w.sldSound));
+  ASSERT_EQ(Preferences::SoundVolume, 25);
+  hb.SoundsPlayed.clear();
+  EXPECT_TRUE(PlaySound(LevelUp()));
+  ASSERT_EQ(hb.SoundsPlayed.size(), 1u);
+  EXPECT_EQ(hb.SoundsPlayed[0].Volume, 25);
+  Restart();
+  Start();
+  EXPECT_EQ(Preferences::SoundVolume, 25);
+}
+
+}  // namespace
