@@ -109,6 +109,13 @@ class GameWindowTest : public ::testing::Test {
     return winGame::Get();
   }
 
+  // Closes the instructions overlay that covers the window at launch (its
+  // start-up timer closes it only after a second or ten), for tests that
+  // look at or point at what lies beneath it.
+  void CloseLaunchInstructions(winGame& w) {
+    if (w.cInstructions->Visible()) w.ToggleInstructions(false);
+  }
+
   // Closes the window through its close box (the game and settings are
   // stored, the application quits) and forgets the window and application,
   // so that Start can run the next launch in the same folders.

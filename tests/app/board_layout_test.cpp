@@ -82,6 +82,7 @@ TEST_F(GameWindowTest, WindowKeepsTheLayoutAtEverySize) {
 
 TEST_F(GameWindowTest, BackdropIsADarkGradientWithTheBeamOverIt) {
   winGame& w = Start();
+  CloseLaunchInstructions(w);
   fw::PicturePtr back = WinGameAccess::pBack(w);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Surface().Pixel(10, 10), 0x000000u) << "black over the upper half";

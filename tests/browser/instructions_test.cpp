@@ -207,6 +207,25 @@ TEST_F(InstructionsTest, FullyOpenHidesBoardAndPiece) {
   EXPECT_TRUE(w.cCurrentPiece->Visible());
 }
 
+// Opening stops a running game clock; closing leaves it stopped (the next
+// move or the pause button starts it again).
+TEST_F(InstructionsTest, OpeningPausesTheClockAndClosingLeavesItPaused) {
+  winGame& w = StartClosed();
+  w.NeedClockStart();
+  hb.Advance(3000);
+  ASSERT_NE(w.tmrGameClock->Mode(), fw::Timer::kModeOff);
+  w.ToggleInstructions(false);
+  EXPECT_EQ(w.tmrGameClock->Mode(), fw::Timer::kModeOff);
+  EXPECT_TRUE(w.isGamePaused());
+  const int32_t played = w.pBoardPuzzle->GameTime;
+  EXPECT_GE(played, 3 * 60 - 1) << "the running block is kept";
+  hb.Advance(5000);
+  w.ToggleInstructions(false);
+  hb.Advance(5000);
+  EXPECT_EQ(w.tmrGameClock->Mode(), fw::Timer::kModeOff);
+  EXPECT_EQ(w.pBoardPuzzle->GameTime, played) << "no time counts while the overlay is open or after it closed";
+}
+
 // While the overlay is shown a press anywhere closes it and reaches nothing
 // beneath; while another transition holds bAnimating nothing toggles it,
 // and the start-up timer's request is dropped, not repeated.

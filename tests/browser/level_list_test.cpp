@@ -226,6 +226,7 @@ TEST(LevelBrowserMath, PanelWheelSteps) {
 TEST_F(LevelBrowserTest, ScrollBarAndGridStayInStepUnderWheelDragAndSelection) {
   UseLevels(60);
   winGame& w = Start();
+  CloseLaunchInstructions(w);
   w.btnLevelList_Action();
   SettleSlide();
   ASSERT_TRUE(w.cLevelsContainer->Visible());
@@ -277,6 +278,7 @@ TEST_F(LevelBrowserTest, ScrollBarAndGridStayInStepUnderWheelDragAndSelection) {
 TEST_F(LevelBrowserTest, ScrollingWithThumbnailsMissingHoldsInputUntilTheTailEnds) {
   UseLevels(60);
   winGame& w = Start();
+  CloseLaunchInstructions(w);
   w.btnLevelList_Action();
   SettleSlide();
   ASSERT_FALSE(w.bAnimating);
@@ -306,6 +308,7 @@ TEST_F(LevelBrowserTest, ScrollingWithThumbnailsMissingHoldsInputUntilTheTailEnd
 TEST_F(LevelBrowserTest, PanelIsARoundedDarkCardWithALightRim) {
   UseLevels(3);
   winGame& w = Start();
+  CloseLaunchInstructions(w);
   w.btnLevelList_Action();
   SettleSlide();
   hb.Advance(50);

@@ -85,6 +85,7 @@ class LevelPreviewsTest : public LevelBrowserTest {
   winGame& Open(int levels, int cost) {
     UseLevels(levels);
     winGame& w = Start();
+    CloseLaunchInstructions(w);
     fake = std::make_shared<FakePreviews>(hb, cost);
     w.cLevelSelector->SetPreviewSource(fake);
     for (int i = 0; i < levels; ++i) index[Key(i)] = i;

@@ -61,6 +61,33 @@ TEST_F(SelectorTest, ChoosingATileRecordsTheModeForTheNextPuzzle) {
   EXPECT_EQ(Preferences::GameMode, "level");
 }
 
+// The next new puzzle applies the choice: the mode, and the level icon and
+// level label shown exactly in level mode.
+TEST_F(SelectorTest, NextPuzzleAppliesTheChoiceAndShowsTheLevelIconInLevelModeOnly) {
+  winGame& w = StartClosed();
+  EXPECT_TRUE(w.cLevelIcon->Visible());
+  EXPECT_TRUE(w.stLevel->Visible());
+
+  // Shuffle chosen: the game stays in level mode until the next puzzle.
+  Click(w, w.cGameTypeShuffle);
+  EXPECT_TRUE(w.cLevelIcon->Visible()) << "the icon changes with the next puzzle";
+  w.NewPuzzle(false, "");
+  hb.Advance(100);
+  EXPECT_EQ(Preferences::GameMode, "shuffle");
+  EXPECT_EQ(WinGameAccess::sNextGameMode(w), "");
+  EXPECT_FALSE(w.cLevelIcon->Visible());
+  EXPECT_FALSE(w.stLevel->Visible());
+
+  // Shuffle, then Levels before the next puzzle: level mode.
+  Click(w, w.cGameTypeShuffle);
+  Click(w, w.cGameTypeLevels);
+  w.NewPuzzle(false, "");
+  hb.Advance(100);
+  EXPECT_EQ(Preferences::GameMode, "level");
+  EXPECT_TRUE(w.cLevelIcon->Visible());
+  EXPECT_TRUE(w.stLevel->Visible());
+}
+
 TEST_F(SelectorTest, ChoosingDuringATransitionDoesNothing) {
   winGame& w = StartClosed();
   w.bAnimating = true;

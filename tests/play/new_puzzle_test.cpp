@@ -115,6 +115,7 @@ TEST_F(NewPuzzleTest, RequestTable) {
       {"Shift makes the slide slow", "level", "", keys[2], -1, true, 2, "level", 60},
   };
   winGame& w = Start();
+  CloseLaunchInstructions(w);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Preferences::GameMode = c.mode;
@@ -266,6 +267,7 @@ TEST_F(NewPuzzleTest, EmptyLevelListShowsItsMessageAndPlaysARandomPuzzle) {
 // ends with the pictures and values of the last puzzle asked for.
 TEST_F(NewPuzzleTest, RequestDuringSlideInIsDeferredNotNested) {
   winGame& w = Start();
+  CloseLaunchInstructions(w);
   std::string second = LevelText(5);
   int maxLoops = 0;
   int requests = 0;
