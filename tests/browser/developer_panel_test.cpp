@@ -229,6 +229,7 @@ TEST_F(DeveloperPanelTest, ImportOfAFileTooLargeOrUnreadableSaysSoOnce) {
 
 TEST_F(DeveloperPanelTest, NativeWidgetsHideWhileADrawnControlAboveThemIsShown) {
   winGame& w = Start();
+  CloseLaunchInstructions(w);
   w.ShowDebug();
   ASSERT_TRUE(w.popGrad1->ShownOnScreen());
   // The level browser slid over the game area.

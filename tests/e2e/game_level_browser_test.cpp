@@ -3,6 +3,8 @@
 // click opens a level on the board.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "GameE2e.h"
@@ -65,6 +67,10 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   StoreSolvedLevels(run, 3);
   ASSERT_TRUE(run.Launch());
   const fw::Rect content = run.Content(471);
+  // A click closes the instructions that cover the window at a first start.
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 300), std::to_string(content.Top + 300), "click",
+                       "1"}));
+  ::usleep(700 * 1000);
   fw::PicturePtr game = Screenshot();
   const fw::Rect board{content.Left + 300, content.Top + 150, 200, 200};
 

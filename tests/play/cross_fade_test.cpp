@@ -203,6 +203,7 @@ TEST_F(CrossFadeTest, SnapshotIsAtTheBoardsDeviceSize) {
 // own; the board ends in the state of the last change.
 TEST_F(CrossFadeTest, FadeInsideAFadeDoesNotNestAndTheLastChangeShows) {
   winGame& w = StartPlain();
+  CloseLaunchInstructions(w);
   int maxLoops = 0;
   int changes = 0;
   StepTimer t;
