@@ -138,10 +138,10 @@ TEST_F(SoundSliderTest, PointerPathsSetTheVolumeAndCloseThePanel) {
        [](winGame& w, hl::HeadlessBackend& hb) {
          hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
          hb.Advance(300);
-         hl::SendMouseDown(w, X(w.cLevels, 3), Y(w.cLevels));
+         hl::SendMouseDown(w, X(w.cLevels, 74), Y(w.cLevels));
          hb.Advance(100);
          EXPECT_FALSE(w.cSound->Visible());
-         hl::SendMouseUp(w, X(w.cLevels, 3), Y(w.cLevels));
+         hl::SendMouseUp(w, X(w.cLevels, 74), Y(w.cLevels));
        },
        12, false, 0},
       {"a second press on the button closes",
