@@ -114,6 +114,13 @@ void winGame::tmrAnimDone_Action() {
 }
 
 void winGame::tmrDisableFastRender_Action() {
+  // While another animation draws its own frames (a slide-in or a fade that
+  // began after the settle step was armed), a full repaint would put the
+  // finished board over them: wait for its end, firing again meanwhile.
+  if (DoingAnimation()) {
+    if (tmrDisableFastRender->Mode() != 2) tmrDisableFastRender->SetMode(2);
+    return;
+  }
   SettleFullScreenRequest();
   if (tmrWindowResize->Mode() != 0 || tmrKeyboardScroller->Mode() != 0 || tmrMouseMove->Mode() != 0 ||
       tmrMouseWheel->Mode() != 0) {
