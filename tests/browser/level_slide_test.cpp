@@ -427,4 +427,33 @@ TEST_F(LevelBrowserTest, DoubleClickOrReturnOnAnEnabledLevelPlaysIt) {
   EXPECT_EQ(LevelManager::GetKey(w.pPiecePuzzle->ToString()), Key(1));
 }
 
+// The settle steps that a slide leaves behind wait for a new puzzle's
+// slide-in that starts meanwhile: no full-resolution repaint in the middle
+// of its frames (which would flash the finished board over them).
+TEST_F(LevelBrowserTest, SettleStepsAfterASlideWaitForAnotherRunningAnimation) {
+  UseLevels(4);
+  winGame& w = Start();
+  w.cInstructions->SetVisible(false);
+  w.btnLevelList_Action();
+  SettleSlide();
+  w.btnLevelList_Action();
+  SettleSlide();  // closed; the settle step armed the return to full resolution
+  ASSERT_NE(w.tmrDisableFastRender->Mode(), 0);
+  bool settledInLoop = false;
+  fw::Timer watch;
+  watch.Action = [&] {
+    if (w.AnimationLoopsRunning() > 0 && w.tmrDisableFastRender->Mode() == 0) settledInLoop = true;
+  };
+  watch.SetPeriod(5);
+  watch.SetMode(2);
+  hb.SetModifiers(fw::Modifiers{.Shift = true});  // the slow slide-in: a second long
+  w.NewPuzzle(false, "");
+  hb.SetModifiers({});
+  watch.SetMode(0);
+  EXPECT_FALSE(settledInLoop);
+  // Afterwards it does its work.
+  hb.Advance(600);
+  EXPECT_EQ(w.tmrDisableFastRender->Mode(), 0);
+}
+
 }  // namespace
