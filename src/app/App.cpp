@@ -48,7 +48,7 @@ void App::Event_Open() {
 
 void App::Event_Close() {
   Preferences::Save();
-  CacheModule::MultiKeys_Store();
+  CacheModule::MultiKeys_Store(true);
 }
 
 void App::Event_Activate() { MyWindowManager::CheckDisplayChange(); }

@@ -138,15 +138,15 @@ void MultiKeys_Load() {
   }
 }
 
-void MultiKeys_Store() {
-  if (multiKeysSaved) return;
+void MultiKeys_Store(bool atQuit) {
+  if (multiKeysSaved && !(atQuit && multiKeysWriteFailed)) return;
+  // Marked saved before the attempt: a folder that cannot be written is not
+  // tried again at every new puzzle, only after a change or at quit.
+  multiKeysSaved = true;
   KeyList list = KeyList::Binary();
   for (size_t i = 0; i < sMultiKey.size(); ++i) list.AddItem(sMultiKey[i], sMultiKeyResolutionList[i].ToString());
-  fs::path folder = getCacheFolder(true);
-  if (folder.empty()) return;
-  // Marked saved only once the file is really there, so a failed write is
-  // tried again at the next store.
-  if (fw::WriteFileAtomic(folder / kIndexFileName, list.GetData())) multiKeysSaved = true;
+  const fs::path folder = getCacheFolder(true);
+  multiKeysWriteFailed = folder.empty() || !fw::WriteFileAtomic(folder / kIndexFileName, list.GetData());
 }
 
 void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact) {

@@ -31,9 +31,12 @@ class IntegerArray {
 inline std::vector<std::string> sMultiKey;
 inline std::vector<IntegerArray> sMultiKeyResolutionList;
 inline bool bLoadedCache = false;
-// The index on disk matches memory; false at launch, so the first store of a
-// run always writes.
+// The index on disk matches memory, or its last write failed and nothing has
+// changed since; false at launch, so the first store of a run always writes.
 inline bool multiKeysSaved = false;
+// The last write of "cache.db" failed: tried again at the next change, or at
+// quit, not at every store (every new puzzle stores).
+inline bool multiKeysWriteFailed = false;
 
 // $XDG_CACHE_HOME/<app id> (default ~/.cache/<app id>), whether or not it
 // exists; empty when there is no home to put it in. With create, a missing
@@ -55,9 +58,11 @@ bool isOwnCacheFolder(const std::filesystem::path& folder, const std::filesystem
 
 // Reads "cache.db" into the index, once per process.
 void MultiKeys_Load();
-// Writes the index to "cache.db" when it changed since the last successful
-// write (always at the first call of a run); the file is replaced atomically.
-void MultiKeys_Store();
+// Writes the index to "cache.db" when it changed since the last write
+// (always at the first call of a run); the file is replaced atomically. A
+// failed write is tried again after the next change, or by the store at quit
+// (atQuit) even without one.
+void MultiKeys_Store(bool atQuit = false);
 
 // Which stored width serves a request for `wanted` pixels: res is the
 // largest recorded width when one is larger than wanted, else wanted; exact

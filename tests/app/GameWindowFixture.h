@@ -142,6 +142,7 @@ class GameWindowTest : public ::testing::Test {
     CacheModule::sMultiKeyResolutionList.clear();
     CacheModule::bLoadedCache = false;
     CacheModule::multiKeysSaved = false;
+    CacheModule::multiKeysWriteFailed = false;
     AchievementManager::Cache_Clear();
     MyWindowManager::iLastHeight.clear();
     MyWindowManager::iLastWidth.clear();

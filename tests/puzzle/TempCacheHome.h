@@ -38,6 +38,7 @@ class TempCacheHome {
     CacheModule::sMultiKeyResolutionList.clear();
     CacheModule::bLoadedCache = false;
     CacheModule::multiKeysSaved = false;
+    CacheModule::multiKeysWriteFailed = false;
   }
 
  private:

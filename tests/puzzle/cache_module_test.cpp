@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "TempCacheHome.h"
 #include "framework/Files.h"
 #include "framework/Notifier.h"
+#include "puzzle/KeyList.h"
 
 namespace fs = std::filesystem;
 using namespace CacheModule;
@@ -70,17 +72,45 @@ TEST_F(CacheModuleTest, RecordingMarksTheIndexChangedOnlyForNewWidths) {
   EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,800");
 }
 
-TEST_F(CacheModuleTest, FailedWriteIsTriedAgainAtTheNextStore) {
-  // A file where the cache folder should be: nothing can be written there.
-  WriteText(home_.CacheFolder(), "in the way");
-  multiKey_addResolution("1 2 0", 800);
-  MultiKeys_Store();
-  EXPECT_FALSE(multiKeysSaved);
-
-  fs::remove(home_.CacheFolder());
-  MultiKeys_Store();
-  EXPECT_TRUE(multiKeysSaved);
-  EXPECT_EQ(fw::ReadFile(IndexFile()), std::string("\x01\x05" "1 2 0" "\x03" "800"));
+// A failed write is not repeated at every store (each new puzzle stores),
+// only after the next change, or by the store at quit.
+TEST_F(CacheModuleTest, FailedWriteIsTriedAgainAfterAChangeOrAtQuit) {
+  auto block = [&] { WriteText(home_.CacheFolder(), "in the way"); };  // no folder can be made there
+  auto unblock = [&] { fs::remove(home_.CacheFolder()); };
+  struct Case {
+    const char* what;
+    std::function<void()> retry;
+    bool written;
+  };
+  const Case cases[] = {
+      {"another store", [] { MultiKeys_Store(); }, false},
+      {"a width already recorded", [] { multiKey_addResolution("1 2 0", 800); MultiKeys_Store(); }, false},
+      {"a new width", [] { multiKey_addResolution("1 2 0", 400); MultiKeys_Store(); }, true},
+      {"a new key", [] { multiKey_addResolution("gloss", 800); MultiKeys_Store(); }, true},
+      {"the store at quit", [] { MultiKeys_Store(true); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempCacheHome::ResetIndex();
+    block();
+    multiKey_addResolution("1 2 0", 800);
+    MultiKeys_Store();
+    EXPECT_TRUE(multiKeysWriteFailed);
+    MultiKeys_Store();  // the next puzzle: no new attempt
+    unblock();
+    c.retry();
+    EXPECT_EQ(fs::exists(IndexFile()), c.written);
+    EXPECT_EQ(multiKeysWriteFailed, !c.written);
+    if (c.written) {
+      KeyList index;
+      index.AddData(fw::ReadFile(IndexFile()).value_or(""));
+      EXPECT_TRUE(index.HasItem("1 2 0"));
+    }
+    fs::remove_all(home_.CacheFolder());
+  }
+  // Once written, the store at quit writes nothing more.
+  MultiKeys_Store(true);
+  EXPECT_FALSE(fs::exists(IndexFile()));
 }
 
 TEST_F(CacheModuleTest, LoadReadsTheIndexOncePerProcess) {
