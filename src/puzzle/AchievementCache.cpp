@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "framework/Core.h"
@@ -73,13 +76,50 @@ void Cache_Clear() {
   sCacheKey.clear();
 }
 
-std::string PreviewFileName(std::string_view levelKey, std::string_view text, int32_t size) {
-  // A damaged key must not lead the file out of the cache folder.
+namespace {
+
+// "list <level key> ", the start of every thumbnail file of a level. A
+// damaged key must not lead the file out of the cache folder.
+std::string PreviewFilePrefix(std::string_view levelKey) {
   std::string key(levelKey);
   std::replace_if(key.begin(), key.end(), [](char c) { return c == '/' || c == '\0'; }, '_');
+  return "list " + key + " ";
+}
+
+std::string DesignHash(std::string_view text) {
   char hash[9];
   std::snprintf(hash, sizeof hash, "%08x", Fnv1a(DesignOf(text)));
-  return "list " + key + " " + hash + " " + fw::Str(static_cast<int64_t>(size)) + ".dat";
+  return hash;
+}
+
+// Removes the thumbnail files of a level made from any design but keepHash:
+// names "list <level key> <8 hex digits> <size>.dat" whose hash differs.
+void RemoveSupersededPreviews(const fs::path& folder, std::string_view levelKey, const std::string& keepHash) {
+  const std::string prefix = PreviewFilePrefix(levelKey);
+  auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::vector<fs::path> superseded;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string_view rest = std::string_view(name).substr(std::min(prefix.size(), name.size()));
+    // "<hash> <size>.dat"
+    if (rest.size() < 14 || rest[8] != ' ' || rest.substr(rest.size() - 4) != ".dat") continue;
+    const std::string_view hash = rest.substr(0, 8), digits = rest.substr(9, rest.size() - 13);
+    if (!std::all_of(hash.begin(), hash.end(), isHex) || !std::all_of(digits.begin(), digits.end(), isDigit)) continue;
+    if (hash != keepHash) superseded.push_back(it->path());
+  }
+  for (const fs::path& file : superseded) {
+    CacheFileWriter::WaitFor(file);
+    if (fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
+  }
+}
+
+}  // namespace
+
+std::string PreviewFileName(std::string_view levelKey, std::string_view text, int32_t size) {
+  return PreviewFilePrefix(levelKey) + DesignHash(text) + " " + fw::Str(static_cast<int64_t>(size)) + ".dat";
 }
 
 fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& text, int32_t size, bool build) {
@@ -99,7 +139,21 @@ fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& text, 
     if (fs::is_regular_file(folder / name, ec)) picture = fw::Picture::Open(folder / name);
   }
 
+  const std::string hash = DesignHash(text);
+  // A new design for a level (its best game changed) or a thumbnail drawn
+  // anew: the files of the level's other designs show pictures that no
+  // longer serve, and go.
+  bool supersedes = false;
+  if (i >= 0 && DesignHash(sPreviewData[static_cast<size_t>(i)]) != hash) {
+    supersedes = true;
+    // Its file may still be on its way to the disk.
+    if (!folder.empty())
+      CacheFileWriter::WaitFor(folder / PreviewFileName(levelKey, sPreviewData[static_cast<size_t>(i)],
+                                                        iPreviewSize[static_cast<size_t>(i)]));
+  }
+
   if (!picture) {
+    supersedes = true;
     const int64_t twice = std::min<int64_t>(2 * static_cast<int64_t>(size), std::numeric_limits<int32_t>::max());
     PuzzleObject puzzle;
     puzzle.UseCaching = true;
@@ -115,6 +169,7 @@ fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& text, 
     // still returned and remembered.
     if (!folder.empty() && !CacheModule::getCacheFolder(true).empty()) CacheFileWriter::SaveLater(picture, folder / name);
   }
+  if (supersedes && !folder.empty()) RemoveSupersededPreviews(folder, levelKey, hash);
 
   if (i < 0) {
     sPreviewKey.push_back(levelKey);

@@ -35,7 +35,10 @@ inline std::vector<int32_t> iPreviewSize;
 // one when it was made from the same text and is at least as large; without
 // build nothing else (none). With build, the thumbnail file of this design
 // and size, else a render at twice the size halved, saved for later runs.
-// The returned picture is the remembered object itself.
+// When the level's design changed (a new best game) or a thumbnail had to be
+// drawn, the level's files of every other design are removed, so superseded
+// pictures do not pile up in the cache folder. The returned picture is the
+// remembered object itself.
 fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& text, int32_t size, bool build);
 
 // The thumbnail file name: "list <level key> <design hash> <size>.dat". The

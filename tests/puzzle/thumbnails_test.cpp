@@ -107,16 +107,16 @@ TEST_F(ThumbnailTest, TheFileNameFollowsWhatThePictureShows) {
   EXPECT_FALSE(SamePixels(old, now));
   EXPECT_EQ(am::sPreviewData[0], faster);
   CacheFileWriter::Flush();
-  EXPECT_TRUE(fs::exists(File(first, 24)));
+  EXPECT_FALSE(fs::exists(File(first, 24))) << "the superseded design's file is gone";
   EXPECT_TRUE(fs::exists(File(faster, 24)));
 
   // Another run: same design and slides, other time and date.
   ForgetThumbnails();
-  const std::string replay = Text(110, 20, 4321, 99999);
-  EXPECT_EQ(File(replay, 24), File(first, 24));
+  const std::string replay = Text(170, 5, 4321, 99999);
+  EXPECT_EQ(File(replay, 24), File(faster, 24));
   const fw::PicturePtr fromFile = am::GetPreview(kKey, replay, 24, true);
   ASSERT_TRUE(fromFile);
-  EXPECT_TRUE(SamePixels(fromFile, old));
+  EXPECT_TRUE(SamePixels(fromFile, now));
   EXPECT_TRUE(am::sCacheKey.empty()) << "read, not rendered";
 }
 
