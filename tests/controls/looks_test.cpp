@@ -213,6 +213,11 @@ TEST(ControlLooks, ScrollBarTrackOutlineAndGreyThumb) {
         ASSERT_EQ(at(w / 2, y), kGreen) << y;
         ASSERT_EQ(at(w - 1 - m, y), kGreen) << y;
       }
+      // The round end of the track away from the thumb, on the edge row.
+      const int endRow = value == 0 ? h - 1 : 0;
+      // (Its red: the green behind shows a little through the smoothed edge.)
+      EXPECT_NEAR(fw::Red(at(w / 2, endRow)), 0x3F, 6) << "end of the track: " << Hex(at(w / 2, endRow));
+      EXPECT_EQ(at(w / 2, value == 0 ? h - 1 - 2 * m : 2 * m), kGreen);
     }
 }
 

@@ -22,6 +22,7 @@ std::string Text(int32_t style1, int32_t slideH, int32_t gameTime = 0) {
   p.SetGradientStyle1(style1);
   p.SetGradientStyle2(20);
   p.ContrastMode = 0;
+  p.SetWireFrame(false);
   p.SetHueShift(1);
   p.SetSlideHorizontal(slideH);
   p.SetSlideVertical(30);

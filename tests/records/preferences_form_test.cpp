@@ -42,7 +42,7 @@ TEST_F(RecordsTest, PreferencesInTheTextFormAreNotRead) {
     EXPECT_EQ(Preferences::SoundVolume, c.volume);
     EXPECT_EQ(Preferences::RunCount, c.runCount);
     EXPECT_EQ(Preferences::GameMode, c.mode);
-    EXPECT_EQ(notes.messages.size(), c.messages);
+    ASSERT_EQ(notes.messages.size(), c.messages);
     if (c.messages) {
       EXPECT_NE(notes.messages[0].find("60"), std::string::npos) << notes.messages[0];  // the code of "<"
     }
