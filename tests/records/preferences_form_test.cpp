@@ -13,12 +13,14 @@ using namespace records_test;
 namespace fs = std::filesystem;
 
 TEST_F(RecordsTest, PreferencesInTheTextFormAreNotRead) {
-  KeyList text;  // the tag text form, which starts with "<"
-  text.AddItem("SoundVolume", "3");
-  text.AddItem("GameMode", "shuffle");
-  text.AddItem("RunCount", "41");
-  const std::string bytes = text.GetData();
-  ASSERT_EQ(bytes.front(), '<');
+  // The tag text form, keys spelled as the loader asks for them, so a reader
+  // that took it for text would find every item.
+  const std::string bytes = "<SoundVolume>3</SoundVolume><GameMode>shuffle</GameMode><RunCount>41</RunCount>";
+  {
+    KeyList text;
+    text.AddData(bytes);
+    ASSERT_EQ(text.GetItem("SoundVolume"), "3") << "readable as text";
+  }
   // The same list in the binary form is read (the file's place is right).
   KeyList binary = KeyList::Binary();
   binary.AddItem("SoundVolume", "3");
