@@ -1,4 +1,4 @@
-// The level browser in the real game: it slides in, its thumbnails fill in,
+// The level browser in the real game: "l" slides it in, its thumbnails fill in,
 // the backdrop shows around its panel, the wheel scrolls it, and a double
 // click opens a level on the board.
 #include <gtest/gtest.h>
@@ -74,9 +74,8 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   fw::PicturePtr game = Screenshot();
   const fw::Rect board{content.Left + 300, content.Top + 150, 200, 200};
 
-  // The level-list button opens the browser.
-  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 565), std::to_string(content.Top + 22), "click",
-                       "1"}));
+  // The key "l" opens the browser.
+  ASSERT_TRUE(run.Keys({"l"}));
   fw::PicturePtr shot;
   const bool filled = WaitUntil([&] {
     shot = Screenshot();
