@@ -267,6 +267,89 @@ TEST_F(SolvedTest, MovesThatArriveAfterTheSolveNeverChangeTheSnappedBoard) {
   EXPECT_EQ(Solves(w), 1);
 }
 
+// A fresh puzzle whose clock has not started: the first move fades the
+// board in, and the event loop runs during that fade.
+void StopClock(winGame& w) {
+  w.tmrGameClock->SetMode(0);
+  w.pBoardPuzzle->GameTime = 0;
+  w.pBoardPuzzle->GameTimeBlockStart = 0;
+  ASSERT_FALSE(w.isGamePaused());
+}
+
+TEST_F(SolvedTest, AWheelShotWhoseClockFadeLetsTheSolveRunKeepsTheSnappedBoard) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "shuffle";
+  PlaceLevel(w, 0, 1, 0);  // one unit off: solved at the next test
+  StopClock(w);
+  w.CheckForSolved();       // the test fires at 1000 ms
+  hb.Advance(800);
+  fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 5, 0);  // the shot at 900 ms
+  hb.Advance(1000);
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  EXPECT_EQ(Solves(w), 1);
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 37);
+  EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), 64);
+  EXPECT_EQ(w.QueueDeltaX, 5);  // never applied
+  EXPECT_EQ(w.pBoardPuzzle->DistanceTraveled, 0);
+  EXPECT_EQ(HighscoreManager::Score.size(), 1u);
+}
+
+TEST_F(SolvedTest, ADragPollWhoseClockFadeLetsTheSolveRunKeepsTheSnappedBoard) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "shuffle";
+  PlaceLevel(w, 0, 0, -1);
+  StopClock(w);
+  w.CheckForSolved();  // the test fires at 1000 ms
+  hb.Advance(900);
+  PressBoard(w, 100, 100);
+  PointAt(w, 300, 250);  // dragged before the first poll, at 925 ms
+  hb.Advance(1000);
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  EXPECT_EQ(Solves(w), 1);
+  EXPECT_EQ(w.tmrMouseMove->Mode(), 0);
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 37);
+  EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), 64);
+  Release();
+  hb.Advance(3000);
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 37);
+  EXPECT_EQ(Solves(w), 1);
+  EXPECT_EQ(HighscoreManager::Score.size(), 1u);
+}
+
+TEST_F(SolvedTest, InputAndTestsDuringTheSolvesFadeChangeNothing) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "level";
+  PlaceLevel(w, 0, 0, 1);
+  w.CheckForSolved();  // the solve at 1000 ms, its fade until about 1250 ms
+  bool ranDuringFade = false;
+  fw::Timer hands;
+  hands.SetPeriod(1100);
+  hands.Action = [&] {
+    ranDuringFade = w.IsPuzzleSolved() && w.tmrSolvedAnimation->Mode() == 0;
+    fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 7, 7);
+    fw::headless::SendKey(w, "\x1C");
+    fw::headless::SendKey(w, " ");
+    PressBoard(w, 100, 100);
+    PointAt(w, 250, 250);
+    w.CheckForSolved();
+  };
+  hands.SetMode(1);
+  hb.Advance(1500);
+  ASSERT_TRUE(ranDuringFade);
+  hb.Advance(400);
+  Release();
+  hb.Advance(3000);
+  EXPECT_TRUE(w.IsPuzzleSolved());
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 37);
+  EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), 64);
+  EXPECT_EQ(w.pBoardPuzzle->HueShift(), 2);
+  EXPECT_EQ(Solves(w), 1);
+  EXPECT_EQ(HighscoreManager::Score.size(), 1u);
+  EXPECT_EQ(AchievementManager::sKey.size(), 1u);
+  EXPECT_EQ(Preferences::LastLevelKey, LevelManager::sEntryKey[1]);
+  EXPECT_EQ(hb.SoundsPlayed.size(), 1u);
+}
+
 TEST_F(SolvedTest, ArmingWhilePendingKeepsTheDeadline) {
   winGame& w = StartGame();
   w.CheckForSolved();

@@ -1,0 +1,167 @@
+// A puzzle solved in the real game by the player's hands: the game starts
+// on a known stored puzzle, a drag on the board, a click and arrow keys
+// bring it onto the piece, the solve follows a second later, and after the
+// quit the preferences file holds the game as scored and the level as
+// solved, with no game in progress.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "GameE2e.h"
+#include "play/SavedGameData.h"
+#include "puzzle/PuzzleObject.h"
+#include "records/AchievementManager.h"
+#include "records/HighscoreManager.h"
+#include "records/LevelManager.h"
+#include "records/Preferences.h"
+#include "records/records_test_support.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+// The board of the 587 x 471 point window the game opens at: its place in
+// the window and its side, in points.
+constexpr int kBoardLeft = 170;
+constexpr int kBoardTop = 49;
+constexpr int kBoardSide = 392;
+
+// Runs with the run's preferences file as the records of this process.
+template <class F>
+void WithRunSettings(const GameRun& run, F f) {
+  const char* old = ::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+  records_test::ResetRecords();
+  f();
+  records_test::ResetRecords();
+  if (old) {
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+void Pause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+
+TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePreferences) {
+  GameRun run;
+  std::string levelKey, nextLevelKey;
+  // The stored game: level 1's design; the piece at (30, 40) in hue 1, the
+  // board 20 units left of it, 3 units above it and one hue step behind,
+  // and no play time yet (so the game is not paused).
+  WithRunSettings(run, [&] {
+    LevelManager::BuildLevelsDB();
+    ASSERT_GE(LevelManager::sEntryKey.size(), 2u);
+    levelKey = LevelManager::sEntryKey[0];
+    nextLevelKey = LevelManager::sEntryKey[1];
+    PuzzleObject piece, board;
+    LevelManager::SetFromKey(piece, levelKey);
+    LevelManager::SetFromKey(board, levelKey);
+    piece.SetSlideHorizontal(30);
+    piece.SetSlideVertical(40);
+    piece.SetHueShift(1);
+    board.SetSlideHorizontal(10);
+    board.SetSlideVertical(37);
+    board.SetHueShift(0);
+    Preferences::GameMode = "level";
+    Preferences::LastLevelKey = levelKey;
+    Preferences::FirstRun = false;  // the instructions close after a second
+    Preferences::GameWindowState = SavedGameData::Encode(board.ToString(), piece.ToString(), false);
+    Preferences::Save();
+  });
+  ASSERT_FALSE(HasFatalFailure());
+
+  ASSERT_TRUE(run.Launch());
+  const fw::Rect content = run.Content(471);
+  ASSERT_EQ(content.Width, 587);
+  const int bx = content.Left + kBoardLeft, by = content.Top + kBoardTop;
+  // The board shows, framed, once the instructions have gone.
+  fw::PicturePtr shot;
+  ASSERT_TRUE(WaitUntil([&] {
+    shot = Screenshot();
+    const uint32_t corner = PixelAt(shot, bx, by + kBoardSide / 2);
+    const uint32_t outside = PixelAt(shot, bx - 3, by + kBoardSide / 2);
+    return (corner & 0xFF) > 0xA0 && (outside & 0xFF) < 0x60;
+  })) << "no board at its place";
+  Pause(2500ms);
+
+  auto moveTo = [&](int x, int y) {
+    return Xdotool({"mousemove", std::to_string(bx + x), std::to_string(by + y)});
+  };
+  // A drag of 79 points right and 9 down: 79 x 100 / 391 = 20.2 and
+  // 9 x 100 / 391 = 2.3, so 20 units right and 2 down, one short of the
+  // piece (within the unit the solved test allows).
+  ASSERT_TRUE(moveTo(100, 200));
+  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+  Pause(150ms);
+  ASSERT_TRUE(moveTo(140, 210));
+  Pause(600ms);  // the first poll also starts the clock with its fade
+  ASSERT_TRUE(moveTo(179, 209));
+  Pause(500ms);
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  Pause(600ms);
+  // A click turns the hue one step, to the piece's.
+  ASSERT_TRUE(moveTo(250, 120));
+  Pause(300ms);
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  Pause(800ms);
+  // The last step down with the arrow key. (Keys and the wheel reach the
+  // board once the instructions overlay has closed; while it is shown they
+  // close it instead, and the solve then snaps the last unit.)
+  ASSERT_TRUE(run.Keys({"Down"}));
+  // The solve a second after the last move, with its fade; the frame then
+  // pulses between white and black for about 1.6 s (seen as at least two
+  // of its greys), and the new-game button glows green.
+  std::set<uint32_t> frameGreys;
+  const auto pulseEnd = std::chrono::steady_clock::now() + 4s;
+  while (std::chrono::steady_clock::now() < pulseEnd && frameGreys.size() < 2) {
+    shot = Screenshot();
+    const uint32_t frame = PixelAt(shot, bx + kBoardSide / 2, by);
+    const uint32_t grey = frame & 0xFF;
+    // The greys of the pulse below white (the board's own outline is light).
+    const bool pulseGrey = grey % 51 == 0 && grey < 255;
+    if (frame == (grey * 0x010101u) && pulseGrey && frameGreys.insert(grey).second) {
+      if (const char* dir = ::getenv("TESSORA_E2E_SHOTS")) {
+        shot->Save(std::filesystem::path(dir) / ("solved-" + std::to_string(grey) + ".png"));
+      }
+    }
+  }
+  EXPECT_GE(frameGreys.size(), 2u) << "the solved frame did not pulse";
+  const uint32_t newButton = PixelAt(shot, content.Left + 466, content.Top + 30);
+  EXPECT_GT((newButton >> 8) & 0xFF, ((newButton >> 16) & 0xFF) + 10) << std::hex << newButton;
+  // In level mode the level list then opens with the next level.
+  Pause(2500ms);
+
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+
+  StoredSettings s = run.ReadSettings();
+  EXPECT_EQ(s.highscores, 1);
+  EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
+  EXPECT_EQ(s.gameWindowState, "") << "a solved game is not stored";
+  WithRunSettings(run, [&] {
+    Preferences::Load();
+    ASSERT_EQ(HighscoreManager::ScoreName.size(), 1u);
+    EXPECT_EQ(HighscoreManager::ScoreName[0], "-");
+    EXPECT_EQ(LevelManager::GetKey(HighscoreManager::ScoreData[0]), levelKey);
+    EXPECT_GT(HighscoreManager::Score[0], 0);
+    EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
+    EXPECT_EQ(Preferences::LastLevelKey, nextLevelKey);
+    // The scored board is the piece's position and hue exactly.
+    PuzzleObject scored;
+    scored.FromString(HighscoreManager::ScoreData[0]);
+    EXPECT_EQ(scored.SlideHorizontal(), 30);
+    EXPECT_EQ(scored.SlideVertical(), 40);
+    EXPECT_EQ(scored.HueShift(), 1);
+    EXPECT_GT(scored.DistanceTraveled, std::hypot(20.0, 2.0) - 1e-9);
+  });
+}
+
+}  // namespace
