@@ -115,6 +115,11 @@ void winGame::tmrMouseWheel_Action() {
   const int32_t h = slide_math::AddSteps(pBoardPuzzle->SlideHorizontal(), QueueDeltaX);
   const int32_t v = slide_math::AddSteps(pBoardPuzzle->SlideVertical(), QueueDeltaY);
   if (h == pBoardPuzzle->SlideHorizontal() && v == pBoardPuzzle->SlideVertical()) return;
+  // The shot has turned its timer off before this runs, so the board
+  // drawing would not see a move under way: the wheel's move is drawn fast
+  // like every other, and full resolution returns once nothing moves.
+  pBoardPuzzle->SetNoHighRes(true);
+  tmrDisableFastRender->SetMode(fw::Timer::kModeMultiple);
   ApplyBoardMove(h, v);
   CheckForSolved();
   QueueDeltaX = 0;

@@ -14,8 +14,11 @@ struct BoardPlayAccess {
   static int32_t& solvesRun(winGame& w) { return w.solvesRun_; }
 };
 
+// Public throughout, so that the lambdas of a test's table can use it.
 class PlayTest : public GameWindowTest {
- protected:
+ public:
+  using GameWindowTest::hb;
+
   // A board of 400 x 400 points at its place in the window (whatever the
   // layout gave it), so that one slide unit is 3.99 points.
   // Board (10, 20) hue 0, piece (60, 70) hue 1, unsolved, clock running,

@@ -233,6 +233,44 @@ TEST_F(BoardMovesTest, ADragPollOnASolvedBoardStopsThePress) {
   EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 10);
 }
 
+TEST_F(BoardMovesTest, EveryAppliedMoveDrawsFastAndFullResolutionReturnsWhenNothingMoves) {
+  struct Case {
+    const char* name;
+    void (*move)(PlayTest&, winGame&);
+  } cases[] = {
+      {"drag", [](PlayTest& t, winGame& w) {
+         t.PressBoard(w, 100, 100);
+         t.hb.Advance(25);
+         t.PointAt(w, 160, 130);
+         t.hb.Advance(100);
+       }},
+      {"wheel", [](PlayTest& t, winGame& w) {
+         fw::headless::SendWheel(w, PlayTest::WinX(w, 100), PlayTest::WinY(w, 100), 3, 0);
+         t.hb.Advance(100);
+       }},
+      {"arrow keys", [](PlayTest& t, winGame& w) {
+         w.iKeyboardScrollerX = 2;
+         w.tmrKeyboardScroller->SetMode(2);
+         t.hb.Advance(75);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    winGame& w = StartGame();
+    hb.Advance(600);
+    w.pBoardPuzzle->SetNoHighRes(false);
+    const int32_t h = w.pBoardPuzzle->SlideHorizontal();
+    c.move(*this, w);
+    ASSERT_NE(w.pBoardPuzzle->SlideHorizontal(), h);
+    EXPECT_TRUE(w.pBoardPuzzle->NoHighRes());
+    EXPECT_NE(w.tmrDisableFastRender->Mode(), 0);
+    Release();
+    hb.Advance(2000);
+    EXPECT_FALSE(w.pBoardPuzzle->NoHighRes());
+    Restart();
+  }
+}
+
 // ---- The wheel ----
 
 TEST_F(BoardMovesTest, WheelStepsWithinOneHundredMillisecondsAreAppliedTogether) {

@@ -350,6 +350,28 @@ TEST_F(SolvedTest, InputAndTestsDuringTheSolvesFadeChangeNothing) {
   EXPECT_EQ(hb.SoundsPlayed.size(), 1u);
 }
 
+TEST_F(SolvedTest, TheSolveReachesThePreferencesFileAndTheNextStartPlaysTheNextLevel) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "level";
+  PlaceLevel(w, 0, 1, 1);
+  w.pBoardPuzzle->GameTime = 900;
+  const std::string levelKey = LevelManager::sEntryKey[0];
+  const std::string nextKey = LevelManager::sEntryKey[1];
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  const int32_t stars = AchievementManager::GetRating(levelKey);
+  ASSERT_GE(stars, 0);
+  Restart();
+
+  winGame& again = Start();
+  ASSERT_EQ(HighscoreManager::Score.size(), 1u);
+  EXPECT_EQ(HighscoreManager::ScoreName[0], "-");
+  EXPECT_EQ(AchievementManager::GetRating(levelKey), stars);
+  EXPECT_EQ(Preferences::GameWindowState, "");  // a solved game is not stored
+  EXPECT_FALSE(again.IsPuzzleSolved());
+  EXPECT_EQ(LevelManager::GetKey(again.pPiecePuzzle->ToString()), nextKey);
+}
+
 TEST_F(SolvedTest, ArmingWhilePendingKeepsTheDeadline) {
   winGame& w = StartGame();
   w.CheckForSolved();
