@@ -95,15 +95,14 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   auto moveTo = [&](int x, int y) {
     return Xdotool({"mousemove", std::to_string(bx + x), std::to_string(by + y)});
   };
-  // A drag of 79 points right and 9 down: 79 x 100 / 391 = 20.2 and
-  // 9 x 100 / 391 = 2.3, so 20 units right and 2 down, one short of the
-  // piece (within the unit the solved test allows).
+  // A drag of 79 points right and 4 down: 79 x 100 / 391 = 20.2 and
+  // 4 x 100 / 391 = 1.02, so 20 units right and 1 down.
   ASSERT_TRUE(moveTo(100, 200));
   ASSERT_TRUE(Xdotool({"mousedown", "1"}));
   Pause(150ms);
   ASSERT_TRUE(moveTo(140, 210));
   Pause(600ms);  // the first poll also starts the clock with its fade
-  ASSERT_TRUE(moveTo(179, 209));
+  ASSERT_TRUE(moveTo(179, 204));
   Pause(500ms);
   ASSERT_TRUE(Xdotool({"mouseup", "1"}));
   Pause(600ms);
@@ -112,10 +111,9 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   Pause(300ms);
   ASSERT_TRUE(Xdotool({"click", "1"}));
   Pause(800ms);
-  // The last step down with the arrow key. (Keys and the wheel reach the
-  // board once the instructions overlay has closed; while it is shown they
-  // close it instead, and the solve then snaps the last unit.)
-  ASSERT_TRUE(run.Keys({"Down"}));
+  // The last two units down with the arrow key: without them the board
+  // stays two units off and no solve follows.
+  ASSERT_TRUE(run.Keys({"Down", "Down"}));
   // The solve a second after the last move, with its fade; the frame then
   // pulses between white and black for about 1.6 s (seen as at least two
   // of its greys), and the new-game button glows green.
@@ -160,7 +158,7 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
     EXPECT_EQ(scored.SlideHorizontal(), 30);
     EXPECT_EQ(scored.SlideVertical(), 40);
     EXPECT_EQ(scored.HueShift(), 1);
-    EXPECT_GT(scored.DistanceTraveled, std::hypot(20.0, 2.0) - 1e-9);
+    EXPECT_GT(scored.DistanceTraveled, std::hypot(20.0, 1.0) + 1);  // the drag and the keys
   });
 }
 

@@ -26,7 +26,7 @@ class PlayTest : public GameWindowTest {
   // recorded yet. Settings are read at the start: set them afterwards.
   winGame& StartGame() {
     winGame& w = Start();
-    w.cInstructions->SetVisible(false);
+    CloseLaunchInstructions(w);
     w.cLevelsContainer->SetVisible(false);
     w.cGameBoard->SetWidth(400);
     w.cGameBoard->SetHeight(400);
