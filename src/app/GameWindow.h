@@ -140,6 +140,11 @@ class winGame : public fw::Window {
   // handled. False when the window has closed meanwhile.
   bool PresentAnimationFrame();
   void DrawBoardInto(fw::Graphics& g);
+  void DrawBoardLook(fw::Graphics& g, bool paused);
+  // The paused board as drawn (blurred picture, frame, veil, texts) at the
+  // device size of its last drawing: later drawings of the same pause copy
+  // it. Dropped with pBoardBlur.
+  fw::PicturePtr pausedLook_;
  public:
   int32_t AnimationLoopsRunning() const { return animationLoops_; }
  private:

@@ -42,14 +42,40 @@ void winGame::DrawGameBoard(fw::Graphics* g, bool noFastRender) {
 
 void winGame::DrawBoardInto(fw::Graphics& g) {
   bool paused = isGamePaused();
-  fw::PicturePtr pic;
-  if (paused && !bIsPuzzleSolved) {
-    if (!pBoardBlur) pBoardBlur = ImagePlayEffectsLibrary::Blur(pBoardPuzzle->Image(), 10, 2);
-    pic = pBoardBlur;
-  } else {
+  if (!paused || bIsPuzzleSolved) {
     pBoardBlur.reset();
-    pic = pBoardPuzzle->Image();
+    pausedLook_.reset();
+    DrawBoardLook(g, paused);
+    return;
   }
+  if (!pBoardBlur) {
+    pBoardBlur = ImagePlayEffectsLibrary::Blur(pBoardPuzzle->Image(), 10, 2);
+    pausedLook_.reset();
+  }
+  // The hint arrow moves: a board that shows it is drawn afresh.
+  if (tmrHandAnimation->Mode() != 0) {
+    DrawBoardLook(g, paused);
+    return;
+  }
+  // Drawn once per pause and size at the device pixels of g (ten device
+  // pixels are then ten pixels of the picture), then copied.
+  int32_t rm = RetinaSupport::GetRetinaMultiple(g);
+  int32_t pw = g.Width() * rm;
+  int32_t ph = g.Height() * rm;
+  if (!pausedLook_ || pausedLook_->Width() != pw || pausedLook_->Height() != ph) {
+    pausedLook_ = fw::Picture::Create(pw, ph);
+    if (pausedLook_) DrawBoardLook(pausedLook_->GetGraphics(), paused);
+  }
+  if (!pausedLook_) {
+    DrawBoardLook(g, paused);
+    return;
+  }
+  g.AntiAlias = false;
+  g.DrawPicture(pausedLook_, 0, 0, g.Width(), g.Height(), 0, 0, pw, ph, false);
+}
+
+void winGame::DrawBoardLook(fw::Graphics& g, bool paused) {
+  fw::PicturePtr pic = paused && !bIsPuzzleSolved ? pBoardBlur : pBoardPuzzle->Image();
   int32_t rm = RetinaSupport::GetRetinaMultiple(g);
   int32_t w = g.Width();
   int32_t h = g.Height();

@@ -53,17 +53,7 @@ void winGame::CrossFadeAnimate() {
     for (;;) {
       double q = CrossFade::Progress(t0, fw::Ticks());
       bool last = q <= 0;
-      // The new board drawn through a mask of one grey S over the old one:
-      // the same as drawing it at the opacity (255 - S) / 255.
-      double opacity = (255 - CrossFade::MaskGrey(q)) / 255.0;
-      if (auto g = cGameBoard->Graphics()) {
-        g->AntiAlias = false;
-        int32_t w = g->Width();
-        int32_t h = g->Height();
-        g->DrawPicture(pCrossFadeTemp, 0, 0, w, h, 0, 0, pCrossFadeTemp->Width(), pCrossFadeTemp->Height(), false);
-        g->DrawPictureAlpha(newBoard.get(), 0, 0, w, h, 0, 0, newBoard->Width(), newBoard->Height(), opacity);
-        g->AntiAlias = true;
-      }
+      if (auto g = cGameBoard->Graphics()) CrossFade::DrawFrame(*g, pCrossFadeTemp, newBoard, q);
       if (!PresentAnimationFrame() || last) break;
     }
   }

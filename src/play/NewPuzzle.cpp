@@ -157,27 +157,13 @@ void winGame::SlideInPuzzle(const fw::PicturePtr& oldBoard, const fw::PicturePtr
     s->Play();
   }
 
-  auto slide = [](fw::Graphics& g, const fw::PicturePtr& oldPic, const fw::PicturePtr& newPic, double p,
-                  fw::Color outline) {
-    int32_t w = g.Width();
-    int32_t h = g.Height();
-    int32_t x = SlideIn::NewPictureLeft(w, p);
-    g.AntiAlias = false;
-    if (oldPic) g.DrawPicture(oldPic, x - w, 0, w, h, 0, 0, oldPic->Width(), oldPic->Height());
-    if (newPic) g.DrawPicture(newPic, x, 0, w, h, 0, 0, newPic->Width(), newPic->Height());
-    g.ForeColor = outline;
-    g.PenWidth = 1;
-    g.PenHeight = 1;
-    g.DrawRect(0, 0, w, h);
-  };
-
   for (;;) {
     double p = SlideIn::Progress(endTick, fw::Ticks(), duration);
     bool last = p <= 0;
     // Fresh contexts every frame: a resize handled by the last pass may
     // have replaced the window's surface.
-    if (auto g = cGameBoard->Graphics()) slide(*g, oldBoard, newBoard, p, 0xFFFFFF);
-    if (auto g = cCurrentPiece->Graphics()) slide(*g, oldPiece, newPiece, p, 0xBFBFBF);
+    if (auto g = cGameBoard->Graphics()) SlideIn::DrawFrame(*g, oldBoard, newBoard, p, 0xFFFFFF);
+    if (auto g = cCurrentPiece->Graphics()) SlideIn::DrawFrame(*g, oldPiece, newPiece, p, 0xBFBFBF);
     if (!PresentAnimationFrame() || last) break;
   }
 
