@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/GameWindowFixture.h"
+#include "framework/Clock.h"
 #include "play/KeyTable.h"
 
 namespace {
@@ -283,6 +284,30 @@ TEST_F(KeyCommandsTest, KeysReachTheDeveloperPanelAndTheLevelList) {
   EXPECT_TRUE(fw::headless::SendKey(w, kEsc));
   hb.Advance(1500);
   EXPECT_FALSE(w.cLevelsContainer->Visible());
+}
+
+// Any key while the instructions are shown only closes them, slowly with
+// Shift held.
+TEST_F(KeyCommandsTest, AnyKeyClosesTheInstructionsSlowlyWithShift) {
+  for (bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "shift" : "plain");
+    winGame& w = Start();
+    w.tmrStartupHideInstructions->SetMode(0);
+    ASSERT_TRUE(w.cInstructions->Visible());
+    const int32_t hints = w.pBoardPuzzle->HintCount;
+    fw::Modifiers mods;
+    mods.Shift = shift;
+    const int32_t t0 = fw::Ticks();
+    EXPECT_TRUE(fw::headless::SendKey(w, "h", mods));
+    const int32_t took = fw::Ticks() - t0;
+    EXPECT_FALSE(w.cInstructions->Visible());
+    EXPECT_GE(took, shift ? 120 : 20);
+    EXPECT_LT(took, shift ? 140 : 40);
+    hb.Advance(300);
+    EXPECT_EQ(w.pBoardPuzzle->HintCount, hints);
+    EXPECT_EQ(w.tmrHandAnimation->Mode(), 0);
+    Restart();
+  }
 }
 
 TEST_F(KeyCommandsTest, CopyPutsTheBoardPictureOnTheClipboard) {
