@@ -65,6 +65,17 @@ TEST_F(DeveloperPanelTest, ShowDebugTogglesAllThreePanels) {
   EXPECT_FALSE(w.cHighscoreDebug->VisibleSetting());
 }
 
+TEST_F(DeveloperPanelTest, TypedWordShowsAndHidesThePanel) {
+  winGame& w = Start();
+  if (w.cInstructions->Visible()) fw::headless::SendKey(w, "\x1B");
+  hb.Advance(3000);
+  for (const char* k : {"d", "e", "b", "u", "g"}) fw::headless::SendKey(w, k);
+  EXPECT_TRUE(w.cDebug->Visible());
+  EXPECT_TRUE(w.btnExport->ShownOnScreen());
+  for (const char* k : {"D", "E", "B", "U", "G"}) fw::headless::SendKey(w, k);
+  EXPECT_FALSE(w.cDebug->Visible());
+}
+
 TEST_F(DeveloperPanelTest, CreatePanelListsTheStylesAndSelectsThePiecesValues) {
   winGame& w = Start();
   w.pPiecePuzzle->SetGradientStyle1(3);

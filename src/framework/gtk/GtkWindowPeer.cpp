@@ -14,6 +14,29 @@ constexpr int kMaxUnlimited = 32000;
 
 GtkWindowPeer* Self(gpointer p) { return static_cast<GtkWindowPeer*>(p); }
 
+// The game lays its native controls out at the small sizes of a classic
+// desktop (popups 20 points high, buttons 18): the theme's paddings and
+// minimum heights, meant for larger widgets, are taken out so the widgets
+// keep to their rectangles. Installed once for the screen.
+void CompactNativeStyle() {
+  static bool done = false;
+  if (done) return;
+  GdkScreen* screen = gdk_screen_get_default();
+  if (!screen) return;
+  done = true;
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css,
+                                  ".tessora-native, .tessora-native * {"
+                                  " min-height: 0; min-width: 0; margin: 0;"
+                                  " padding-top: 0; padding-bottom: 0; }"
+                                  "button.tessora-native, .tessora-native button {"
+                                  " padding-left: 4px; padding-right: 4px; }"
+                                  ".tessora-native check { min-height: 12px; min-width: 12px; margin-right: 3px; }",
+                                  -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 }  // namespace
 
 GtkWindowPeer::GtkWindowPeer(Window& window) : window_(window) {
@@ -596,6 +619,8 @@ class GtkNativePeer : public NativePeer {
     css_ = gtk_css_provider_new();
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget_), GTK_STYLE_PROVIDER(css_),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget_), "tessora-native");
+    CompactNativeStyle();
     gtk_fixed_put(GTK_FIXED(window_.NativeLayer()), widget_, 0, 0);
   }
 

@@ -1,0 +1,231 @@
+// The game's menus, developer panel and full screen in a real window: menus
+// chosen with the pointer and by shortcut, the typed word that shows the
+// developer panel, export and import through the real file dialogs, and
+// full screen through the window manager across a quit.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "GameE2e.h"
+#include "framework/Files.h"
+#include "puzzle/KeyList.h"
+#include "puzzle/PuzzleObject.h"
+#include "records/HighscoreManager.h"
+#include "records/Preferences.h"
+#include "records/records_test_support.h"
+
+namespace {
+
+using namespace e2e;
+
+int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// A checksum of a square of the board, to tell one board picture from another.
+uint64_t BoardSignature(const fw::PicturePtr& shot, const fw::Rect& content) {
+  uint64_t sum = 0;
+  for (int y = 100; y < 400; y += 7)
+    for (int x = 200; x < 540; x += 7) sum = sum * 31 + PixelAt(shot, content.Left + x, content.Top + y);
+  return sum;
+}
+
+// Waits until the board shows a picture other than the one before.
+bool BoardChangesFrom(uint64_t before, GameRun& run, const fw::Rect& content) {
+  return WaitUntil([&] {
+    // Let a slide or a fade end before comparing.
+    fw::PicturePtr a = Screenshot();
+    usleep(400000);
+    fw::PicturePtr b = Screenshot();
+    uint64_t sa = BoardSignature(a, content), sb = BoardSignature(b, content);
+    return sa == sb && sa != before;
+  });
+  (void)run;
+}
+
+uint64_t SettledBoard(const fw::Rect& content) {
+  uint64_t last = 0;
+  for (int i = 0; i < 50; ++i) {
+    uint64_t now = BoardSignature(Screenshot(), content);
+    if (now == last) return now;
+    last = now;
+    usleep(300000);
+  }
+  return last;
+}
+
+// The instructions shown at launch closed with Esc, once the start-up step
+// has run; keys typed while they zoom away would be ignored.
+void CloseInstructions(GameRun& run, const fw::Rect& content) {
+  usleep(1500000);
+  ASSERT_TRUE(run.Keys({"Escape"}));
+  ASSERT_TRUE(WaitUntil([&] { return Grey(PixelAt(Screenshot(), content.Left + 466, content.Top + 22)) > 0x20; }));
+  usleep(500000);
+}
+
+// Settings written before a launch, as a player's earlier runs left them.
+void SeedScores(const GameRun& run, int count) {
+  ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+  records_test::ResetRecords();
+  Preferences::Load();
+  for (int i = 0; i < count; ++i) {
+    PuzzleObject p;
+    p.GameTime = 600 + 60 * i;
+    HighscoreManager::AddScore("-", p.ToString());
+  }
+  Preferences::Save();
+  records_test::ResetRecords();
+}
+
+TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  fw::Rect frame = run.Frame();
+  fw::Rect content = run.Content(471);
+  int menuBar = content.Top - frame.Top;
+  // The instructions close by themselves 10 s after a first start.
+  uint64_t first = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    first = SettledBoard(content);
+    return Grey(PixelAt(Screenshot(), content.Left + 466, content.Top + 22)) > 0x20;
+  }, 30s));
+  ASSERT_TRUE(WaitUntil([&] { return BoardChangesFrom(0, run, content); }, 30s));
+  first = SettledBoard(content);
+
+  // File > New Game with the pointer.
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(frame.Left + 20), std::to_string(frame.Top + menuBar / 2)}));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  usleep(500000);
+  ASSERT_TRUE(Xdotool({"key", "Down", "Return"}));
+  ASSERT_TRUE(BoardChangesFrom(first, run, content)) << "New Game from the menu brought no new puzzle";
+  uint64_t second = SettledBoard(content);
+
+  // Ctrl+N.
+  ASSERT_TRUE(run.Keys({"ctrl+n"}));
+  ASSERT_TRUE(BoardChangesFrom(second, run, content)) << "Ctrl+N brought no new puzzle";
+  uint64_t third = SettledBoard(content);
+
+  // About Tessora (at the end of the Help menu, as Linux programs have it)
+  // opens the instructions over the board; again closes them.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(frame.Left + 103), std::to_string(frame.Top + menuBar / 2)}));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    usleep(500000);
+    ASSERT_TRUE(Xdotool({"key", "Up", "Return"}));
+    if (round == 0) {
+      ASSERT_TRUE(BoardChangesFrom(third, run, content)) << "About did not cover the board";
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return SettledBoard(content) == third; })) << "About again did not close it";
+    }
+  }
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+  EXPECT_TRUE(run.ReadSettings().found);
+}
+
+TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
+  GameRun run;
+  SeedScores(run, 2);
+  ASSERT_TRUE(run.Launch());
+  fw::Rect content = run.Content(471);
+  CloseInstructions(run, content);
+  ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
+  // The export button (a native button) shows at the bottom left.
+  fw::PicturePtr shot;
+  bool shown = WaitUntil([&] {
+    shot = Screenshot();
+    return Grey(PixelAt(shot, content.Left + 111, content.Top + 460)) > 0x50;
+  });
+  if (!shown && shot) shot->Save(run.Home().parent_path() / "tessora-devpanel-failed.png");
+  ASSERT_TRUE(shown) << "the developer panel did not show (screenshot: tessora-devpanel-failed.png in the temp folder); "
+                     << "content " << content.Left << "," << content.Top << " " << content.Width << "x" << content.Height
+                     << " pixel " << std::hex << PixelAt(shot, content.Left + 111, content.Top + 460);
+
+  std::filesystem::path file = run.Home() / "export" / "highscore.dat";
+  std::filesystem::create_directories(file.parent_path());
+  std::string written;
+  for (int attempt = 0; attempt < 3 && written.empty(); ++attempt) {
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(content.Left + 111), std::to_string(content.Top + 460)}));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    RunResult dialog = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Save$"});
+    ASSERT_EQ(dialog.status, 0) << "no save dialog";
+    usleep(600000);
+    // The name field holds the suggested name, selected: a typed path replaces it.
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", file.string()}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    WaitUntil([&] { return std::filesystem::exists(file); }, 5s);
+    written = fw::ReadFile(file).value_or("");
+    if (written.empty()) Xdotool({"key", "Escape"});
+  }
+  ASSERT_FALSE(written.empty()) << "the export wrote nothing";
+  // The file holds the two games in the binary key-list form.
+  KeyList list;
+  list.AddData(written);
+  EXPECT_EQ(written[0], '\x01');
+  EXPECT_EQ(list.ItemCount(), 2);
+
+  // Import the same file: the list doubles.
+  bool imported = false;
+  for (int attempt = 0; attempt < 3 && !imported; ++attempt) {
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(content.Left + 39), std::to_string(content.Top + 460)}));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    RunResult dialog = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Open$"});
+    ASSERT_EQ(dialog.status, 0) << "no open dialog";
+    usleep(600000);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", file.string()}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    usleep(800000);
+    imported = e2e::Run({"xdotool", "search", "--onlyvisible", "--name", "^Open$"}).status != 0;
+    if (!imported) {
+      Xdotool({"key", "Escape"});
+      Xdotool({"key", "Escape"});
+    }
+  }
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.ReadSettings().highscores, 4);
+}
+
+TEST(GameMenusE2e, FullScreenAcrossAQuitComesBackAndLeavesToTheOldRectangle) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  fw::Rect windowed = run.Frame();
+  ASSERT_TRUE(run.Keys({"Escape"}));
+  usleep(1000000);
+  ASSERT_TRUE(run.Keys({"F11"}));
+  ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 1024; })) << "F11 did not enter full screen";
+  fw::PicturePtr shot;
+  // The layout follows: the level-list button sits at the screen's right edge.
+  ASSERT_TRUE(WaitUntil([&] {
+    shot = Screenshot();
+    return Grey(PixelAt(shot, 1024 - 22, 22)) > 0x20;
+  }));
+  ASSERT_TRUE(run.Keys({"F11"}));
+  ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == windowed.Width; })) << "F11 did not leave full screen";
+  EXPECT_EQ(run.Frame().Height, windowed.Height);
+
+  // Quit in full screen: the next start enters it again.
+  ASSERT_TRUE(run.Keys({"F11"}));
+  ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 1024; }));
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+  StoredSettings s = run.ReadSettings();
+  EXPECT_TRUE(s.fullscreen);
+  ASSERT_TRUE(s.gameBounds.has_value());
+  EXPECT_EQ(s.gameBounds->Width, 587) << "the rectangle from before full screen";
+  EXPECT_EQ(s.gameBounds->Height, 471);
+
+  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 1024; })) << "the next start is not in full screen";
+  ASSERT_TRUE(run.Keys({"Escape"}));
+  usleep(1000000);
+  ASSERT_TRUE(run.Keys({"F11"}));
+  ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == windowed.Width; }));
+  EXPECT_EQ(run.Frame().Height, windowed.Height);
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+  EXPECT_FALSE(run.ReadSettings().fullscreen);
+}
+
+}  // namespace
