@@ -49,15 +49,20 @@ void winGame::ToggleInstructions(bool slow) {
   const int32_t windowWidth = Width(), windowHeight = Height();
   const fw::Rect button = btnInfo->Bounds();
 
+  // During the loop nothing beneath the overlay changes: where it lies the
+  // window is not painted again (its paint covers every pixel).
+  cInstructions->Opaque = true;
   for (;;) {
     const ZoomStep step = InstructionsZoomStep(opening, endTick, fw::Ticks(), duration);
     const fw::Rect r = InstructionsZoomRect(step.progress, windowWidth, windowHeight, button);
+    // Moving the overlay repaints its old and its new rectangle, all that
+    // changes on the screen; beneath the opaque overlay nothing is painted.
     cInstructions->SetBounds(r.Left, r.Top, r.Width, r.Height);
-    Refresh(true);
     UpdateNow();
     // A window that went away under the loop has nothing left to show.
     if (step.last || IsClosed()) break;
   }
+  cInstructions->Opaque = false;
 
   if (opening) {
     cGameBoard->SetVisible(false);
@@ -176,11 +181,17 @@ void winGame::cInstructions_Paint(fw::Graphics& g, const std::vector<fw::Rect>&)
     g.AntiAlias = true;
     RetinaSupport::SetInterpolation(g, fw::kInterpolationMedium);
   }
+  // Every pixel is covered: black above the picture and beside it where no
+  // backdrop reaches, then the picture and the backdrop's edge columns.
   g.ForeColor = 0x000000;
   if (!p) {
     g.FillRect(0, 0, g.Width(), g.Height());
   } else {
-    if (g.Height() - fit.height > 1) g.FillRect(0, 0, g.Width(), g.Height() - fit.height);
+    if (g.Height() - fit.height > 0) g.FillRect(0, 0, g.Width(), g.Height() - fit.height);
+    if (!pBack || pBack->Height() < g.Height()) {
+      g.FillRect(0, 0, fit.left, g.Height());
+      g.FillRect(fit.left + fit.width, 0, g.Width() - fit.left - fit.width, g.Height());
+    }
     g.DrawPicture(p, fit.left, fit.top, fit.width, fit.height, 0, 0, p->Width(), p->Height());
   }
   if (pBack) {

@@ -194,6 +194,38 @@ TEST_F(InstructionsTest, ZoomGoesPassByPassBetweenButtonAndWindow) {
   }
 }
 
+// The frames of a zoom: the overlay inside its rectangle of that pass (its
+// grey frame line on the edge), the game unchanged around it.
+TEST_F(InstructionsTest, EachZoomFrameShowsTheOverlayOverTheGame) {
+  winGame& w = StartClosed();
+  hb.Advance(500);
+  hb.RunPending();
+  fw::PicturePtr before = hb.LastFrame(w);
+  ASSERT_NE(before, nullptr);
+  for (bool opening : {true, false}) {
+    SCOPED_TRACE(opening);
+    ZoomRecorder rec(w);
+    hb.KeepFrames = true;
+    const size_t firstFrame = hb.AllFrames(w).size();
+    w.ToggleInstructions(false);
+    hb.KeepFrames = false;
+    const std::vector<fw::PicturePtr> frames = hb.AllFrames(w);
+    const std::vector<ZoomRecorder::Pass> passes = rec.ZoomPasses();
+    ASSERT_GE(frames.size() - firstFrame, passes.size());
+    // A pass half-way: its frame is the one presented right after it.
+    const size_t k = passes.size() / 2;
+    const fw::Rect r = passes[k].rect;
+    fw::PicturePtr f = frames[firstFrame + k];
+    ASSERT_GT(r.Left, 20);
+    EXPECT_EQ(f->Surface().Pixel(r.Left, r.Top + r.Height / 2) & 0xFFFFFF, 0x3F3F3Fu);
+    EXPECT_EQ(f->Surface().Pixel(r.Right() - 1, r.Top + r.Height / 2) & 0xFFFFFF, 0x3F3F3Fu);
+    for (auto [x, y] : {std::pair{r.Left - 10, r.Top + r.Height / 2}, std::pair{10, w.Height() - 10}}) {
+      EXPECT_EQ(f->Surface().Pixel(x, y), before->Surface().Pixel(x, y)) << x << "," << y;
+    }
+    hb.Advance(100);
+  }
+}
+
 // Fully open: board and piece hidden; closing shows them again.
 TEST_F(InstructionsTest, FullyOpenHidesBoardAndPiece) {
   winGame& w = StartClosed();

@@ -344,6 +344,59 @@ TEST_F(WindowTest, RepaintsFromAControlFollowPaintOrderNotCreationOrder) {
   for (Canvas* c : items) EXPECT_EQ(paints[c], 1);
 }
 
+// Where an opaque canvas lies, neither the window nor the canvases beneath it
+// are painted again; around it they are, and the frame shows both.
+TEST_F(WindowTest, AnOpaqueCanvasHidesWhatLiesBeneathFromPainting) {
+  TestWindow w(300, 200);
+  Canvas* under = w.Add(0, 0, 300, 200);
+  Canvas* cover = w.Add(100, 50, 100, 100);
+  Canvas* above = w.Add(150, 100, 20, 20);
+  std::vector<Rect> underAreas, windowAreas;
+  int coverPaints = 0, abovePaints = 0;
+  under->Paint = [&](fw::Graphics& g, const std::vector<Rect>& areas) {
+    underAreas = areas;
+    g.ForeColor = 0x00FF00;
+    g.FillRect(0, 0, g.Width(), g.Height());
+  };
+  cover->Paint = [&](fw::Graphics& g, const std::vector<Rect>&) {
+    ++coverPaints;
+    g.ForeColor = 0xFF0000;
+    g.FillRect(0, 0, g.Width(), g.Height());
+  };
+  above->Paint = [&](fw::Graphics&, const std::vector<Rect>&) { ++abovePaints; };
+  w.Show();
+  hb.RunPending();
+
+  struct Case {
+    bool opaque;
+    std::vector<Rect> underAreas;  // what the canvas beneath repaints
+  } cases[] = {
+      {false, {{0, 0, 300, 200}}},
+      {true, {{0, 0, 300, 50}, {0, 150, 300, 50}, {0, 50, 100, 100}, {200, 50, 100, 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opaque);
+    cover->Opaque = c.opaque;
+    underAreas.clear();
+    coverPaints = abovePaints = 0;
+    w.Refresh();
+    hb.RunPending();
+    EXPECT_EQ(underAreas, c.underAreas);
+    EXPECT_EQ(coverPaints, 1);
+    EXPECT_EQ(abovePaints, 1);
+    fw::PicturePtr frame = hb.LastFrame(w);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Surface().Pixel(150, 60) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(frame->Surface().Pixel(50, 60) & 0xFFFFFF, 0x00FF00u);
+  }
+  // Hidden, it hides nothing.
+  cover->SetVisible(false);
+  underAreas.clear();
+  w.Refresh();
+  hb.RunPending();
+  EXPECT_EQ(underAreas, (std::vector<Rect>{{0, 0, 300, 200}}));
+}
+
 TEST_F(WindowTest, DrawingOutsidePaintShowsInTheNextFrame) {
   for (int multiple : {1, 2}) {
     SCOPED_TRACE(multiple);

@@ -28,6 +28,10 @@ class Canvas : public Control {
 
   // Stored only; every canvas is drawn over what lies beneath it.
   bool Transparent = true;
+  // The owner's paint (with the backdrop) covers every pixel of the canvas:
+  // where it lies, the window and the controls beneath it are not painted
+  // again. Off unless the owner promises it.
+  bool Opaque = false;
   bool EraseBackground = true;
   bool DoubleBuffer = false;
   bool AcceptTabs = false;

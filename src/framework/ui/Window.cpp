@@ -284,6 +284,7 @@ Rect Window::RenderPending() {
   std::vector<Area> areas;
   areas.swap(invalid_);
   std::vector<Control*> paintOrder = PaintOrder();
+  SplitAtOpaqueCanvases(areas, paintOrder);
 
   Rect all;
   std::vector<Rect> windowRects;
@@ -320,6 +321,38 @@ Rect Window::RenderPending() {
   }
   cairo_surface_flush(backing_);
   return all;
+}
+
+void Window::SplitAtOpaqueCanvases(std::vector<Area>& areas, const std::vector<Control*>& paintOrder) {
+  const Rect windowRect{0, 0, bounds_.Width, bounds_.Height};
+  for (Control* c : paintOrder) {
+    auto* canvas = dynamic_cast<Canvas*>(c);
+    if (!canvas || !canvas->Opaque || !c->Visible()) continue;
+    const Rect shown = c->VisibleBounds().Intersection(windowRect);
+    if (shown.IsEmpty()) continue;
+    const int layer = PaintPosition(c->creationIndex_);
+    std::vector<Area> out;
+    out.reserve(areas.size() + 4);
+    for (const Area& a : areas) {
+      const Rect inside = a.rect.Intersection(shown);
+      if (inside.IsEmpty() || (a.fromIndex >= 0 && PaintPosition(a.fromIndex) >= layer)) {
+        out.push_back(a);
+        continue;
+      }
+      // Inside the canvas: from the canvas up. Around it: as asked.
+      out.push_back(Area{inside, c->creationIndex_});
+      const Rect& r = a.rect;
+      const Rect parts[4] = {
+          {r.Left, r.Top, r.Width, inside.Top - r.Top},                               // above
+          {r.Left, inside.Bottom(), r.Width, r.Bottom() - inside.Bottom()},           // below
+          {r.Left, inside.Top, inside.Left - r.Left, inside.Height},                   // left
+          {inside.Right(), inside.Top, r.Right() - inside.Right(), inside.Height},     // right
+      };
+      for (const Rect& p : parts)
+        if (!p.IsEmpty()) out.push_back(Area{p, a.fromIndex});
+    }
+    areas.swap(out);
+  }
 }
 
 // ---- Pointer, focus, controls ----

@@ -214,6 +214,8 @@ class Window {
   };
   void Adopt(std::unique_ptr<Control> control, Control* parent);
   void Invalidate(const Rect& r, int fromIndex);
+  // Areas that an opaque canvas covers are painted from that canvas up.
+  void SplitAtOpaqueCanvases(std::vector<Area>& areas, const std::vector<Control*>& paintOrder);
   void ApplySize(int width, int height, bool live);
   void AllocateBacking();
   void ValidateFocus();

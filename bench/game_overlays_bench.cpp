@@ -1,0 +1,103 @@
+// The overlays' speed on the headless backend: one pass of the instructions
+// zoom (the overlay moved, the window repainted and shown) with the picture
+// made beforehand, as the zoom makes it once before its passes; and the
+// making of that picture.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "app/GameWindow.h"
+#include "browser/OverlayGeometry.h"
+#include "framework/headless/HeadlessBackend.h"
+#include "puzzle/CacheFileWriter.h"
+
+namespace {
+
+// One game window for the whole program, in private folders, the launch
+// overlay closed.
+struct OverlayWindow {
+  OverlayWindow() : hb(fw::headless::Install()) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-overlays-bench-XXXXXX").string();
+    root = ::mkdtemp(tmpl.data());
+    ::setenv("HOME", root.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    app = std::make_unique<App>();
+    hb.Launch(*app);
+    hb.Advance(10);
+    w = &winGame::Get();
+    w->ToggleInstructions(false);
+    hb.Advance(500);
+  }
+  ~OverlayWindow() {
+    CacheFileWriter::Flush();
+    winGame::Destroy();
+    app.reset();
+    fw::SetBackend(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  void Size(int width, int height) {
+    w->SetWidth(width);
+    w->SetHeight(height);
+    hb.Advance(600);
+  }
+
+  fw::headless::HeadlessBackend& hb;
+  std::filesystem::path root;
+  std::unique_ptr<App> app;
+  winGame* w = nullptr;
+};
+
+OverlayWindow& Window() {
+  static OverlayWindow* o = new OverlayWindow();  // lives to the end of the program
+  return *o;
+}
+
+// One pass of the zoom between a third and two thirds of the way, opening
+// (the overlay grows) or closing (it shrinks and uncovers the window).
+void BM_InstructionsZoomStep(benchmark::State& state) {
+  OverlayWindow& o = Window();
+  winGame& w = *o.w;
+  o.Size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const bool opening = state.range(2) != 0;
+  w.BuildInstructionsImage(w.RetinaMultiple() * (w.Height() + 10));
+  w.cInstructions->SetVisible(true);
+  w.bAnimating = true;
+  w.cInstructions->Opaque = true;  // as the zoom sets it for its passes
+  const fw::Rect button = w.btnInfo->Bounds();
+  int k = 0;
+  for (auto _ : state) {
+    const double step = (k++ % 20) / 60.0;
+    const double p = opening ? 1.0 / 3 + step : 2.0 / 3 - step;
+    const fw::Rect r = InstructionsZoomRect(p, w.Width(), w.Height(), button);
+    w.cInstructions->SetBounds(r.Left, r.Top, r.Width, r.Height);
+    w.UpdateNow();
+  }
+  w.bAnimating = false;
+  w.cInstructions->Opaque = false;
+  w.cInstructions->SetVisible(false);
+  w.Refresh(true);
+  o.hb.Advance(100);
+}
+BENCHMARK(BM_InstructionsZoomStep)
+    ->ArgNames({"width", "height", "opening"})
+    ->Args({587, 471, 1})
+    ->Args({587, 471, 0})
+    ->Args({1600, 1200, 1})
+    ->Args({1600, 1200, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The overlay picture, made once per opening at the window's height plus 10.
+void BM_InstructionsPicture(benchmark::State& state) {
+  OverlayWindow& o = Window();
+  winGame& w = *o.w;
+  for (auto _ : state) w.BuildInstructionsImage(static_cast<int32_t>(state.range(0)));
+}
+BENCHMARK(BM_InstructionsPicture)->Arg(481)->Arg(1210)->Unit(benchmark::kMillisecond);
+
+}  // namespace
