@@ -267,3 +267,25 @@ TEST_F(GameWindowTest, QuitFromTheMenuStoresLikeTheCloseBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameWindowTest, ActivationAfterAScreenChangeBringsTheWindowBackOnScreen) {
+  winGame& w = Start();
+  app->DispatchActivate(true);  // the first check remembers the screens
+  w.SetBounds(1200, 500, 587, 471);
+  fw::ScreenInfo small;
+  small.Width = small.AvailableWidth = 1024;
+  small.Height = small.AvailableHeight = 768;
+  hb.SetScreens({small});
+  app->DispatchActivate(false);
+  app->DispatchActivate(true);
+  EXPECT_EQ(w.Left(), 1024 - 587);
+  EXPECT_EQ(w.Top(), 768 - 471);
+  // Visible while the window is on screen, not while the desktop hides it.
+  EXPECT_TRUE(app->Visible());
+  hb.SetProcessVisible(false);
+  EXPECT_FALSE(app->Visible());
+}
+
+}  // namespace
