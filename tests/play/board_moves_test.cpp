@@ -210,6 +210,15 @@ TEST_F(BoardMovesTest, PressIsSwallowedDuringAnAnimationAndIgnoredOnASolvedOrPau
   EXPECT_FALSE(w.cGameBoard_MouseDown(5, 5));
   EXPECT_EQ(w.tmrMouseMove->Mode(), 0);
   EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 10);
+  // ... but resumes the game; the next press drags.
+  EXPECT_EQ(w.tmrGameClock->Mode(), 2);
+  EXPECT_FALSE(w.isGamePaused());
+  PressBoard(w, 5, 5);
+  EXPECT_EQ(w.tmrMouseMove->Mode(), 2);
+  hb.Advance(25);
+  PointAt(w, 5 + 399, 5);
+  hb.Advance(100);
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 110);
 }
 
 TEST_F(BoardMovesTest, CursorOnEnteringTheBoardFollowsThePress) {
@@ -295,12 +304,17 @@ TEST_F(BoardMovesTest, WheelStepsWithinOneHundredMillisecondsAreAppliedTogether)
   EXPECT_EQ(w.tmrMouseWheel->Mode(), 0);
 }
 
-TEST_F(BoardMovesTest, WheelStepsThatCancelOutChangeAndArmNothing) {
+TEST_F(BoardMovesTest, WheelStepsThatCancelOutChangeAndArmNothingButStartTheClock) {
   winGame& w = StartGame();
+  // A fresh puzzle: the clock has not started yet.
+  w.tmrGameClock->SetMode(0);
+  w.pBoardPuzzle->GameTime = 0;
+  w.pBoardPuzzle->GameTimeBlockStart = 0;
   const int x = WinX(w, 100), y = WinY(w, 100);
   fw::headless::SendWheel(w, x, y, 2, -1);
   fw::headless::SendWheel(w, x, y, -2, 1);
   hb.Advance(150);
+  EXPECT_EQ(w.tmrGameClock->Mode(), 2) << "the wheel's shot starts the clock";
   EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), 10);
   EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), 20);
   EXPECT_EQ(w.pBoardPuzzle->DistanceTraveled, 0);

@@ -372,6 +372,54 @@ TEST_F(SolvedTest, TheSolveReachesThePreferencesFileAndTheNextStartPlaysTheNextL
   EXPECT_EQ(LevelManager::GetKey(again.pPiecePuzzle->ToString()), nextKey);
 }
 
+// The solve's effects in their order: what has happened while the fade to
+// the solved look runs, and what only follows it.
+TEST_F(SolvedTest, DuringTheSolvesFadeTheBoardIsSnappedButNotYetScored) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "level";
+  PlaceLevel(w, 0, -1, 1);
+  w.IsHighscore = false;
+  w.CheckForSolved();  // the solve at 1000 ms, its fade until about 1250 ms
+  struct Seen {
+    bool ran = false, animating = false, clockOff = false, snapped = false, soundPlayed = false;
+    size_t scores = 99;
+    bool isHighscore = true, nextLevelSet = false, frameAnimation = true, glow = true, hintOff = false;
+  } seen;
+  fw::Timer during;
+  during.SetPeriod(1100);
+  during.Action = [&] {
+    seen.ran = true;
+    seen.animating = w.bAnimating;
+    seen.clockOff = w.tmrGameClock->Mode() == 0 && w.pBoardPuzzle->GameTimeBlockStart == 0;
+    seen.snapped = w.pBoardPuzzle->SlideHorizontal() == 37 && w.pBoardPuzzle->SlideVertical() == 64;
+    seen.soundPlayed = hb.SoundsPlayed.size() == 1;
+    seen.scores = HighscoreManager::Score.size();
+    seen.isHighscore = w.IsHighscore;
+    seen.nextLevelSet = Preferences::LastLevelKey == LevelManager::sEntryKey[1];
+    seen.frameAnimation = w.tmrSolvedAnimation->Mode() != 0;
+    seen.glow = w.tmrPulse->Mode() != 0;
+    seen.hintOff = !w.btnHint->Enabled();
+  };
+  during.SetMode(1);
+  hb.Advance(1500);
+  ASSERT_TRUE(seen.ran);
+  EXPECT_TRUE(seen.animating);
+  EXPECT_TRUE(seen.clockOff);
+  EXPECT_TRUE(seen.snapped);
+  EXPECT_TRUE(seen.soundPlayed);
+  EXPECT_TRUE(seen.nextLevelSet);
+  EXPECT_TRUE(seen.hintOff);
+  // Not yet: the score, the rating's rise, the pulses.
+  EXPECT_EQ(seen.scores, 0u);
+  EXPECT_FALSE(seen.isHighscore);
+  EXPECT_FALSE(seen.frameAnimation);
+  EXPECT_FALSE(seen.glow);
+  // After the fade.
+  EXPECT_EQ(HighscoreManager::Score.size(), 1u);
+  EXPECT_TRUE(w.IsHighscore);
+  EXPECT_EQ(w.tmrPulse->Mode(), 2);
+}
+
 TEST_F(SolvedTest, ArmingWhilePendingKeepsTheDeadline) {
   winGame& w = StartGame();
   w.CheckForSolved();
