@@ -3,6 +3,7 @@
 
 #include "app/GameWindow.h"
 #include "app/ResourceItems.h"
+#include "browser/GameSounds.h"
 #include "effects/GlobalMethods.h"
 #include "effects/ImagePlayUtilityLibrary.h"
 #include "framework/Clock.h"
@@ -152,10 +153,7 @@ void winGame::SlideInPuzzle(const fw::PicturePtr& oldBoard, const fw::PicturePtr
   int32_t duration = SlideIn::Duration(fw::Keyboard::AsyncShiftKey());
   int32_t endTick = fw::Ticks() + duration;
 
-  if (SoundPtr s = FlipPiece()) {
-    s->SetVolume(Preferences::SoundVolume);
-    s->Play();
-  }
+  PlaySound(FlipPiece());
 
   for (;;) {
     double p = SlideIn::Progress(endTick, fw::Ticks(), duration);

@@ -4,6 +4,7 @@
 // board fades to its solved look, and the game is scored, rated and recorded.
 #include "app/GameWindow.h"
 #include "app/ResourceItems.h"
+#include "browser/GameSounds.h"
 #include "framework/Core.h"
 #include "play/SlideMath.h"
 #include "records/AchievementManager.h"
@@ -70,10 +71,7 @@ void winGame::RunSolve() {
   // do, this is the game that is scored.
   const std::string solvedGame = pBoardPuzzle->ToString();
 
-  if (SoundPtr s = LevelUp()) {
-    s->SetVolume(Preferences::SoundVolume);
-    s->Play();
-  }
+  PlaySound(LevelUp());
 
   CrossFadeAnimate();
   // A new puzzle started while the fade ran (the menu does not wait for
