@@ -287,9 +287,25 @@ TEST_F(SoundSliderTest, VolumeReachesSoundsAndThePreferencesFile) {
   EXPECT_TRUE(PlaySound(LevelUp()));
   ASSERT_EQ(hb.SoundsPlayed.size(), 1u);
   EXPECT_EQ(hb.SoundsPlayed[0].Volume, 25);
+  // The new puzzle's slide-in plays at it too.
+  hb.SoundsPlayed.clear();
+  w.NewPuzzle(false, "");
+  ASSERT_EQ(hb.SoundsPlayed.size(), 1u);
+  EXPECT_EQ(hb.SoundsPlayed[0].File.filename(), "FlipPiece.mp3");
+  EXPECT_EQ(hb.SoundsPlayed[0].Volume, 25);
+  // Silence: nothing is played, and the game goes on.
+  hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+  hb.Advance(300);
+  hl::SendClick(w, X(w.sldSound, 0), Y(w.sldSound));
+  ASSERT_EQ(Preferences::SoundVolume, 0);
+  hb.SoundsPlayed.clear();
+  w.NewPuzzle(false, "");
+  hb.Advance(100);
+  EXPECT_TRUE(hb.SoundsPlayed.empty());
+  EXPECT_FALSE(w.bAnimating);
   Restart();
   Start();
-  EXPECT_EQ(Preferences::SoundVolume, 25);
+  EXPECT_EQ(Preferences::SoundVolume, 0);
 }
 
 }  // namespace
