@@ -143,12 +143,14 @@ TEST_F(InstructionsTest, LaunchShowsTheOverlayAndClosesItAfterTenSecondsThenOne)
     hb.Advance(shown - 20);
     EXPECT_TRUE(w.cInstructions->Visible());
     EXPECT_NE(WinGameAccess::pInstructions(w), nullptr) << "built at the first paint";
-    ZoomRecorder rec(w);
-    hb.Advance(20);
-    EXPECT_FALSE(w.cInstructions->Visible());
-    EXPECT_EQ(WinGameAccess::pInstructions(w), nullptr) << "released when the overlay closes";
-    EXPECT_FALSE(w.bAnimating);
-    ExpectZoom(w, rec, false, 20);
+    {
+      ZoomRecorder rec(w);
+      hb.Advance(20);
+      EXPECT_FALSE(w.cInstructions->Visible());
+      EXPECT_EQ(WinGameAccess::pInstructions(w), nullptr) << "released when the overlay closes";
+      EXPECT_FALSE(w.bAnimating);
+      ExpectZoom(w, rec, false, 20);
+    }
     Restart();
   }
 }
