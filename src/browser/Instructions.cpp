@@ -53,14 +53,16 @@ void winGame::ToggleInstructions(bool slow) {
   // window is not painted again (its paint covers every pixel).
   cInstructions->Opaque = true;
   for (;;) {
-    const ZoomStep step = InstructionsZoomStep(opening, endTick, fw::Ticks(), duration);
+    ZoomStep step = InstructionsZoomStep(opening, endTick, fw::Ticks(), duration);
+    // A window that is not on screen (hidden, or closed under the loop)
+    // shows no passes: the overlay goes straight to its end.
+    if (!Visible() || IsClosed()) step = ZoomStep{opening ? 1.0 : 0.0, true};
     const fw::Rect r = InstructionsZoomRect(step.progress, windowWidth, windowHeight, button);
     // Moving the overlay repaints its old and its new rectangle, all that
     // changes on the screen; beneath the opaque overlay nothing is painted.
     cInstructions->SetBounds(r.Left, r.Top, r.Width, r.Height);
     UpdateNow();
-    // A window that went away under the loop has nothing left to show.
-    if (step.last || IsClosed()) break;
+    if (step.last) break;
   }
   cInstructions->Opaque = false;
 

@@ -339,6 +339,21 @@ TEST_F(InstructionsTest, WindowClosedDuringTheZoomEndsTheLoop) {
   EXPECT_TRUE(std::filesystem::exists(PreferencesFile()));
 }
 
+// A window that is not on screen has no passes to show: the overlay goes
+// straight to its end (a loop waiting for frames would never end).
+TEST_F(InstructionsTest, HiddenWindowTogglesWithoutPasses) {
+  winGame& w = StartClosed();
+  w.Hide();
+  w.ToggleInstructions(true);
+  EXPECT_TRUE(w.cInstructions->Visible());
+  EXPECT_EQ(w.cInstructions->Bounds(), WindowRect(w));
+  EXPECT_FALSE(w.cGameBoard->Visible());
+  w.ToggleInstructions(true);
+  EXPECT_FALSE(w.cInstructions->Visible());
+  EXPECT_EQ(w.cInstructions->Bounds(), w.btnInfo->Bounds());
+  EXPECT_FALSE(w.bAnimating);
+}
+
 // The picture: the title band (black, with light lettering) over the
 // illustration, as tall as asked for; the paint fits it to the canvas with
 // black above and the backdrop's edge columns beside it.
