@@ -179,13 +179,19 @@ TEST_F(BoardMovesTest, ClickTurnsTheHueOnlyAtThePressPixelWithinFiftyNineTicks) 
   }
 }
 
-TEST_F(BoardMovesTest, ThreeClicksBringTheHueRound) {
+TEST_F(BoardMovesTest, ThreeClicksBringTheHueRoundEachWithACrossFade) {
   winGame& w = StartGame();
   for (int hue : {1, 2, 0}) {
+    WinGameAccess::pCrossFadeTemp(w).reset();
+    const int32_t before = fw::Ticks();
     PressBoard(w, 10, 10);
     Release();
     hb.Advance(30);
     EXPECT_EQ(w.pBoardPuzzle->HueShift(), hue);
+    // Shown with the cross-fade: a snapshot of the old board, and the
+    // fade's quarter second passed inside the poll.
+    EXPECT_NE(WinGameAccess::pCrossFadeTemp(w), nullptr);
+    EXPECT_GE(fw::Ticks() - before, 15);
     hb.Advance(400);
   }
 }
