@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <chrono>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "framework/Core.h"
@@ -14,13 +17,69 @@
 namespace fw {
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr const char* kTemporaryMark = ".tmp";
+
+// Folders already swept of stale temporaries in this run.
+std::mutex& SweptMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<fs::path>& SweptFolders() {
+  static std::set<fs::path> folders;
+  return folders;
+}
+
+// Makes a rename inside the folder survive a power loss.
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string TemporaryNameFor(const std::string& fileName) {
+  std::random_device rd;
+  return "." + fileName + kTemporaryMark + std::to_string(rd() % 1000000);
+}
+
+bool IsTemporaryName(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string::npos || mark < 2) return false;
+  const size_t digits = mark + std::string_view(kTemporaryMark).size();
+  if (digits == name.size()) return false;
+  for (size_t i = digits; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+int RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minimumAge) {
+  int removed = 0;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsTemporaryName(it->path().filename().string())) continue;
+    std::error_code itemError;
+    // Regular files only, never what a link points to.
+    if (!fs::is_regular_file(it->symlink_status(itemError)) || itemError) continue;
+    const auto written = fs::last_write_time(it->path(), itemError);
+    // A young one may belong to a write still running (another thread, or
+    // a second instance of the game).
+    if (itemError || now - written < minimumAge) continue;
+    if (fs::remove(it->path(), itemError)) ++removed;
+  }
+  return removed;
+}
+
 bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
   if (path.empty()) return false;
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  std::random_device rd;
-  std::string tmpName = "." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000);
-  fs::path tmp = folder / tmpName;
+  fs::path tmp = folder / TemporaryNameFor(path.filename().string());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const char* p = bytes.data();
@@ -39,8 +98,20 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  SyncFolder(folder);
+  // Temporaries that a killed write left behind go at the first write of
+  // the run into their folder.
+  bool sweep = false;
+  {
+    std::lock_guard<std::mutex> lock(SweptMutex());
+    sweep = SweptFolders().insert(folder).second;
+  }
+  if (sweep) RemoveStaleTemporaries(folder, kStaleTemporaryAge);
+  return true;
 }
 
 std::optional<std::string> ReadFile(const fs::path& path) {

@@ -39,4 +39,31 @@ class RecordingNotifier : public Notifier {
   Notifier* previous_;
 };
 
+// While it lives, passes on only the first message (and the first beep) to
+// the notifier that was in force: a damaged list of thousands of entries
+// must not bury the player under one message box per entry.
+class FirstMessageOnly : public Notifier {
+ public:
+  FirstMessageOnly() : previous_(&CurrentNotifier()) { SetNotifier(this); }
+  ~FirstMessageOnly() override { SetNotifier(previous_); }
+  FirstMessageOnly(const FirstMessageOnly&) = delete;
+  FirstMessageOnly& operator=(const FirstMessageOnly&) = delete;
+
+  void MessageBox(const std::string& text) override {
+    if (shownMessage_) return;
+    shownMessage_ = true;
+    previous_->MessageBox(text);
+  }
+  void Beep() override {
+    if (beeped_) return;
+    beeped_ = true;
+    previous_->Beep();
+  }
+
+ private:
+  Notifier* previous_;
+  bool shownMessage_ = false;
+  bool beeped_ = false;
+};
+
 }  // namespace fw

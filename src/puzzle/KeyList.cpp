@@ -19,6 +19,12 @@ constexpr size_t kMaxValueLength = 0x7FFFFFFF;
 constexpr size_t kLastOpeningTagStart = 28;  // the 29th byte
 constexpr size_t kMaxTagSpan = 32;
 
+bool StartsWithWidthCode(std::string_view data) {
+  if (data.empty()) return false;
+  const unsigned char first = static_cast<unsigned char>(data[0]);
+  return first == 1 || first == 2 || first == 4;
+}
+
 void ReportUnknownFormat(int32_t code) {
   fw::MessageBox("Critical err: Input Format unknown: " + fw::Str(static_cast<int64_t>(code)));
 }
@@ -44,26 +50,36 @@ void KeyList::AddData(std::string_view data) {
   if (BinaryFormat) iFarthestBufferPosition = ParseBinaryData();
 }
 
-void KeyList::DetermineInputFormat() {
-  auto binary = [this] {
-    iFormatType = -1;
-    BinaryFormat = true;
-  };
-  if (BinaryFormat) return binary();
-  const std::string& buf = sDataBuffer;
+bool KeyList::IsTextFormData(std::string_view buf) {
+  // A list this game wrote starts with its width code; the text form starts
+  // with a tag. Tags inside the values (a name like "<i>Ann</i>", a puzzle
+  // text in the text form) must never make such a list unreadable.
+  if (StartsWithWidthCode(buf)) return false;
   size_t a = buf.find('<');
-  if (a == std::string::npos || a > kLastOpeningTagStart) return binary();
+  if (a == std::string_view::npos || a > kLastOpeningTagStart) return false;
   size_t b = buf.find('>', a + 1);
-  if (b == std::string::npos || b - a > kMaxTagSpan) return binary();
+  if (b == std::string_view::npos || b - a > kMaxTagSpan) return false;
   // Without any closing tag the data is binary: a length byte that happens to
   // read as "<" followed by one that reads as ">" must not make a binary
   // record unreadable.
   size_t c = buf.find("</", b + 1);
-  if (c == std::string::npos) return binary();
+  if (c == std::string_view::npos) return false;
   size_t d = buf.find('>', c + 1);
-  if (d == std::string::npos || d - c > kMaxTagSpan) return binary();
-  iFormatType = -2;
-  BinaryFormat = false;
+  return d != std::string_view::npos && d - c <= kMaxTagSpan;
+}
+
+void KeyList::DetermineInputFormat() {
+  if (!BinaryFormat && IsTextFormData(sDataBuffer)) {
+    iFormatType = -2;
+    BinaryFormat = false;
+    return;
+  }
+  iFormatType = -1;
+  BinaryFormat = true;
+}
+
+bool KeyList::ParsedWhole() const {
+  return BinaryFormat && HasValidWidth() && !bUnknownFormat && iFarthestBufferPosition == sDataBuffer.size();
 }
 
 size_t KeyList::ParseBinaryData() {
@@ -284,3 +300,69 @@ std::string KeyList::StrLong(double value) {
   if (negative && !text.empty()) text.insert(0, 1, '-');
   return text;
 }
+
+// ---- KeyListReader ----
+
+KeyListReader::KeyListReader(std::string_view data) : data_(data) {
+  if (KeyList::IsTextFormData(data_)) {
+    text_ = true;
+    return;
+  }
+  if (data_.empty()) {
+    ReportUnknownFormat(0);
+    return;
+  }
+  width_ = static_cast<unsigned char>(data_[0]);
+  if (width_ != 1 && width_ != 2 && width_ != 4) {
+    ReportUnknownFormat(width_);
+    width_ = 0;
+    return;
+  }
+  pos_ = 1;
+}
+
+bool KeyListReader::NextEntry(std::string_view& key, std::string_view& value) {
+  if (text_ || width_ == 0) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data_.data());
+  const uint64_t length = data_.size();
+  const uint64_t w = pos_;
+  if (w >= length) return false;
+  const uint64_t keyLength = bytes[w];
+  const uint64_t lengthField = w + 1 + keyLength;
+  if (lengthField + width_ > length) return false;
+  uint64_t valueLength = 0;
+  for (int i = 0; i < width_; ++i) valueLength = (valueLength << 8) | bytes[lengthField + i];
+  if (width_ == 4 && valueLength > kMaxValueLength) return false;
+  const uint64_t valueStart = lengthField + width_;
+  if (valueStart + valueLength > length) return false;
+  key = data_.substr(w + 1, keyLength);
+  value = data_.substr(valueStart, valueLength);
+  pos_ = valueStart + valueLength;
+  return true;
+}
+
+bool KeyListReader::Next(std::string_view& key, std::string_view& value) { return NextEntry(key, value); }
+
+bool KeyListReader::Take(std::string_view key, std::string_view& value) {
+  if (text_) {
+    // Searched from after the last pair taken: what a list that drops its
+    // consumed bytes after every lookup would find.
+    const std::string open = "<" + std::string(key) + ">";
+    const std::string close = "</" + std::string(key) + ">";
+    const size_t f = data_.find(open, pos_);
+    if (f == std::string_view::npos) return false;
+    const size_t s = f + open.size();
+    const size_t m = data_.find(close, s);
+    if (m == std::string_view::npos) return false;
+    value = data_.substr(s, m - s);
+    pos_ = m + close.size();
+    return true;
+  }
+  std::string_view k;
+  while (NextEntry(k, value)) {
+    if (fw::TextEquals(k, key)) return true;
+  }
+  return false;
+}
+
+bool KeyListReader::AtWholeEnd() const { return !text_ && width_ != 0 && pos_ == data_.size(); }

@@ -62,6 +62,14 @@ class KeyList {
   // Drops the consumed bytes from the buffer.
   void ReduceBuffer();
 
+  // Binary form with a known width code and every byte received taken into
+  // complete pairs: nothing cut off, no stray byte at the end.
+  bool ParsedWhole() const;
+
+  // Whether data (a whole list) would be taken for the tag text form. Data
+  // that starts with a width code (1, 2 or 4) never is.
+  static bool IsTextFormData(std::string_view data);
+
   // The serial form of all pairs: binary when BinaryFormat, else tag text.
   std::string GetData();
 
@@ -119,4 +127,34 @@ class KeyList {
   // The data began with an unknown width code: nothing is parsed from it or
   // from later data (kept apart from iFormatType, which then holds the code).
   bool bUnknownFormat = false;
+};
+
+// Takes the pairs of one whole list out in stored order without copying or
+// keeping them: linear in the data however many pairs it holds, so a reader
+// can stop at a cap before the rest is even looked at. The form is detected
+// like KeyList's, with the same message for an unknown width code.
+class KeyListReader {
+ public:
+  explicit KeyListReader(std::string_view data);
+
+  // The next pair with that key, skipping the others (letter case ignored in
+  // the binary form, exact in the text form). False at the end of the data
+  // or at an entry cut off there.
+  bool Take(std::string_view key, std::string_view& value);
+  // Binary form: the next pair whatever its key. Always false in the text
+  // form, which is never split into pairs.
+  bool Next(std::string_view& key, std::string_view& value);
+
+  bool IsTextForm() const { return text_; }
+  // Binary form, known width code, and the pairs taken so far end exactly
+  // at the end of the data.
+  bool AtWholeEnd() const;
+
+ private:
+  bool NextEntry(std::string_view& key, std::string_view& value);
+
+  std::string_view data_;
+  size_t pos_ = 0;
+  int width_ = 0;  // 0: text form or unknown width code
+  bool text_ = false;
 };

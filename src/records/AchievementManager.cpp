@@ -4,6 +4,7 @@
 
 #include "effects/GlobalMethods.h"
 #include "framework/Core.h"
+#include "framework/Notifier.h"
 #include "puzzle/KeyList.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/LevelManager.h"
@@ -57,18 +58,27 @@ std::string GetUnlockedList() {
   return outer.GetData();
 }
 
-void SetUnlockList(const std::string& data) {
-  if (data.empty()) return;
-  KeyList list;
-  list.AddData(data);
+bool SetUnlockList(const std::string& data) {
+  if (data.empty()) return true;
+  fw::FirstMessageOnly oneMessage;
+  KeyListReader list(data);
   sKey.clear();
   sKeyData.clear();
-  for (int32_t i = 0; i <= list.BinUbound(); ++i) {
+  // One entry per level key, and only keys a level can have: the record
+  // stays as small as the set of levels whatever the data holds.
+  bool whole = true;
+  std::string_view entryKey, value;
+  while (list.Next(entryKey, value)) {
     KeyList entry;
-    entry.AddData(list.GetItem(i));
-    sKey.push_back(entry.GetItem("k"));
+    entry.AddData(value);
+    if (!KeyList::IsTextFormData(value) && !entry.ParsedWhole()) whole = false;
+    std::string key = entry.GetItem("k");
+    if (!LevelManager::CanBeLevelKey(key) || FindKey(key) >= 0) continue;
+    sKey.push_back(std::move(key));
     sKeyData.push_back(entry.GetItem("d"));
   }
+  if (!list.IsTextForm() && !list.AtWholeEnd()) whole = false;
+  return whole;
 }
 
 int32_t GetRating(const std::string& key) {

@@ -21,7 +21,10 @@ void AddUnlocked(const std::string& key, const std::string& text);
 // The stored form: a key list of nested lists ("k", "d"), one per level.
 std::string GetUnlockedList();
 // Replaces the record with a stored one; the empty text keeps the record.
-void SetUnlockList(const std::string& data);
+// Reading is linear; an entry whose key no level can have, or whose key came
+// earlier in the list, is skipped (lookups only ever saw the first). At most
+// one message is shown. False when the list could not be read whole.
+bool SetUnlockList(const std::string& data);
 
 // -1 never solved; otherwise 0 to 3 stars against the level's average time
 // (0 when the level has no known average). Hints are not counted.

@@ -20,33 +20,6 @@ int32_t GameTimeOf(const std::string& data) {
   return puzzle.GameTimeTotal();
 }
 
-// While it lives, passes on only the first message (and the first beep) to
-// the notifier that was in force: a damaged list of thousands of entries
-// must not bury the player under one message box per entry.
-class FirstMessageOnly : public fw::Notifier {
- public:
-  FirstMessageOnly() : previous_(&fw::CurrentNotifier()) { fw::SetNotifier(this); }
-  ~FirstMessageOnly() override { fw::SetNotifier(previous_); }
-  FirstMessageOnly(const FirstMessageOnly&) = delete;
-  FirstMessageOnly& operator=(const FirstMessageOnly&) = delete;
-
-  void MessageBox(const std::string& text) override {
-    if (shownMessage_) return;
-    shownMessage_ = true;
-    previous_->MessageBox(text);
-  }
-  void Beep() override {
-    if (beeped_) return;
-    beeped_ = true;
-    previous_->Beep();
-  }
-
- private:
-  fw::Notifier* previous_;
-  bool shownMessage_ = false;
-  bool beeped_ = false;
-};
-
 // The newest-game marks are ours alone; a caller that appends to the three
 // score arrays directly leaves them short, and every position without a
 // mark is an old game.
@@ -72,31 +45,51 @@ void AddScore(const std::string& name, const std::string& data) {
   }
 }
 
-void LoadScores(const std::string& data, bool clear) {
+bool LoadScores(const std::string& data, bool clear) {
   if (clear) {
     Score.clear();
     ScoreName.clear();
     ScoreData.clear();
     ScoreNew.clear();
   }
-  if (data.empty()) return;
+  if (data.empty()) return true;
 
   KeepMarksInStep();
-  FirstMessageOnly oneMessage;
-  KeyList outer;
-  outer.RemoveItemsAsFound = true;
-  outer.AddData(data);
-  for (int32_t taken = 0; taken < kMaxStoredScores; ++taken) {
-    bool found = false;
-    std::string value = outer.GetItem("e", found);
-    if (!found) break;
-    outer.ReduceBuffer();
+  fw::FirstMessageOnly oneMessage;
+  // Entries are taken one by one straight from the data and the cap applies
+  // while reading: a huge list costs no more than its first games.
+  KeyListReader outer(data);
+  bool whole = true;
+  auto add = [&whole](std::string_view value) {
     KeyList entry;
     entry.AddData(value);
+    if (!KeyList::IsTextFormData(value) && !entry.ParsedWhole()) whole = false;
     const std::string d = entry.GetItem("d");
     Append(entry.GetItem("n"), d, GameTimeOf(d), false);
+  };
+  std::string_view key, value;
+  int32_t taken = 0;
+  if (outer.IsTextForm()) {
+    for (; taken < kMaxStoredScores && outer.Take("e", value); ++taken) add(value);
+  } else {
+    while (outer.Next(key, value)) {
+      // Only games are stored in the list: another key is damage.
+      if (!fw::TextEquals(key, "e")) {
+        whole = false;
+        continue;
+      }
+      // Games beyond the cap are not even looked at.
+      if (taken == kMaxStoredScores) {
+        whole = false;
+        break;
+      }
+      add(value);
+      ++taken;
+    }
+    if (whole && !outer.AtWholeEnd()) whole = false;
   }
   SortScores();
+  return whole;
 }
 
 std::string SaveScores() {

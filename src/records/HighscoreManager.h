@@ -23,8 +23,10 @@ inline constexpr int32_t kMaxStoredScores = 4001;
 void AddScore(const std::string& name, const std::string& data);
 // Adds the games of a stored list (binary or tag text form), emptying the
 // list first when clear is true. At most one message is shown per call,
-// however damaged the data is.
-void LoadScores(const std::string& data, bool clear);
+// however damaged the data is. Reading is linear in the data and stops after
+// kMaxStoredScores games. False when a binary list could not be read whole
+// (damaged, cut short, or holding more games than are kept).
+bool LoadScores(const std::string& data, bool clear);
 std::string SaveScores();
 // Sorts by time; games of equal time keep their order.
 void SortScores();

@@ -79,6 +79,28 @@ std::string GetKey(const std::string& text) {
          fw::Str(int64_t{puzzle.ContrastMode}) + " " + (puzzle.WireFrame() ? "T" : "F");
 }
 
+bool CanBeLevelKey(std::string_view key) {
+  // Decimal without sign or leading zero, as the key writer prints numbers.
+  auto number = [&key](int32_t& out) {
+    size_t n = 0;
+    out = 0;
+    while (n < key.size() && n < 3 && key[n] >= '0' && key[n] <= '9') out = out * 10 + (key[n++] - '0');
+    if (n == 0 || (n > 1 && key[0] == '0')) return false;
+    key.remove_prefix(n);
+    return true;
+  };
+  auto blank = [&key] {
+    if (key.empty() || key[0] != ' ') return false;
+    key.remove_prefix(1);
+    return true;
+  };
+  int32_t style1 = 0, style2 = 0, contrast = 0;
+  if (!number(style1) || !blank() || !number(style2) || !blank() || !number(contrast) || !blank()) return false;
+  if (key.size() != 1 || (key[0] != 'T' && key[0] != 't' && key[0] != 'F' && key[0] != 'f')) return false;
+  const bool layer2 = (style2 >= 0 && style2 <= 5) || style2 == 20 || style2 == 30 || style2 == 40 || style2 == 50;
+  return style1 >= 0 && style1 <= 5 && layer2 && contrast >= 0 && contrast <= 2;
+}
+
 void SetFromKey(PuzzleObject& puzzle, const std::string& key) {
   std::vector<std::string> fields;
   for (size_t start = 0;;) {

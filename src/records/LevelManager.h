@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PuzzleObject;
@@ -43,6 +44,11 @@ std::string GetKey(const std::string& text);
 // Gives the puzzle the design of a level key; slides, hue, size and
 // statistics stay. Missing fields read as 0 (and the wire frame off).
 void SetFromKey(PuzzleObject& puzzle, const std::string& key);
+
+// Whether a key is one a level can have: "style1 style2 contrast T|F" as
+// GetKey writes it, with layer-1 style 0 to 5, layer-2 style 0 to 5 or 20,
+// 30, 40, 50, and contrast 0 to 2 (T and F in either case).
+bool CanBeLevelKey(std::string_view key);
 
 // Ticks; 0 for a key not in the list (or the list not loaded yet).
 int32_t GetAverageTime(const std::string& key);

@@ -17,6 +17,36 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kFileName = "preferences";
+const char* const kBackupName = "preferences.backup";
+
+// The file found at launch that could not be read whole (empty when there
+// is none): it is kept under the backup name before the first save of the
+// run replaces it.
+fs::path damagedFile;
+
+// Keeps the preferences file under the backup name (replacing an older
+// backup). A second name for the same file where the file system allows it,
+// else a copy, else the file itself moved aside. True when the old content
+// is safe or there is none to keep.
+bool KeepAside(const fs::path& file) {
+  std::error_code ec;
+  // Gone or no longer a file (a folder cannot be replaced by the save anyway).
+  if (!fs::is_regular_file(file, ec)) return true;
+  const fs::path folder = file.parent_path();
+  const fs::path backup = folder / kBackupName;
+  const fs::path tmp = folder / fw::TemporaryNameFor(kBackupName);
+  fs::create_hard_link(file, tmp, ec);
+  if (!ec) {
+    fs::rename(tmp, backup, ec);
+    if (!ec) return true;
+    fs::remove(tmp, ec);
+  }
+  if (std::optional<std::string> bytes = fw::ReadFile(file)) {
+    if (fw::WriteFileAtomic(backup, *bytes)) return true;
+  }
+  fs::rename(file, backup, ec);
+  return !ec;
+}
 
 // A damaged file may name any mode; only the two the game knows survive.
 std::string SaneGameMode(const std::string& mode) {
@@ -73,13 +103,19 @@ void Load() {
   list.BinaryFormat = true;
   const fs::path file = GetPrefFile(false);
   std::error_code ec;
+  // A file that is there but cannot be read whole (unreadable, empty, cut
+  // short, damaged) still holds the player's games: it is kept aside at the
+  // next save instead of being replaced by defaults.
+  bool damaged = false;
   if (!file.empty() && fs::is_regular_file(file, ec)) {
     std::optional<std::string> bytes = fw::ReadFile(file);
     if (bytes && !bytes->empty()) list.AddData(*bytes);
+    damaged = !bytes || bytes->empty() || !list.ParsedWhole();
   }
 
-  HighscoreManager::LoadScores(ItemToText(LoadItem(list, "highscore", std::string())), true);
-  AchievementManager::SetUnlockList(ItemToText(LoadItem(list, "AchieveList", std::string())));
+  if (!HighscoreManager::LoadScores(ItemToText(LoadItem(list, "highscore", std::string())), true)) damaged = true;
+  if (!AchievementManager::SetUnlockList(ItemToText(LoadItem(list, "AchieveList", std::string())))) damaged = true;
+  damagedFile = damaged ? file : fs::path();
   LastLevelKey = ItemToText(LoadItem(list, "LastLevelKey", std::string()));
   GameWindowState = ItemToText(LoadItem(list, "GameWindowState", std::string()));
   SoundVolume = std::clamp(ItemToInt(LoadItem(list, "SoundVolume", std::string("12"))), 0, 100);
@@ -114,6 +150,11 @@ void Save() {
 
   const fs::path file = GetPrefFile(true);
   if (file.empty()) return;
+  // Nothing replaces a file that could not be read whole before it is safe.
+  if (!damagedFile.empty() && damagedFile == file) {
+    if (!KeepAside(file)) return;
+    damagedFile.clear();
+  }
   // Written beside the old file and renamed over it: a failed write leaves
   // the last good preferences in place.
   fw::WriteFileAtomic(file, list.GetData());

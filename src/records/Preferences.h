@@ -35,6 +35,11 @@ inline constexpr int32_t kMaxBoardResolution = 6000;
 // created, or creating it failed). The file itself need not exist.
 std::filesystem::path GetPrefFile(bool create);
 
+// A preferences file that exists but cannot be read whole (unreadable,
+// empty, cut short or damaged) gives what could be read, and the first Save
+// afterwards keeps that file as "preferences.backup" (replacing an older
+// backup) before it writes the new one; when it cannot be kept, nothing is
+// written.
 void Load();
 void Save();
 

@@ -124,11 +124,11 @@ TEST_F(AchievementsTest, DuplicateStoredLevelsUseTheFirst) {
   AchievementManager::sKey.clear();
   AchievementManager::sKeyData.clear();
   AchievementManager::SetUnlockList(stored);
-  ASSERT_EQ(AchievementManager::sKey.size(), 2u);
+  // Every lookup only ever saw the first, so only the first is kept.
+  ASSERT_EQ(AchievementManager::sKey.size(), 1u);
   EXPECT_EQ(AchievementManager::GetRating("2 4 0 F"), 1);
   AchievementManager::AddUnlocked("2 4 0 F", GameText(400));
   EXPECT_EQ(TimeOf(AchievementManager::sKeyData[0]), 400);
-  EXPECT_EQ(TimeOf(AchievementManager::sKeyData[1]), 300);
 }
 
 }  // namespace
