@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "framework/Files.h"
 #include "framework/Graphics.h"
@@ -212,29 +215,138 @@ GdkPixbuf* ToPixbuf(const Picture& pic) {
 
 }  // namespace
 
-PicturePtr Picture::Open(const std::filesystem::path& path) {
-  GError* err = nullptr;
-  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &err);
-  if (err) g_error_free(err);
-  if (!pb) return nullptr;
-  PicturePtr pic = FromPixbuf(pb);
-  g_object_unref(pb);
-  return pic;
+namespace {
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-PicturePtr Picture::DecodeImage(const uint8_t* data, size_t size) {
-  if (!data || size == 0) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+// The first SOF segment of a JPEG stream gives the frame's size; segments
+// before it are skipped by their lengths.
+PictureHeader JpegHeader(const uint8_t* data, size_t size) {
+  PictureHeader header;
+  size_t pos = 2;
+  while (pos + 4 <= size) {
+    if (data[pos] != 0xFF) return header;
+    const uint8_t marker = data[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    // Markers without a length.
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return header;  // end, or scan data before any frame
+    const size_t length = (size_t(data[pos + 2]) << 8) | data[pos + 3];
+    if (length < 2) return header;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || pos + 9 > size) return header;
+      header.height = (int(data[pos + 5]) << 8) | data[pos + 6];
+      header.width = (int(data[pos + 7]) << 8) | data[pos + 8];
+      header.format = PictureHeader::kJpeg;
+      return header;
+    }
+    pos += 2 + length;
+  }
+  return header;
+}
+
+bool WithinLimits(const PictureHeader& header, int maxWidth, int maxHeight) {
+  return header.format != PictureHeader::kNone && header.width >= 1 && header.height >= 1 &&
+         header.width <= maxWidth && header.height <= maxHeight &&
+         int64_t(header.width) * header.height <= Picture::kMaxOpenPixels;
+}
+
+// Decodes with the one loader the header names, never by guessing among
+// every loader installed; the result must have the size the header gave.
+PicturePtr Decode(const PictureHeader& header, const uint8_t* data, size_t size) {
   GError* err = nullptr;
+  GdkPixbufLoader* loader =
+      gdk_pixbuf_loader_new_with_type(header.format == PictureHeader::kPng ? "png" : "jpeg", &err);
+  if (err) g_error_free(err);
+  if (!loader) return nullptr;
+  err = nullptr;
   PicturePtr pic;
   if (gdk_pixbuf_loader_write(loader, data, size, &err) && gdk_pixbuf_loader_close(loader, &err)) {
-    pic = FromPixbuf(gdk_pixbuf_loader_get_pixbuf(loader));
+    GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pb && gdk_pixbuf_get_width(pb) == header.width && gdk_pixbuf_get_height(pb) == header.height)
+      pic = FromPixbuf(pb);
   } else {
     gdk_pixbuf_loader_close(loader, nullptr);
   }
   if (err) g_error_free(err);
   g_object_unref(loader);
   return pic;
+}
+
+// The first bytes of a file: enough for any header the game's files have.
+std::optional<std::string> ReadHead(const std::filesystem::path& path, size_t most) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string head(most, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(most));
+  if (in.bad()) return std::nullopt;
+  head.resize(static_cast<size_t>(in.gcount()));
+  return head;
+}
+
+constexpr size_t kHeaderBytes = 256 * 1024;
+
+}  // namespace
+
+PictureHeader Picture::ReadHeader(const uint8_t* data, size_t size) {
+  static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PictureHeader header;
+  if (!data) return header;
+  if (size >= 24 && std::memcmp(data, kPngSignature, 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+    const uint32_t w = BigEndian32(data + 16), h = BigEndian32(data + 20);
+    if (w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide)) return header;
+    header.format = PictureHeader::kPng;
+    header.width = static_cast<int>(w);
+    header.height = static_cast<int>(h);
+    return header;
+  }
+  if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return JpegHeader(data, size);
+  return header;
+}
+
+PictureHeader Picture::ReadHeader(const std::filesystem::path& path) {
+  std::optional<std::string> head = ReadHead(path, kHeaderBytes);
+  if (!head) return {};
+  return ReadHeader(reinterpret_cast<const uint8_t*>(head->data()), head->size());
+}
+
+PicturePtr Picture::Open(const std::filesystem::path& path) { return Open(path, kMaxOpenSide, kMaxOpenSide, false); }
+
+PicturePtr Picture::OpenSized(const std::filesystem::path& path, int width, int height) {
+  return Open(path, width, height, true);
+}
+
+PicturePtr Picture::Open(const std::filesystem::path& path, int width, int height, bool exact) {
+  // The header first: a file of another format or size costs no decoding.
+  const PictureHeader header = ReadHeader(path);
+  if (!WithinLimits(header, width, height)) return nullptr;
+  if (exact && (header.width != width || header.height != height)) return nullptr;
+  // No PNG or JPEG of that size is longer than this (stored, unfiltered
+  // rows take about four bytes a pixel): a longer file is not read at all.
+  std::error_code ec;
+  const uintmax_t length = std::filesystem::file_size(path, ec);
+  if (ec || length > uintmax_t(header.width) * uintmax_t(header.height) * 8 + (1u << 20)) return nullptr;
+  std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes) return nullptr;
+  // The file may have changed since its header was read.
+  if (ReadHeader(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()) != header) return nullptr;
+  return Decode(header, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+}
+
+PicturePtr Picture::DecodeImage(const uint8_t* data, size_t size) {
+  if (!data || size == 0) return nullptr;
+  const PictureHeader header = ReadHeader(data, size);
+  if (!WithinLimits(header, kMaxOpenSide, kMaxOpenSide)) return nullptr;
+  return Decode(header, data, size);
 }
 
 std::vector<uint8_t> Picture::EncodePNG() const {

@@ -17,6 +17,15 @@ class Picture;
 class RGBSurface;
 using PicturePtr = std::shared_ptr<Picture>;
 
+// What a picture file's header says, read before any pixel is decoded.
+struct PictureHeader {
+  enum Format { kNone, kPng, kJpeg };
+  Format format = kNone;  // kNone: not a PNG or JPEG stream the game reads
+  int width = 0;
+  int height = 0;
+  bool operator==(const PictureHeader&) const = default;
+};
+
 // Pixels are 0x00RRGGBB in native byte order, rows Stride() bytes apart.
 // A new picture is opaque white. The mask, when there is one, is an ordinary
 // grey picture of the same size: black opaque, white transparent.
@@ -31,13 +40,28 @@ class Picture : public std::enable_shared_from_this<Picture> {
   // A picture whose pixels the caller owns elsewhere is never made; every
   // picture owns its buffer.
 
-  // Reads PNG or JPEG. No picture for a missing or unreadable file.
+  // The largest picture read from a file: more than any board, layer,
+  // thumbnail or artwork of the game.
+  static constexpr int kMaxOpenSide = 8192;
+  static constexpr int64_t kMaxOpenPixels = int64_t(1) << 26;
+
+  // Reads PNG or JPEG, the only formats the game writes and ships; any other
+  // format is refused unread, and so is a picture whose header gives a side
+  // above kMaxOpenSide or more than kMaxOpenPixels, before it is decoded.
+  // No picture for a missing or unreadable file.
   static PicturePtr Open(const std::filesystem::path& path);
+  // The same, for a file that must hold a picture of exactly width x height
+  // (a cache file): any other size is refused from the header.
+  static PicturePtr OpenSized(const std::filesystem::path& path, int width, int height);
+  // The format and size a PNG or JPEG header gives; kNone for anything else.
+  static PictureHeader ReadHeader(const uint8_t* data, size_t size);
+  static PictureHeader ReadHeader(const std::filesystem::path& path);
   // Writes PNG (the mask becomes alpha) with a fast compression level,
   // atomically. False on failure.
   bool Save(const std::filesystem::path& path) const;
   // PNG bytes of the picture; empty on failure.
   std::vector<uint8_t> EncodePNG() const;
+  // Decodes PNG or JPEG bytes within the same limits as Open.
   static PicturePtr DecodeImage(const uint8_t* data, size_t size);
 
   ~Picture();
@@ -80,6 +104,7 @@ class Picture : public std::enable_shared_from_this<Picture> {
 
  private:
   Picture(int width, int height, cairo_surface_t* surface);
+  static PicturePtr Open(const std::filesystem::path& path, int width, int height, bool exact);
   void SyncForCairo() const;
   friend class Graphics;
   friend class RGBSurface;

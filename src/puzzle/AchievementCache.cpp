@@ -136,7 +136,8 @@ fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& text, 
   std::error_code ec;
   if (!folder.empty()) {
     CacheFileWriter::WaitFor(folder / name);
-    if (fs::is_regular_file(folder / name, ec)) picture = fw::Picture::Open(folder / name);
+    // A file of another size is treated as missing and drawn again.
+    if (fs::is_regular_file(folder / name, ec)) picture = fw::Picture::OpenSized(folder / name, size, size);
   }
 
   const std::string hash = DesignHash(text);

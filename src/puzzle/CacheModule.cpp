@@ -1,6 +1,8 @@
 #include "puzzle/CacheModule.h"
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -96,8 +98,15 @@ void IntegerArray::FromString(std::string_view text) {
 fs::path getCacheFolder(bool create) {
   fs::path folder = fw::CacheFolder();
   if (create && !folder.empty()) {
+    // A folder that could not be made or written is tried once per run; the
+    // game then goes on without the file cache.
+    if (folder == unwritableCacheFolder) return {};
     std::error_code ec;
     if (!fs::exists(folder, ec)) fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+      unwritableCacheFolder = folder;
+      return {};
+    }
   }
   return folder;
 }
@@ -132,19 +141,38 @@ void MultiKeys_Load() {
   std::optional<std::string> bytes = fw::ReadFile(file);
   if (!bytes) return;
   list.AddData(*bytes);
+  // Widths recorded before the index was read (a puzzle drawn before the
+  // load) join the stored ones of their key.
+  const size_t recordedBefore = sMultiKey.size();
   for (int32_t i = 0; i <= list.BinUbound(); ++i) {
-    sMultiKey.push_back(list.GetItemKey(i));
-    sMultiKeyResolutionList.emplace_back(std::string_view(list.GetItem(i)));
+    const std::string key = list.GetItemKey(i);
+    IntegerArray widths{std::string_view(list.GetItem(i))};
+    const int known = FindMultiKey(key);
+    if (known >= 0 && static_cast<size_t>(known) < recordedBefore) {
+      std::vector<int32_t>& merged = sMultiKeyResolutionList[known].item;
+      for (int32_t width : widths.item)
+        if (std::find(merged.begin(), merged.end(), width) == merged.end()) merged.push_back(width);
+      std::sort(merged.begin(), merged.end());
+      continue;
+    }
+    sMultiKey.push_back(key);
+    sMultiKeyResolutionList.push_back(std::move(widths));
   }
 }
 
 void MultiKeys_Store(bool atQuit) {
   if (multiKeysSaved && !(atQuit && multiKeysWriteFailed)) return;
+  // The stored index is read before anything replaces it, so a store that
+  // comes before the load never writes an empty index over it.
+  MultiKeys_Load();
   // Marked saved before the attempt: a folder that cannot be written is not
   // tried again at every new puzzle, only after a change or at quit.
   multiKeysSaved = true;
   KeyList list = KeyList::Binary();
   for (size_t i = 0; i < sMultiKey.size(); ++i) list.AddItem(sMultiKey[i], sMultiKeyResolutionList[i].ToString());
+  // This is such an attempt: a folder found unwritable is tried once more,
+  // and a success lets the picture files be written again.
+  unwritableCacheFolder.clear();
   const fs::path folder = getCacheFolder(true);
   multiKeysWriteFailed = folder.empty() || !fw::WriteFileAtomic(folder / kIndexFileName, list.GetData());
 }

@@ -38,9 +38,15 @@ inline bool multiKeysSaved = false;
 // quit, not at every store (every new puzzle stores).
 inline bool multiKeysWriteFailed = false;
 
+// A cache folder that could not be made or written; picture files are not
+// tried there again, only the index store (after a change, or at quit) tries
+// it once more (empty while none failed).
+inline std::filesystem::path unwritableCacheFolder;
+
 // $XDG_CACHE_HOME/<app id> (default ~/.cache/<app id>), whether or not it
 // exists; empty when there is no home to put it in. With create, a missing
-// folder is made.
+// folder is made; when it cannot be made or written the result is empty, and
+// stays so without another attempt until the index store tries it again.
 std::filesystem::path getCacheFolder(bool create);
 
 // Deletes our own cache folder with everything in it: files first, then the
@@ -56,12 +62,15 @@ int32_t deleteEntireFolder(const std::filesystem::path& folder, bool continueOnE
 bool isOwnCacheFolder(const std::filesystem::path& folder, const std::filesystem::path& cacheFolder,
                       std::string_view appId);
 
-// Reads "cache.db" into the index, once per process.
+// Reads "cache.db" into the index, once per process. Call it at start-up,
+// before any puzzle is drawn; widths recorded before it are kept and join
+// the stored widths of their key.
 void MultiKeys_Load();
 // Writes the index to "cache.db" when it changed since the last write
 // (always at the first call of a run); the file is replaced atomically. A
 // failed write is tried again after the next change, or by the store at quit
 // (atQuit) even without one.
+// The stored index is loaded first when that has not happened yet.
 void MultiKeys_Store(bool atQuit = false);
 
 // Which stored width serves a request for `wanted` pixels: res is the

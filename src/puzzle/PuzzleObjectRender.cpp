@@ -461,6 +461,7 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
   if (UseGlobalCache) return AchievementManager::Cache_Lookup(sized);
 
   std::string fileKey = sized;
+  int32_t fileWidth = width;
   bool largerInUse = false;
   int i = FindKey(sCacheKey, sized);
   if (i < 0) {
@@ -470,6 +471,7 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
     if (width < res && !exact) {
       largerInUse = true;
       fileKey = key + " " + fw::Str(static_cast<int64_t>(res));
+      fileWidth = res;
       i = FindKey(sCacheKey, fileKey);
     }
   }
@@ -490,7 +492,8 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
   const fs::path file = folder / (fileKey + ".dat");
   CacheFileWriter::WaitFor(file);
   if (!fs::is_regular_file(file, ec)) return nullptr;
-  fw::PicturePtr opened = fw::Picture::Open(file);
+  // A file of another size than its name gives is treated as missing.
+  fw::PicturePtr opened = fw::Picture::OpenSized(file, fileWidth, fileWidth);
   if (!opened) return nullptr;
   if (keepAlpha) {
     sCacheKey.push_back(sized);

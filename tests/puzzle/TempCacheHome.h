@@ -39,6 +39,7 @@ class TempCacheHome {
     CacheModule::bLoadedCache = false;
     CacheModule::multiKeysSaved = false;
     CacheModule::multiKeysWriteFailed = false;
+    CacheModule::unwritableCacheFolder.clear();
   }
 
  private:

@@ -113,6 +113,53 @@ TEST_F(CacheModuleTest, FailedWriteIsTriedAgainAfterAChangeOrAtQuit) {
   EXPECT_FALSE(fs::exists(IndexFile()));
 }
 
+// Picture files are not tried at every layer in a folder that cannot be
+// written; the index store, after a change, tries it again.
+TEST_F(CacheModuleTest, AnUnwritableFolderIsNotTriedForEveryPicture) {
+  WriteText(home_.CacheFolder(), "in the way");
+  multiKey_addResolution("1 2 0", 800);
+  MultiKeys_Store();
+  EXPECT_TRUE(multiKeysWriteFailed);
+  EXPECT_TRUE(getCacheFolder(true).empty());
+
+  fs::remove(home_.CacheFolder());
+  EXPECT_TRUE(getCacheFolder(true).empty());
+  EXPECT_FALSE(fs::exists(home_.CacheFolder())) << "tried again";
+  EXPECT_EQ(getCacheFolder(false), home_.CacheFolder());
+  MultiKeys_Store();
+  EXPECT_FALSE(fs::exists(home_.CacheFolder()));
+
+  multiKey_addResolution("1 2 0", 400);
+  MultiKeys_Store();
+  EXPECT_EQ(fw::ReadFile(IndexFile()), std::string("\x01\x05" "1 2 0" "\x07" "400,800"));
+  EXPECT_EQ(getCacheFolder(true), home_.CacheFolder());
+}
+
+TEST_F(CacheModuleTest, AStoreBeforeTheLoadKeepsTheStoredIndex) {
+  const std::string stored("\x01\x05" "1 3 0" "\x07" "400,800" "\x05" "gloss" "\x03" "800", 25);
+  // The first cache clearing of a run that has not read the index yet.
+  WriteText(IndexFile(), stored);
+  MultiKeys_Store();
+  EXPECT_EQ(fw::ReadFile(IndexFile()), stored);
+  ASSERT_EQ(sMultiKey, (std::vector<std::string>{"1 3 0", "gloss"}));
+
+  // A width recorded before the load joins the stored widths of its key.
+  TempCacheHome::ResetIndex();
+  multiKey_addResolution("gloss", 600);
+  multiKey_addResolution("2 20", 400);
+  MultiKeys_Store();
+  EXPECT_EQ(fw::ReadFile(IndexFile()), std::string("\x01\x05" "gloss" "\x07" "600,800" "\x04" "2 20" "\x03" "400"
+                                                   "\x05" "1 3 0" "\x07" "400,800"));
+
+  // Loaded at start-up as the game does: a later store writes the same index.
+  TempCacheHome::ResetIndex();
+  MultiKeys_Load();
+  fs::remove(IndexFile());
+  MultiKeys_Store();
+  EXPECT_EQ(fw::ReadFile(IndexFile()), std::string("\x01\x05" "gloss" "\x07" "600,800" "\x04" "2 20" "\x03" "400"
+                                                   "\x05" "1 3 0" "\x07" "400,800"));
+}
+
 TEST_F(CacheModuleTest, LoadReadsTheIndexOncePerProcess) {
   WriteText(IndexFile(), std::string("\x01\x05" "1 3 0" "\x07" "800,400" "\x04" "2 20" "\x03" "400"));
   MultiKeys_Load();

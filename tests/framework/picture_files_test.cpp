@@ -1,0 +1,116 @@
+// Picture files are read only as PNG or JPEG, and their size is checked from
+// the header before anything is decoded: a tiny hostile file must not take
+// gigabytes, and a cache file of the wrong size reads as missing.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "framework/Files.h"
+#include "framework/Picture.h"
+
+namespace {
+
+using namespace fw;
+namespace fs = std::filesystem;
+
+fs::path Data(const std::string& name) { return fs::path(TESSORA_FRAMEWORK_DATA) / name; }
+
+class PictureFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "tessora-pictures-XXXXXX").string();
+    folder = ::mkdtemp(tmpl.data());
+  }
+  void TearDown() override { fs::remove_all(folder); }
+  fs::path folder;
+};
+
+// Growth of the peak resident memory, in MiB, while fn runs in a child
+// process (so a test that fails does not keep the memory).
+long PeakGrowthMiB(const std::function<void()>& fn) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    struct rusage before {}, after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    fn();
+    ::getrusage(RUSAGE_SELF, &after);
+    ::_exit(static_cast<int>(std::min<long>((after.ru_maxrss - before.ru_maxrss) / 1024, 250)));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+TEST_F(PictureFilesTest, OtherFormatsAndOversizeHeadersAreRefusedUndecoded) {
+  const char* files[] = {
+      "gif-20000.gif",         // 35 bytes declaring 20000 x 20000
+      "gif-60395-fuzzed.gif",  // 256 bytes declaring 60395 x 60395
+      "svg-16384.svg",         // 70 bytes drawing 16384 x 16384
+      "ico-fuzzed.ico",        // asks for a 1.7 GB allocation
+      "png-20000-header.png",  // a PNG whose header declares 20000 x 20000
+  };
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadFile(Data(name)).value_or("");
+    ASSERT_FALSE(bytes.empty());
+    long growth = PeakGrowthMiB([&] {
+      if (Picture::Open(Data(name)) || Picture::OpenSized(Data(name), 800, 800)) ::_exit(254);
+      if (Picture::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) ::_exit(254);
+    });
+    EXPECT_NE(growth, 254) << "a picture was made";
+    EXPECT_LT(growth, 32) << "MiB taken to refuse it";
+  }
+
+  // A JPEG header beyond the limit, and the header of a format never read.
+  const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x4E, 0x20, 0x4E, 0x20, 0x03};
+  EXPECT_EQ(Picture::ReadHeader(jpeg, sizeof jpeg), (PictureHeader{PictureHeader::kJpeg, 20000, 20000}));
+  EXPECT_EQ(Picture::DecodeImage(jpeg, sizeof jpeg), nullptr);
+  const unsigned char bmp[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0};
+  EXPECT_EQ(Picture::ReadHeader(bmp, sizeof bmp).format, PictureHeader::kNone);
+}
+
+TEST_F(PictureFilesTest, PngAndJpegOpenAndACacheFileMustHaveItsSize) {
+  auto small = Picture::Create(4, 4);
+  small->Surface().SetPixel(1, 2, 0x336699);
+  const fs::path png = folder / "1 3 0 800.dat";
+  ASSERT_TRUE(small->Save(png));
+  EXPECT_EQ(Picture::ReadHeader(png), (PictureHeader{PictureHeader::kPng, 4, 4}));
+  ASSERT_TRUE(Picture::Open(png));
+  EXPECT_EQ(Picture::Open(png)->Surface().Pixel(1, 2), 0x336699u);
+  EXPECT_TRUE(Picture::OpenSized(png, 4, 4));
+  EXPECT_EQ(Picture::OpenSized(png, 800, 800), nullptr);
+  EXPECT_EQ(Picture::OpenSized(png, 4, 5), nullptr);
+
+  // JPEG, the artwork's format.
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, false, 8, 30, 20);
+  gdk_pixbuf_fill(pb, 0x808080FF);
+  const fs::path jpeg = folder / "art.jpg";
+  ASSERT_TRUE(gdk_pixbuf_save(pb, jpeg.c_str(), "jpeg", nullptr, nullptr));
+  g_object_unref(pb);
+  EXPECT_EQ(Picture::ReadHeader(jpeg), (PictureHeader{PictureHeader::kJpeg, 30, 20}));
+  auto art = Picture::Open(jpeg);
+  ASSERT_TRUE(art);
+  EXPECT_EQ(art->Width(), 30);
+  EXPECT_EQ(art->Height(), 20);
+
+  // A small header followed by far more bytes than such a picture can take.
+  std::string padded = ReadFile(png).value_or("");
+  padded += std::string(2 << 20, '\0');
+  std::ofstream(folder / "padded.dat", std::ios::binary) << padded;
+  EXPECT_EQ(Picture::Open(folder / "padded.dat"), nullptr);
+
+  // Cut short, and a missing file.
+  const std::string whole = ReadFile(png).value_or("");
+  std::ofstream(folder / "cut.dat", std::ios::binary) << whole.substr(0, whole.size() / 2);
+  EXPECT_EQ(Picture::Open(folder / "cut.dat"), nullptr);
+  EXPECT_EQ(Picture::Open(folder / "missing.dat"), nullptr);
+}
+
+}  // namespace
