@@ -33,6 +33,7 @@ bench: build
 	$(BUILD)/bin/tessora_bench --benchmark_format=json --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	bash bench/scripts/startup_time.sh $(BUILD) 5 $(BUILD)/startup_time.json
 	for b in $(BUILD)/bin/tessora_game_*_bench; do [ -x "$$b" ] && "$$b" --benchmark_out=$(BUILD)/$$(basename $$b).json --benchmark_out_format=json; done
+	$(BUILD)/bin/tessora_records_bench --benchmark_format=json --benchmark_out=$(BUILD)/records_bench.json --benchmark_out_format=json
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

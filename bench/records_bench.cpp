@@ -1,0 +1,162 @@
+// Reading costs of the stored records and the refusal of hostile picture
+// files:
+// - BM_ReadList: walking a stored list of n entries (linear: see the
+//   complexity fit in the output);
+// - BM_LoadScores / BM_SetUnlockList: the two record readers on lists of 1,
+//   4 and 10 MiB (the highscore reader stops at its cap, the solved-level
+//   reader keeps one entry per level key);
+// - BM_PreferencesLoadLargest: start-up reading of the largest preferences
+//   file a player can produce (4001 games, every level solved);
+// - BM_OpenHostilePicture: Picture::Open of the damaged picture files, with
+//   the growth of the process's peak memory as a counter.
+//
+// Every run works in temporary settings and cache folders.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/Files.h"
+#include "framework/Picture.h"
+#include "puzzle/KeyList.h"
+#include "puzzle/PuzzleObject.h"
+#include "records/AchievementManager.h"
+#include "records/HighscoreManager.h"
+#include "records/LevelManager.h"
+#include "records/Preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::Picture;
+
+fs::path gHome;
+
+std::string GameText(int32_t ticks, const std::string& key) {
+  PuzzleObject puzzle;
+  LevelManager::SetFromKey(puzzle, key);
+  puzzle.GameTime = ticks;
+  return puzzle.ToString();
+}
+
+std::string ScoreEntry(int32_t ticks) {
+  KeyList entry = KeyList::Binary();
+  entry.AddItem("n", "-");
+  entry.AddItem("d", GameText(ticks, "3 20 1 T"));
+  return entry.GetData();
+}
+
+std::string LevelEntry(const std::string& key) {
+  KeyList entry = KeyList::Binary();
+  entry.AddItem("k", key);
+  entry.AddItem("d", GameText(600, key));
+  return entry.GetData();
+}
+
+std::vector<std::string> AllLevelKeys() {
+  std::vector<std::string> keys;
+  for (int s1 : {2, 3, 4, 5})
+    for (int s2 : {2, 3, 4, 5, 20, 30, 40, 50})
+      for (int ct : {0, 1, 2})
+        for (const char* wr : {"T", "F"})
+          keys.push_back(std::to_string(s1) + " " + std::to_string(s2) + " " + std::to_string(ct) + " " + wr);
+  return keys;
+}
+
+// A list of about `bytes` bytes made of copies of one entry under a key.
+std::string ListOf(const std::string& key, const std::string& entry, size_t bytes) {
+  KeyList list = KeyList::Binary();
+  for (size_t size = 0; size < bytes; size += entry.size() + key.size() + 2) list.AddItem(key, entry);
+  return list.GetData();
+}
+
+void BM_ReadList(benchmark::State& state) {
+  const std::string list = ListOf("e", ScoreEntry(600), static_cast<size_t>(state.range(0)) << 20);
+  int64_t entries = 0;
+  for (auto _ : state) {
+    KeyListReader reader(list);
+    std::string_view key, value;
+    entries = 0;
+    while (reader.Next(key, value)) ++entries;
+    benchmark::DoNotOptimize(entries);
+  }
+  state.SetComplexityN(static_cast<int64_t>(list.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.size()));
+  state.counters["entries"] = static_cast<double>(entries);
+}
+
+void BM_LoadScores(benchmark::State& state) {
+  const std::string list = ListOf("e", ScoreEntry(600), static_cast<size_t>(state.range(0)) << 20);
+  for (auto _ : state) HighscoreManager::LoadScores(list, true);
+  state.counters["games"] = static_cast<double>(HighscoreManager::Score.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.size()));
+}
+
+void BM_SetUnlockList(benchmark::State& state) {
+  const std::string list = ListOf("", LevelEntry("3 20 1 T"), static_cast<size_t>(state.range(0)) << 20);
+  for (auto _ : state) AchievementManager::SetUnlockList(list);
+  state.counters["levels"] = static_cast<double>(AchievementManager::sKey.size());
+  state.SetComplexityN(static_cast<int64_t>(list.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.size()));
+}
+
+void BM_PreferencesLoadLargest(benchmark::State& state) {
+  HighscoreManager::Score.clear();
+  HighscoreManager::ScoreName.clear();
+  HighscoreManager::ScoreData.clear();
+  HighscoreManager::ScoreNew.clear();
+  for (int i = 0; i < HighscoreManager::kMaxStoredScores; ++i) {
+    HighscoreManager::ScoreName.push_back("-");
+    HighscoreManager::ScoreData.push_back(GameText(600 + i, "3 20 1 T"));
+    HighscoreManager::Score.push_back(600 + i);
+  }
+  AchievementManager::sKey.clear();
+  AchievementManager::sKeyData.clear();
+  for (const std::string& key : AllLevelKeys()) AchievementManager::AddUnlocked(key, GameText(600, key));
+  Preferences::GameWindowState = std::string(4096, 'x');
+  Preferences::Save();
+  const auto size = fs::file_size(Preferences::GetPrefFile(false));
+  for (auto _ : state) Preferences::Load();
+  state.counters["file_bytes"] = static_cast<double>(size);
+  state.counters["games"] = static_cast<double>(HighscoreManager::Score.size());
+  state.counters["levels"] = static_cast<double>(AchievementManager::sKey.size());
+}
+
+const char* const kHostilePictures[] = {"gif-20000.gif", "gif-60395-fuzzed.gif", "svg-16384.svg", "ico-fuzzed.ico",
+                                        "png-20000-header.png"};
+
+void BM_OpenHostilePicture(benchmark::State& state) {
+  const char* name = kHostilePictures[state.range(0)];
+  const fs::path file = fs::path(TESSORA_PICTURE_DATA) / name;
+  struct rusage before {}, after {};
+  ::getrusage(RUSAGE_SELF, &before);
+  bool opened = false;
+  for (auto _ : state) opened = Picture::Open(file) != nullptr;
+  ::getrusage(RUSAGE_SELF, &after);
+  state.SetLabel(name);
+  state.counters["opened"] = opened ? 1 : 0;
+  state.counters["peak_rss_growth_MiB"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScores)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUnlockList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreferencesLoadLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenHostilePicture)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  std::string pattern = (fs::temp_directory_path() / "tessora-records-bench-XXXXXX").string();
+  gHome = ::mkdtemp(pattern.data());
+  setenv("XDG_CONFIG_HOME", (gHome / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (gHome / "cache").c_str(), 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(gHome, ec);
+  return 0;
+}
