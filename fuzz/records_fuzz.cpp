@@ -1,0 +1,40 @@
+// The highscore and solved-level readers from any bytes: what they load is
+// saved and loaded again unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "framework/Notifier.h"
+#include "records/AchievementManager.h"
+#include "records/HighscoreManager.h"
+
+namespace {
+
+class Quiet : public fw::Notifier {
+ public:
+  void MessageBox(const std::string&) override {}
+  void Beep() override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Quiet quiet;
+  fw::SetNotifier(&quiet);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+  HighscoreManager::LoadScores(bytes, true);
+  const auto names = HighscoreManager::ScoreName;
+  const auto texts = HighscoreManager::ScoreData;
+  HighscoreManager::LoadScores(HighscoreManager::SaveScores(), true);
+  if (HighscoreManager::ScoreName != names || HighscoreManager::ScoreData != texts) std::abort();
+
+  AchievementManager::sKey.clear();
+  AchievementManager::sKeyData.clear();
+  AchievementManager::SetUnlockList(bytes);
+  const auto keys = AchievementManager::sKey;
+  const auto games = AchievementManager::sKeyData;
+  AchievementManager::SetUnlockList(AchievementManager::GetUnlockedList());
+  if (AchievementManager::sKey != keys || AchievementManager::sKeyData != games) std::abort();
+  return 0;
+}
