@@ -38,7 +38,7 @@ bool IsNumber(const std::string& s) {
 
 // The first byte of a key list the game can read: a width code of the
 // binary form, or the "<" of the tag text form.
-bool ReadableKeyListStart(const std::string& data) {
+bool ReadableKeyListStart(std::string_view data) {
   if (data.empty()) return false;
   const unsigned char first = static_cast<unsigned char>(data[0]);
   return first == 1 || first == 2 || first == 4 || first == '<';
@@ -65,15 +65,12 @@ bool IsPlayablePuzzleText(const std::string& puzzleText) {
 std::string PlayableHighscoreEntries(const std::string& data) {
   // Neither the binary form nor the tag text: the reader's own message stays.
   if (!ReadableKeyListStart(data)) return data;
-  KeyList outer;
-  outer.RemoveItemsAsFound = true;
-  outer.AddData(data);
+  // Entries taken one by one straight from the data: linear however long
+  // the file is.
+  KeyListReader outer(data);
   KeyList kept = KeyList::Binary();
-  for (int32_t taken = 0; taken < HighscoreManager::kMaxStoredScores; ++taken) {
-    bool found = false;
-    std::string value = outer.GetItem("e", found);
-    if (!found) break;
-    outer.ReduceBuffer();
+  std::string_view value;
+  for (int32_t taken = 0; taken < HighscoreManager::kMaxStoredScores && outer.Take("e", value); ++taken) {
     if (!ReadableKeyListStart(value)) continue;
     KeyList entry;
     entry.AddData(value);

@@ -222,8 +222,8 @@ uint32_t BigEndian32(const uint8_t* p) {
 }
 
 // The first SOF segment of a JPEG stream gives the frame's size; segments
-// before it are skipped by their lengths.
-PictureHeader JpegHeader(const uint8_t* data, size_t size) {
+// before it are skipped by their lengths. framePos: where that segment is.
+PictureHeader JpegHeader(const uint8_t* data, size_t size, size_t* framePos = nullptr) {
   PictureHeader header;
   size_t pos = 2;
   while (pos + 4 <= size) {
@@ -247,6 +247,7 @@ PictureHeader JpegHeader(const uint8_t* data, size_t size) {
       header.height = (int(data[pos + 5]) << 8) | data[pos + 6];
       header.width = (int(data[pos + 7]) << 8) | data[pos + 8];
       header.format = PictureHeader::kJpeg;
+      if (framePos) *framePos = pos;
       return header;
     }
     pos += 2 + length;
@@ -260,9 +261,25 @@ bool WithinLimits(const PictureHeader& header, int maxWidth, int maxHeight) {
          int64_t(header.width) * header.height <= Picture::kMaxOpenPixels;
 }
 
+// A stream cut short decodes into a partly grey picture without an error
+// from the incremental loader; a whole one carries its end marker (PNG: the
+// IEND chunk; JPEG: the end-of-image marker after the frame header).
+bool HasEndMarker(const PictureHeader& header, const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (header.format == PictureHeader::kPng) {
+    static const char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', '\xAE', '\x42', '\x60', '\x82'};
+    return bytes.rfind(std::string_view(kIend, sizeof kIend)) != std::string_view::npos;
+  }
+  size_t framePos = 0;
+  JpegHeader(data, size, &framePos);
+  const size_t end = bytes.rfind("\xFF\xD9");
+  return end != std::string_view::npos && end > framePos;
+}
+
 // Decodes with the one loader the header names, never by guessing among
 // every loader installed; the result must have the size the header gave.
 PicturePtr Decode(const PictureHeader& header, const uint8_t* data, size_t size) {
+  if (!HasEndMarker(header, data, size)) return nullptr;
   GError* err = nullptr;
   GdkPixbufLoader* loader =
       gdk_pixbuf_loader_new_with_type(header.format == PictureHeader::kPng ? "png" : "jpeg", &err);

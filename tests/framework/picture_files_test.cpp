@@ -106,10 +106,15 @@ TEST_F(PictureFilesTest, PngAndJpegOpenAndACacheFileMustHaveItsSize) {
   std::ofstream(folder / "padded.dat", std::ios::binary) << padded;
   EXPECT_EQ(Picture::Open(folder / "padded.dat"), nullptr);
 
-  // Cut short, and a missing file.
-  const std::string whole = ReadFile(png).value_or("");
-  std::ofstream(folder / "cut.dat", std::ios::binary) << whole.substr(0, whole.size() / 2);
-  EXPECT_EQ(Picture::Open(folder / "cut.dat"), nullptr);
+  // Cut short (the loader would give a partly grey picture), and a missing
+  // file.
+  for (const fs::path& file : {png, jpeg}) {
+    const std::string whole = ReadFile(file).value_or("");
+    const std::string cut = whole.substr(0, whole.size() - 20);
+    std::ofstream(folder / "cut.dat", std::ios::binary | std::ios::trunc) << cut;
+    EXPECT_EQ(Picture::Open(folder / "cut.dat"), nullptr) << file;
+    EXPECT_EQ(Picture::DecodeImage(reinterpret_cast<const uint8_t*>(cut.data()), cut.size()), nullptr) << file;
+  }
   EXPECT_EQ(Picture::Open(folder / "missing.dat"), nullptr);
 }
 
