@@ -330,3 +330,109 @@ TEST(KeyListTextForm, DetectionFallsBackToBinary) {
     EXPECT_EQ(Pairs(list), c.pairs);
   }
 }
+
+// A list this game wrote starts with its width code and is read as binary
+// whatever tags its keys and values hold; data starting with a tag is still
+// taken for the text form.
+TEST(KeyListReading, AWidthCodeFirstIsNeverTheTextForm) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {
+      {"puzzle text in the text form", {{"n", "amy"}, {"d", "<tm>120</tm>"}}},
+      {"tagged name", {{"n", "<i>Ann</i>"}}},
+      {"tags as keys", {{"<e>", "</e>"}, {"<n>", "x"}}},
+      {"a closing tag only", {{"d", "</d>"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyList out = KeyList::Binary();
+    for (const auto& [k, v] : c.pairs) out.AddItem(k, v);
+    const std::string data = out.GetData();
+    EXPECT_FALSE(KeyList::IsTextFormData(data));
+    KeyList in;
+    in.AddData(data);
+    EXPECT_TRUE(in.BinaryFormat);
+    EXPECT_TRUE(in.ParsedWhole());
+    ASSERT_EQ(in.ItemCount(), static_cast<int32_t>(c.pairs.size()));
+    for (size_t i = 0; i < c.pairs.size(); ++i) {
+      EXPECT_EQ(in.GetItemKey(static_cast<int32_t>(i)), c.pairs[i].first);
+      EXPECT_EQ(in.GetItem(static_cast<int32_t>(i)), c.pairs[i].second);
+    }
+  }
+  EXPECT_TRUE(KeyList::IsTextFormData("<e><n>bob</n></e>"));
+  KeyList text;
+  text.AddData("<e><n>bob</n></e>");
+  EXPECT_FALSE(text.BinaryFormat);
+  EXPECT_EQ(text.GetItem("n"), "bob");
+}
+
+TEST(KeyListReading, RandomListsComeBackWholeThroughBothReaders) {
+  uint32_t seed = 2026;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  const std::string alphabet("<>/e\x01\x02\x04\0 ", 9);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::pair<std::string, std::string>> pairs(next() % 6);
+    for (auto& [k, v] : pairs) {
+      k.resize(next() % 8);
+      v.resize(round % 50 == 0 ? 70000 + next() % 10 : next() % 40);
+      for (char& ch : k) ch = alphabet[next() % alphabet.size()];
+      for (char& ch : v) ch = alphabet[next() % alphabet.size()];
+    }
+    KeyList out = KeyList::Binary();
+    for (const auto& [k, v] : pairs) out.AddItem(k, v);
+    const std::string data = out.GetData();
+    KeyList in;
+    in.AddData(data);
+    KeyListReader reader(data);
+    ASSERT_TRUE(in.ParsedWhole());
+    ASSERT_EQ(in.ItemCount(), static_cast<int32_t>(pairs.size()));
+    std::string_view key, value;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      EXPECT_EQ(in.GetItemKey(static_cast<int32_t>(i)), pairs[i].first);
+      EXPECT_EQ(in.GetItem(static_cast<int32_t>(i)), pairs[i].second);
+      ASSERT_TRUE(reader.Next(key, value));
+      EXPECT_EQ(key, pairs[i].first);
+      EXPECT_EQ(value, pairs[i].second);
+    }
+    EXPECT_FALSE(reader.Next(key, value));
+    EXPECT_TRUE(reader.AtWholeEnd());
+  }
+}
+
+// The sequential reader takes what a list that drops each pair it returns
+// would give, in both forms, and says where the data was not read whole.
+TEST(KeyListReading, SequentialReaderTakesPairsInOrder) {
+  KeyList out = KeyList::Binary();
+  out.AddItem("e", "1");
+  out.AddItem("x", "skip");
+  out.AddItem("E", "2");
+  const std::string data = out.GetData();
+  std::string_view value;
+  KeyListReader binary(data);
+  ASSERT_TRUE(binary.Take("e", value));
+  EXPECT_EQ(value, "1");
+  ASSERT_TRUE(binary.Take("e", value));
+  EXPECT_EQ(value, "2");
+  EXPECT_FALSE(binary.Take("e", value));
+  EXPECT_TRUE(binary.AtWholeEnd());
+
+  KeyListReader cut(std::string_view(data).substr(0, data.size() - 1));
+  EXPECT_TRUE(cut.Take("e", value));
+  EXPECT_FALSE(cut.Take("e", value));
+  EXPECT_FALSE(cut.AtWholeEnd());
+
+  KeyListReader text("<e>1</e><x>2</x><e>3</e>");
+  EXPECT_TRUE(text.IsTextForm());
+  ASSERT_TRUE(text.Take("e", value));
+  EXPECT_EQ(value, "1");
+  ASSERT_TRUE(text.Take("e", value));
+  EXPECT_EQ(value, "3");
+  EXPECT_FALSE(text.Take("e", value));
+
+  fw::RecordingNotifier notes;
+  KeyListReader bad("\x07zzz");
+  EXPECT_FALSE(bad.Take("e", value));
+  EXPECT_EQ(notes.messages, std::vector<std::string>{"Critical err: Input Format unknown: 7"});
+}

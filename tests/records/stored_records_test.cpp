@@ -215,7 +215,9 @@ TEST_F(StoredRecordsTest, UnreadableFileIsKeptAndTheNextEventReplacesTheBackup) 
   Preferences::Save();
   EXPECT_EQ(fw::ReadFile(BackupFile()).value_or("<missing>"), "\x01\x05Sound");
   EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 2);
+}
 
+TEST_F(StoredRecordsTest, FileThePlayerCannotReadIsKeptAndAReadOnlyFolderKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "mode 000 and read-only folders do not stop root";
   WritePrefs(PrefsWith({{"SoundVolume", "40"}}));
   fs::permissions(PrefFile(), fs::perms::none);
