@@ -30,7 +30,7 @@ uint64_t BoardSignature(const fw::PicturePtr& shot, const fw::Rect& content) {
 }
 
 // Waits until the board shows a picture other than the one before.
-bool BoardChangesFrom(uint64_t before, GameRun& run, const fw::Rect& content) {
+bool BoardChangesFrom(uint64_t before, const fw::Rect& content) {
   return WaitUntil([&] {
     // Let a slide or a fade end before comparing.
     fw::PicturePtr a = Screenshot();
@@ -39,7 +39,6 @@ bool BoardChangesFrom(uint64_t before, GameRun& run, const fw::Rect& content) {
     uint64_t sa = BoardSignature(a, content), sb = BoardSignature(b, content);
     return sa == sb && sa != before;
   });
-  (void)run;
 }
 
 uint64_t SettledBoard(const fw::Rect& content) {
@@ -88,7 +87,7 @@ TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
     first = SettledBoard(content);
     return Grey(PixelAt(Screenshot(), content.Left + 466, content.Top + 22)) > 0x20;
   }, 30s));
-  ASSERT_TRUE(WaitUntil([&] { return BoardChangesFrom(0, run, content); }, 30s));
+  ASSERT_TRUE(WaitUntil([&] { return BoardChangesFrom(0, content); }, 30s));
   first = SettledBoard(content);
 
   // File > New Game with the pointer.
@@ -97,12 +96,12 @@ TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
   ASSERT_TRUE(Xdotool({"click", "1"}));
   usleep(500000);
   ASSERT_TRUE(Xdotool({"key", "Down", "Return"}));
-  ASSERT_TRUE(BoardChangesFrom(first, run, content)) << "New Game from the menu brought no new puzzle";
+  ASSERT_TRUE(BoardChangesFrom(first, content)) << "New Game from the menu brought no new puzzle";
   uint64_t second = SettledBoard(content);
 
   // Ctrl+N.
   ASSERT_TRUE(run.Keys({"ctrl+n"}));
-  ASSERT_TRUE(BoardChangesFrom(second, run, content)) << "Ctrl+N brought no new puzzle";
+  ASSERT_TRUE(BoardChangesFrom(second, content)) << "Ctrl+N brought no new puzzle";
   uint64_t third = SettledBoard(content);
 
   // About Tessora (at the end of the Help menu, as Linux programs have it)
@@ -113,7 +112,7 @@ TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
     usleep(500000);
     ASSERT_TRUE(Xdotool({"key", "Up", "Return"}));
     if (round == 0) {
-      ASSERT_TRUE(BoardChangesFrom(third, run, content)) << "About did not cover the board";
+      ASSERT_TRUE(BoardChangesFrom(third, content)) << "About did not cover the board";
     } else {
       ASSERT_TRUE(WaitUntil([&] { return SettledBoard(content) == third; })) << "About again did not close it";
     }

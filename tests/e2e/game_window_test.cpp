@@ -11,7 +11,7 @@ namespace {
 using namespace e2e;
 
 // The first frame is on screen once the new-game button's pill shows.
-fw::PicturePtr WaitForFirstFrame(GameRun& run, const fw::Rect& content, int scale) {
+fw::PicturePtr WaitForFirstFrame(const fw::Rect& content, int scale) {
   fw::PicturePtr shot;
   WaitUntil([&] {
     shot = Screenshot();
@@ -35,7 +35,7 @@ TEST(GameWindowE2e, FirstFrameShowsBackdropBeamAndButtonsAtScaleOneAndTwo) {
     fw::Rect content = run.Content(471, scale);
     fw::PicturePtr shot;
     if (scale == 1) {
-      shot = WaitForFirstFrame(run, content, 1);
+      shot = WaitForFirstFrame(content, 1);
       // Backdrop: black at the top left, lighter towards the bottom.
       EXPECT_EQ(PixelAt(shot, content.Left + 5, content.Top + 100), 0x000000u);
       EXPECT_GE(Grey(PixelAt(shot, content.Left + 5, content.Top + 468)), 0x28);
