@@ -35,7 +35,7 @@ int32_t TimeRowBaseline(int32_t ratingBaseline, double detailHeight, double deta
 // Left edge of a row label that ends at the centre line c.
 int32_t LabelLeft(int32_t centre, double labelWidth);
 
-// The win phrase numbered 1 to 7 (other numbers read as 7 and 1; with
+// The win phrase numbered 1 to 7 (another number reads as 7; with
 // highscore everything but 1, 2 and 3 reads "Highscore!").
 std::string WinPhrase(int32_t number, bool highscore);
 // How many phrases a new choice draws from.

@@ -251,6 +251,31 @@ TEST_F(BoardDrawingTest, WinPhraseIsChosenOnceAndReadWithTheHighscoreFlag) {
   for (int i = 1; i <= 7; ++i) EXPECT_EQ(BoardVeil::WinPhrase(i, false), normal[i - 1]);
 }
 
+// While a hint runs its arrow lies between the board's centre and the
+// piece's slides, over the picture and under the frame.
+TEST_F(BoardDrawingTest, HintArrowIsDrawnWhileAHintRuns) {
+  winGame& w = StartPlain();
+  w.pPiecePuzzle->SetSlideHorizontal(20);
+  w.pPiecePuzzle->SetSlideVertical(20);
+  w.pBoardPuzzle->SetSlideHorizontal(60);
+  w.pBoardPuzzle->SetSlideVertical(50);
+  Surface plain(400, 400, 1);
+  w.DrawGameBoard(&plain.g(), false);
+  int whitePlain = 0;
+  for (int y = 150; y < 250; ++y)
+    for (int x = 150; x < 250; ++x) whitePlain += plain.Pixel(x, y) == 0xFFFFFFu;
+  w.tmrHandAnimation->SetMode(2);
+  Surface hint(400, 400, 1);
+  w.DrawGameBoard(&hint.g(), false);
+  w.tmrHandAnimation->SetMode(0);
+  int whiteHint = 0;
+  for (int y = 150; y < 250; ++y)
+    for (int x = 150; x < 250; ++x) whiteHint += hint.Pixel(x, y) == 0xFFFFFFu;
+  EXPECT_GT(whiteHint, whitePlain + 50);
+  EXPECT_GE(hint.Pixel(w.HintArrowX1, w.HintArrowY1) & 0xFF, 235u);
+  EXPECT_EQ(hint.Pixel(0, 100), 0xFFFFFFu);  // the frame
+}
+
 TEST_F(BoardDrawingTest, PieceShowsItsPictureFrameAndVeilWhenPaused) {
   winGame& w = StartPlain();
   Surface s(128, 128, 1);
