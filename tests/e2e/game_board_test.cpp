@@ -158,11 +158,21 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + 20) == 0xFFFFFFu; }));
   std::this_thread::sleep_for(500ms);
 
-  // The pause button starts the clock of a fresh puzzle.
+  // The pause button starts the clock of a fresh puzzle (a first click may
+  // only close the instructions shown at the first start): the info line
+  // then counts.
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
-  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(pause.Left + 15), std::to_string(pause.Top + 15), "click", "1"}));
-  std::this_thread::sleep_for(2500ms);
-  fw::PicturePtr running = Screenshot();
+  fw::PicturePtr running;
+  bool counting = false;
+  for (int attempt = 0; attempt < 3 && !counting; ++attempt) {
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(pause.Left + 15), std::to_string(pause.Top + 15), "click", "1"}));
+    std::this_thread::sleep_for(1000ms);
+    fw::PicturePtr first = Screenshot();
+    std::this_thread::sleep_for(2000ms);
+    running = Screenshot();
+    counting = MeanDifference(first, info, running, info) > 0;
+  }
+  ASSERT_TRUE(counting) << "the clock did not start";
   fw::Rect band{board.Left, board.Top + board.Height / 3, board.Width, board.Height / 3};
   int whiteRunning = WhitePixels(running, band);
 
