@@ -217,12 +217,16 @@ TEST_F(NewPuzzleTest, WhileTheLevelListIsShownTheRequestWaitsForIt) {
   ExpectFreshGame(w);
 }
 
-TEST_F(NewPuzzleTest, WhileTheInstructionsAreOpenTheSlideStillRuns) {
+// The overlay zooms away (20 ticks) first, then the slide runs.
+TEST_F(NewPuzzleTest, WhileTheInstructionsAreOpenTheyCloseBeforeTheSlide) {
   winGame& w = Start();
-  w.cInstructions->SetVisible(true);
+  ASSERT_TRUE(w.cInstructions->Visible());  // shown at the first start
+  int sounds = FlipSounds();
   int32_t ticks = TimedNewPuzzle(w, "");
-  EXPECT_GE(ticks, 15);
+  EXPECT_FALSE(w.cInstructions->Visible());
+  EXPECT_GE(ticks, 20 + 15);
   EXPECT_FALSE(w.bAnimating);
+  EXPECT_EQ(FlipSounds(), sounds + 1);
   ExpectFreshGame(w);
 }
 
