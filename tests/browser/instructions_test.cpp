@@ -163,7 +163,7 @@ TEST_F(InstructionsTest, ZoomGoesPassByPassBetweenButtonAndWindow) {
     const char* how;
     bool shift;
     int32_t duration;
-  } cases[] = {{"button", false, 20}, {"button", true, 120}, {"menu", false, 20}};
+  } cases[] = {{"button", false, 20}, {"button", true, 120}, {"menu", false, 20}, {"key", true, 120}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.how << " shift " << c.shift);
     hb.SetModifiers(fw::Modifiers{.Shift = c.shift});
@@ -172,6 +172,9 @@ TEST_F(InstructionsTest, ZoomGoesPassByPassBetweenButtonAndWindow) {
       const int frames = hb.FrameCount(w);
       if (std::string(c.how) == "menu") {
         hl::ChooseMenuItem("FileAbout");
+      } else if (std::string(c.how) == "key") {
+        hl::SendKey(w, "I", fw::Modifiers{.Shift = true});
+        hb.Advance(100);  // "i" pushes the info button, which acts 100 ms later
       } else {
         const fw::Rect b = Centre(w.btnInfo);
         hl::SendClick(w, b.Left, b.Top);
@@ -186,6 +189,8 @@ TEST_F(InstructionsTest, ZoomGoesPassByPassBetweenButtonAndWindow) {
       ZoomRecorder rec(w);
       if (std::string(c.how) == "menu") {
         hl::ChooseMenuItem("FileAbout");
+      } else if (std::string(c.how) == "key") {
+        hl::SendKey(w, "x", fw::Modifiers{.Shift = true});  // any key closes it
       } else {
         hl::SendClick(w, 200, 300);  // anywhere on the overlay
       }
