@@ -59,12 +59,17 @@ OverlayWindow& Window() {
 }
 
 // One pass of the zoom between a third and two thirds of the way, opening
-// (the overlay grows) or closing (it shrinks and uncovers the window).
+// (the overlay grows) or closing (it shrinks and uncovers the window): the
+// overlay moved and the window's changed areas painted. With present 1 the
+// pass also goes through UpdateNow, whose headless frame recorder copies the
+// whole window into a new picture (a cost of the test backend, not of the
+// game; the real backend hands the painted surface to the display).
 void BM_InstructionsZoomStep(benchmark::State& state) {
   OverlayWindow& o = Window();
   winGame& w = *o.w;
   o.Size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const bool opening = state.range(2) != 0;
+  const bool present = state.range(3) != 0;
   w.BuildInstructionsImage(w.RetinaMultiple() * (w.Height() + 10));
   w.cInstructions->SetVisible(true);
   w.bAnimating = true;
@@ -76,7 +81,11 @@ void BM_InstructionsZoomStep(benchmark::State& state) {
     const double p = opening ? 1.0 / 3 + step : 2.0 / 3 - step;
     const fw::Rect r = InstructionsZoomRect(p, w.Width(), w.Height(), button);
     w.cInstructions->SetBounds(r.Left, r.Top, r.Width, r.Height);
-    w.UpdateNow();
+    if (present) {
+      w.UpdateNow();
+    } else {
+      w.RenderPending();
+    }
   }
   w.bAnimating = false;
   w.cInstructions->Opaque = false;
@@ -85,11 +94,13 @@ void BM_InstructionsZoomStep(benchmark::State& state) {
   o.hb.Advance(100);
 }
 BENCHMARK(BM_InstructionsZoomStep)
-    ->ArgNames({"width", "height", "opening"})
-    ->Args({587, 471, 1})
-    ->Args({587, 471, 0})
-    ->Args({1600, 1200, 1})
-    ->Args({1600, 1200, 0})
+    ->ArgNames({"width", "height", "opening", "present"})
+    ->Args({587, 471, 1, 0})
+    ->Args({587, 471, 0, 0})
+    ->Args({1600, 1200, 1, 0})
+    ->Args({1600, 1200, 0, 0})
+    ->Args({1600, 1200, 1, 1})
+    ->Args({1600, 1200, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The overlay picture, made once per opening at the window's height plus 10.
