@@ -109,7 +109,15 @@ void winGame::DrawBoardLook(fw::Graphics& g, bool paused) {
   g.Bold = false;
   g.Italic = false;
   g.AntiAlias = true;
-  int32_t x = BoardVeil::CentredLeft(w, g.StringWidth(headline));
+  // The free look-alike of the heavy condensed face is wider than the face
+  // the sizes were chosen for: a phrase that would run past the board's
+  // edges is set smaller, so it stays whole.
+  double headWidth = g.StringWidth(headline);
+  if (headWidth > w * 0.94 && headWidth > 0) {
+    g.TextSize = g.TextSize * (w * 0.94) / headWidth;
+    headWidth = g.StringWidth(headline);
+  }
+  int32_t x = BoardVeil::CentredLeft(w, headWidth);
   double headAscent = g.TextAscent();
   double headHeight = g.TextHeight();
   int32_t y = BoardVeil::HeadlineBaseline(h, headHeight, headAscent, rm, solved, levelMode);

@@ -394,4 +394,21 @@ TEST_F(BoardDrawingTest, InfoLineAndDeveloperReadout) {
   EXPECT_EQ(w.stDebug->Text(), expected);
 }
 
+// The longest win phrase stays whole on a small board: a phrase wider than
+// the board at the headline size is set smaller, centred, inside the frame.
+TEST_F(BoardDrawingTest, LongWinPhraseStaysInsideASmallBoard) {
+  winGame& w = StartPlain();
+  Solve(w, true, true, 3);  // "Highscore? You score!"
+  for (int side : {240, 400}) {
+    SCOPED_TRACE(side);
+    Surface s(side, side, 1);
+    w.DrawGameBoard(&s.g(), false);
+    auto phrase = s.Bright(235, 0, side / 2.0);
+    ASSERT_FALSE(phrase.empty());
+    EXPECT_GE(phrase.left, 3);
+    EXPECT_LE(phrase.right, side - 3);
+    EXPECT_NEAR((phrase.left + phrase.right) / 2, side / 2.0, 3);
+  }
+}
+
 }  // namespace
