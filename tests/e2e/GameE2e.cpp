@@ -41,12 +41,23 @@ std::filesystem::path GameRun::PreferencesFile() const {
   return ConfigFolder() / "org.example.Tessora" / "preferences";
 }
 
-bool GameRun::Launch(const std::vector<std::string>& extraEnv) {
+bool GameRun::Launch(const std::vector<std::string>& extraEnv, const std::vector<std::string>& wrapper) {
+  return Start(extraEnv, wrapper) && WaitForWindow();
+}
+
+bool GameRun::Start(const std::vector<std::string>& extraEnv, const std::vector<std::string>& wrapper) {
   std::vector<std::string> env{"HOME=" + home_.string(), "XDG_CONFIG_HOME=" + ConfigFolder().string(),
                                "XDG_CACHE_HOME=" + CacheFolder().string(), "SDL_AUDIODRIVER=dummy"};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<std::string> argv = wrapper;
+  argv.push_back(TESSORA_BINARY);
   child_ = std::make_unique<Child>();
-  if (!child_->Start({TESSORA_BINARY}, env)) return false;
+  window_.clear();
+  return child_->Start(argv, env);
+}
+
+bool GameRun::WaitForWindow() {
+  if (!child_) return false;
   RunResult found = Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(child_->Pid()),
                          "--name", "^Tessora$"});
   if (found.status != 0) return false;
@@ -109,6 +120,7 @@ StoredSettings GameRun::ReadSettings() const {
   s.runCount = Preferences::RunCount - 1;  // this reading counted itself
   s.fullscreen = Preferences::Fullscreen;
   s.gameMode = Preferences::GameMode;
+  s.lastLevelKey = Preferences::LastLevelKey;
   s.gameWindowState = Preferences::GameWindowState;
   s.soundVolume = Preferences::SoundVolume;
   for (size_t i = 0; i < MyWindowManager::sKey.size(); ++i) {

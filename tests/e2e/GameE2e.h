@@ -28,6 +28,7 @@ struct StoredSettings {
   int32_t runCount = 0;
   bool fullscreen = false;
   std::string gameMode;
+  std::string lastLevelKey;
   std::string gameWindowState;
   int32_t soundVolume = 0;
   std::optional<fw::Rect> gameBounds;  // the window bounds remembered under "game"
@@ -50,7 +51,15 @@ class GameRun {
   std::filesystem::path PreferencesFile() const;
 
   // Starts the game and waits for its window (and its first frame) on screen.
-  bool Launch(const std::vector<std::string>& extraEnv = {});
+  // A wrapper (a command that ends by running its last argument, the game)
+  // may stand before the binary.
+  bool Launch(const std::vector<std::string>& extraEnv = {}, const std::vector<std::string>& wrapper = {});
+  // Starts the game without waiting for anything (a dialog may come first).
+  bool Start(const std::vector<std::string>& extraEnv = {}, const std::vector<std::string>& wrapper = {});
+  // Waits for the game's main window after Start.
+  bool WaitForWindow();
+  // The game's standard output (the lines it printed so far are kept).
+  Child* Process() { return child_.get(); }
   const std::string& WindowId() const { return window_; }
   pid_t Pid() const { return child_ ? child_->Pid() : -1; }
 

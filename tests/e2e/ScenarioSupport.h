@@ -1,0 +1,263 @@
+// What the player scenarios share: the places of the board and the buttons
+// at the window's design size, a stored game read back or written before a
+// start, real pointer drags and clicks, and screenshots kept on failure.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "GameE2e.h"
+#include "app/BoardLayout.h"
+#include "framework/Files.h"
+#include "puzzle/KeyList.h"
+#include "puzzle/PuzzleObject.h"
+#include "records/AchievementManager.h"
+#include "records/HighscoreManager.h"
+#include "records/LevelManager.h"
+#include "records/Preferences.h"
+#include "records/records_test_support.h"
+
+namespace scenario {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+constexpr int kWindowWidth = 587;
+constexpr int kContentHeight = 471;
+
+// Places in content points at the design size of the window.
+struct Layout {
+  fw::Rect board, piece, pauseButton, info, newButton, levelsTile, shuffleTile;
+};
+
+inline Layout DesignLayout() {
+  BoardLayoutInput in;
+  in.windowWidth = kWindowWidth;
+  in.containerLeft = 19;
+  in.containerWidth = 549;
+  in.containerHeight = 441;
+  in.pieceTop = 11;
+  in.paneWidth = 134;
+  BoardLayoutResult r = ComputeBoardLayout(in);
+  Layout l;
+  l.board = fw::Rect{r.boardLeft, 49, r.boardSide, r.boardSide};
+  l.piece = fw::Rect{r.pieceLeft, 11, r.pieceSide, r.pieceSide};
+  l.pauseButton = fw::Rect{r.paneLeft + 3, r.paneTop + 69, 30, 30};
+  l.info = fw::Rect{r.paneLeft + 37, r.paneTop + 70, 93, 28};
+  l.newButton = fw::Rect{451, 7, 30, 30};
+  l.levelsTile = fw::Rect{487, 12, 24, 19};
+  l.shuffleTile = fw::Rect{516, 12, 24, 19};
+  return l;
+}
+
+inline fw::Rect OnScreen(const fw::Rect& content, const fw::Rect& r) {
+  return fw::Rect{content.Left + r.Left, content.Top + r.Top, r.Width, r.Height};
+}
+
+inline int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// Mean absolute channel difference of the same area in two pictures.
+inline double MeanDifference(const fw::PicturePtr& a, const fw::PicturePtr& b, const fw::Rect& r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 2; y < r.Height - 2; y += 3)
+    for (int x = 2; x < r.Width - 2; x += 3) {
+      uint32_t p = PixelAt(a, r.Left + x, r.Top + y);
+      uint32_t q = PixelAt(b, r.Left + x, r.Top + y);
+      for (int s : {0, 8, 16}) sum += std::abs(int((p >> s) & 255) - int((q >> s) & 255));
+      n += 3;
+    }
+  return n ? sum / n : 0;
+}
+
+// Pixels of near white in an area.
+inline int WhitePixels(const fw::PicturePtr& shot, const fw::Rect& r) {
+  int n = 0;
+  for (int y = 0; y < r.Height; ++y)
+    for (int x = 0; x < r.Width; ++x) {
+      uint32_t p = PixelAt(shot, r.Left + x, r.Top + y);
+      if (((p >> 16) & 255) >= 235 && ((p >> 8) & 255) >= 235 && (p & 255) >= 235) ++n;
+    }
+  return n;
+}
+
+// Screenshots taken along a scenario; a failed scenario writes them into a
+// folder beside the build's binaries (build/e2e-shots/<scenario>) and names
+// it in the failure output. TESSORA_E2E_KEEP_SHOTS=1 keeps them always.
+class ScenarioTest : public ::testing::Test {
+ protected:
+  fw::PicturePtr Snap(const std::string& name) {
+    fw::PicturePtr shot = Screenshot();
+    shots_.emplace_back(name, shot);
+    return shot;
+  }
+  void TearDown() override {
+    const char* keep = ::getenv("TESSORA_E2E_KEEP_SHOTS");
+    bool always = keep && std::string(keep) == "1";
+    if ((!HasFailure() && !always) || shots_.empty()) return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path folder = std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "e2e-shots" /
+                                   (std::string(info->test_suite_name()) + "." + info->name());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+    int i = 0;
+    for (const auto& [name, shot] : shots_) {
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "%02d-", i++);
+      if (shot) shot->Save(folder / (prefix + name + ".png"));
+    }
+    if (HasFailure()) ADD_FAILURE() << "screenshots of the failed scenario: " << folder.string();
+  }
+
+ private:
+  std::vector<std::pair<std::string, fw::PicturePtr>> shots_;
+};
+
+// The records of a private home as the game would read them at its next
+// start; Use() loads them into this process, and the destructor forgets them.
+class RecordsOf {
+ public:
+  explicit RecordsOf(const GameRun& run) {
+    const char* old = ::getenv("XDG_CONFIG_HOME");
+    if (old) saved_ = old;
+    hadOld_ = old != nullptr;
+    ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+    fw::SetResourcesFolder(std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "Resources");
+    records_test::ResetRecords();
+    Preferences::Load();
+    LevelManager::BuildLevelsDB();
+  }
+  ~RecordsOf() {
+    records_test::ResetRecords();
+    if (hadOld_) {
+      ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+  RecordsOf(const RecordsOf&) = delete;
+  RecordsOf& operator=(const RecordsOf&) = delete;
+
+ private:
+  std::string saved_;
+  bool hadOld_ = false;
+};
+
+// A puzzle's place as the solved test compares it.
+struct Place {
+  int h = 0, v = 0, hue = 0;  // displayed slides (0..99) and hue
+};
+
+inline Place PlaceOf(const std::string& text) {
+  PuzzleObject p;
+  p.FromString(text);
+  return Place{p.SlideHorizontalDisplayed(), p.SlideVerticalDisplayed(), p.HueShift()};
+}
+
+struct StoredGame {
+  bool found = false;
+  Place board, piece;
+  std::string boardText, pieceText;
+  bool solved = false;
+};
+
+inline StoredGame ParseGame(const std::string& state) {
+  StoredGame g;
+  if (state.empty()) return g;
+  KeyList list;
+  list.AddData(state);
+  bool b = false, p = false;
+  g.boardText = list.GetItem("board_data", b);
+  g.pieceText = list.GetItem("piece_data", p);
+  g.found = b && p;
+  g.board = PlaceOf(g.boardText);
+  g.piece = PlaceOf(g.pieceText);
+  g.solved = list.GetItem("solved") == "True";
+  return g;
+}
+
+inline std::string GameState(const PuzzleObject& board, const PuzzleObject& piece) {
+  KeyList list;
+  list.BinaryFormat = true;
+  list.OptimizeBinaryLengthData = true;
+  list.AddItem("board_data", board.ToString());
+  list.AddItem("piece_data", piece.ToString());
+  list.AddItem("solved", false);
+  return list.GetData();
+}
+
+// Writes the preferences file of a home that has been started before
+// (the instructions close after 1 s) with a stored game and a mode.
+inline void SeedPreferences(const GameRun& run, const std::string& gameState, const std::string& mode) {
+  RecordsOf records(run);
+  Preferences::GameWindowState = gameState;
+  Preferences::GameMode = mode;
+  Preferences::SoundVolume = 0;
+  Preferences::RenderResolution = 400;
+  Preferences::RunCount = 1;
+  Preferences::ShownReviewDialog = true;
+  Preferences::Save();
+}
+
+// The slide offset in -50..49 that takes a displayed value to another.
+inline int SlideStep(int from, int to) {
+  int d = ((to - from) % 100 + 100) % 100;
+  return d >= 50 ? d - 100 : d;
+}
+
+// A real drag with the left button: press, move in steps, rest so the
+// game's poll sees the last place, release.
+inline void Drag(int x0, int y0, int x1, int y1) {
+  Xdotool({"mousemove", std::to_string(x0), std::to_string(y0)});
+  std::this_thread::sleep_for(150ms);
+  Xdotool({"mousedown", "1"});
+  std::this_thread::sleep_for(150ms);
+  for (int i = 1; i <= 6; ++i) {
+    Xdotool({"mousemove", std::to_string(x0 + (x1 - x0) * i / 6), std::to_string(y0 + (y1 - y0) * i / 6)});
+    std::this_thread::sleep_for(120ms);
+  }
+  std::this_thread::sleep_for(500ms);
+  Xdotool({"mouseup", "1"});
+  std::this_thread::sleep_for(300ms);
+}
+
+inline void Click(int x, int y) {
+  Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+  std::this_thread::sleep_for(100ms);
+  Xdotool({"click", "1"});
+}
+
+// The smallest pointer offset in pixels that moves a slide by `units` on a
+// board `side` points wide (the slide is the truncated offset x 100 / (side - 1)).
+inline int DragPixels(int units, int side) {
+  if (units == 0) return 0;
+  int a = std::abs(units);
+  int px = static_cast<int>(std::ceil(a * (side - 1) / 100.0));
+  return units < 0 ? -px : px;
+}
+
+// The level keys of the level table, in play order.
+inline std::vector<std::string> LevelKeys(const GameRun& run) {
+  RecordsOf records(run);
+  return LevelManager::sEntryKey;
+}
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace scenario
