@@ -158,6 +158,9 @@ GtkBackendImpl::GtkBackendImpl(const BackendOptions& options) : options_(options
   if (g_get_prgname() == nullptr || std::string(g_get_prgname()) != kAppName) g_set_prgname(kAppName);
   static bool named = false;
   if (!named) g_set_application_name(kAppName);
+  // The windows take the icon the desktop entry names (installed in the
+  // icon theme under the application's id).
+  if (!options_.AppId.empty()) gtk_window_set_default_icon_name(options_.AppId.c_str());
   named = true;
 }
 
