@@ -1,0 +1,132 @@
+// The real game on an awkward home: Ctrl and Alt held at launch offer to
+// clear the picture cache; a damaged preferences file, a damaged stored
+// game, a cache folder that is a file and a read-only configuration folder
+// still give a game that starts and plays, and no stored file is damaged or
+// replaced by a worse one.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ScenarioSupport.h"
+
+namespace {
+
+using namespace scenario;
+namespace fs = std::filesystem;
+
+fs::path CacheOf(const GameRun& run) { return run.CacheFolder() / "org.example.Tessora"; }
+fs::path ConfigOf(const GameRun& run) { return run.ConfigFolder() / "org.example.Tessora"; }
+
+class DamageScenarios : public ScenarioTest {
+ protected:
+  Layout l = DesignLayout();
+
+  // The game starts, shows its board and answers a key that moves the board.
+  void StartsAndPlays(GameRun& run, const std::string& name, const std::vector<std::string>& wrapper = {}) {
+    ASSERT_TRUE(run.Launch({}, wrapper)) << name << ": no window";
+    fw::Rect board = OnScreen(run.Content(kContentHeight), l.board);
+    ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + board.Height / 2) == 0xFFFFFFu; }))
+        << name << ": no board";
+    std::this_thread::sleep_for(1500ms);
+    fw::PicturePtr before = Snap(name + "-started");
+    ASSERT_TRUE(run.Keys({"Right"}));
+    std::this_thread::sleep_for(900ms);
+    ASSERT_TRUE(run.Keys({"Right", "Right", "Right", "Right", "Right", "Down", "Down", "Down"}));
+    std::this_thread::sleep_for(900ms);
+    fw::PicturePtr after = Snap(name + "-played");
+    EXPECT_GT(MeanDifference(before, after, board), 1.0) << name << ": the board did not move";
+    ASSERT_TRUE(run.Keys({"ctrl+q"}));
+    EXPECT_EQ(run.WaitForExit(), 0) << name;
+  }
+};
+
+TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheAndClearEmptiesIt) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+  ASSERT_TRUE(fs::is_directory(CacheOf(run)));
+  { std::ofstream(CacheOf(run) / "left-over") << "old picture"; }
+
+  ASSERT_TRUE(Xdotool({"keydown", "ctrl", "alt"}));
+  ASSERT_TRUE(run.Start());
+  RunResult found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+  ASSERT_TRUE(Xdotool({"keyup", "ctrl", "alt"}));
+  ASSERT_EQ(found.status, 0) << "no window at a launch with Ctrl and Alt held";
+  std::string dialog = found.out.substr(0, found.out.find('\n'));
+  std::this_thread::sleep_for(800ms);
+  Snap("clear-caches");
+  // The game's window waits behind the dialog; Return picks "Clear".
+  EXPECT_TRUE(fs::exists(CacheOf(run) / "left-over"));
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(run.WaitForWindow());
+  std::this_thread::sleep_for(1500ms);
+  Snap("after-clear");
+  EXPECT_FALSE(fs::exists(CacheOf(run) / "left-over")) << "Clear left the cache folder's files";
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.ReadSettings().runCount, 2);
+}
+
+TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
+  // A damaged preferences file: the game starts on the defaults and writes
+  // a sound file at the quit.
+  {
+    GameRun run;
+    fs::create_directories(ConfigOf(run));
+    { std::ofstream(run.PreferencesFile(), std::ios::binary) << std::string("\x04\x07GameMo\xff\xff\x00\x13garbage", 20); }
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "damaged-preferences"));
+    StoredSettings s = run.ReadSettings();
+    EXPECT_EQ(s.gameMode, "level");
+    EXPECT_TRUE(ParseGame(s.gameWindowState).found) << "the quit did not store a sound game";
+  }
+  // A stored game cut short: the game starts and plays, and the next quit
+  // stores a whole game.
+  {
+    GameRun run;
+    PuzzleObject piece;
+    PuzzleObject board;
+    board.FromString(piece.ToString());
+    std::string state = GameState(board, piece);
+    SeedPreferences(run, state.substr(0, state.size() / 2), "level");
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "damaged-game"));
+    StoredGame game = ParseGame(run.ReadSettings().gameWindowState);
+    EXPECT_TRUE(game.found) << "the quit did not store a whole game";
+  }
+  // The cache folder is a file: the game plays without a cache and leaves
+  // the file alone.
+  {
+    GameRun run;
+    fs::create_directories(run.CacheFolder());
+    { std::ofstream(CacheOf(run)) << "not a folder"; }
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "cache-is-a-file"));
+    EXPECT_EQ(ReadFile(CacheOf(run)), "not a folder");
+    EXPECT_TRUE(run.ReadSettings().found);
+  }
+  // A read-only configuration folder: the game starts and plays; the
+  // preferences file it could not write stays as it was.
+  {
+    GameRun run;
+    SeedPreferences(run, "", "shuffle");
+    std::string before = ReadFile(run.PreferencesFile());
+    ASSERT_FALSE(before.empty());
+    std::vector<std::string> wrapper;
+    std::string folder = ConfigOf(run).string();
+    if (::geteuid() == 0) {
+      // Permissions do not bind root: a private read-only mount does.
+      if (e2e::Run({"unshare", "-rm", "true"}).status != 0) GTEST_SKIP() << "no private mounts for a read-only folder";
+      wrapper = {"unshare", "-rm", "sh", "-c",
+                 "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\"", folder};
+    } else {
+      ::chmod(folder.c_str(), 0555);
+      ::chmod(run.PreferencesFile().c_str(), 0444);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "read-only-config", wrapper));
+    EXPECT_EQ(ReadFile(run.PreferencesFile()), before) << "the preferences file changed in a read-only folder";
+    EXPECT_EQ(run.ReadSettings().gameMode, "shuffle");
+    ::chmod(folder.c_str(), 0755);
+  }
+}
+
+}  // namespace
