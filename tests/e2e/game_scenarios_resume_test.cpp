@@ -1,0 +1,176 @@
+// Pausing and coming back in the real game: "p", the pause button and
+// another window pause the game and stop the clock, a press on the board
+// resumes it; a game quit in the middle (window manager, Ctrl+Q, SIGTERM)
+// comes back at the next start, the same and paused.
+#include <signal.h>
+
+#include "ScenarioSupport.h"
+
+namespace {
+
+using namespace scenario;
+
+// A stored game of the first level, the board a few steps off its piece.
+std::string FirstLevelGame(const GameRun& run, int boardH) {
+  std::vector<std::string> keys = LevelKeys(run);
+  PuzzleObject piece;
+  if (!keys.empty()) LevelManager::SetFromKey(piece, keys[0]);
+  piece.SetSlideHorizontal(20);
+  piece.SetSlideVertical(30);
+  piece.SetHueShift(0);
+  PuzzleObject board;
+  board.FromString(piece.ToString());
+  board.SetSlideHorizontal(boardH);
+  board.SetHueShift(2);
+  return GameState(board, piece);
+}
+
+int32_t GameTimeOf(const std::string& puzzleText) {
+  PuzzleObject p;
+  p.FromString(puzzleText);
+  return p.GameTime;
+}
+
+class ResumeScenarios : public ScenarioTest {
+ protected:
+  Layout l = DesignLayout();
+  fw::Rect content, board, band, info, pause;
+
+  void Place(GameRun& run) {
+    content = run.Content(kContentHeight);
+    board = OnScreen(content, l.board);
+    band = fw::Rect{board.Left, board.Top + board.Height / 3, board.Width, board.Height / 3};
+    info = OnScreen(content, l.info);
+    pause = OnScreen(content, l.pauseButton);
+  }
+  // The board's white frame, greyed by the veil of a paused board.
+  bool FrameShown(const fw::PicturePtr& s) {
+    uint32_t p = PixelAt(s, board.Left, board.Top + board.Height / 2);
+    return Grey(p) >= 0xA0 && Grey(p) == int((p >> 8) & 255) && Grey(p) == int((p >> 16) & 255);
+  }
+  // "Paused" stands in white on the veiled board.
+  bool ShowsPaused(const fw::PicturePtr& s, int whiteRunning) { return WhitePixels(s, band) > whiteRunning + 300; }
+  // The clock's figures change over two seconds while it runs.
+  bool ClockMoves(const std::string& name) {
+    fw::PicturePtr a = Snap(name + "-a");
+    std::this_thread::sleep_for(2200ms);
+    fw::PicturePtr b = Snap(name + "-b");
+    return MeanDifference(a, b, info) > 0.0;
+  }
+};
+
+TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResumes) {
+  GameRun run;
+  SeedPreferences(run, FirstLevelGame(run, 60), "level");
+  ASSERT_TRUE(run.Launch());
+  Place(run);
+  ASSERT_TRUE(WaitUntil([&] { return FrameShown(Screenshot()); }));
+  std::this_thread::sleep_for(1500ms);
+  // Wall time from each pause command to the press that resumes.
+  using Clock = std::chrono::steady_clock;
+  Clock::duration paused{};
+  Clock::time_point pausedAt;
+  auto launchedAt = Clock::now();
+  // An arrow key starts the clock.
+  ASSERT_TRUE(run.Keys({"Right"}));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(ClockMoves("running"));
+  int whiteRunning = WhitePixels(Screenshot(), band);
+
+  auto resumeByPress = [&](const std::string& name) {
+    Click(board.Left + board.Width / 2, board.Top + 40);
+    paused += Clock::now() - pausedAt;
+    std::this_thread::sleep_for(800ms);
+    EXPECT_FALSE(ShowsPaused(Snap(name + "-resumed"), whiteRunning)) << name;
+    EXPECT_TRUE(ClockMoves(name + "-resumed")) << name << ": the clock stands after the press";
+  };
+
+  // "p".
+  pausedAt = Clock::now();
+  ASSERT_TRUE(run.Keys({"p"}));
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(ShowsPaused(Snap("p-paused"), whiteRunning));
+  EXPECT_FALSE(ClockMoves("p-paused")) << "the clock moved while paused by p";
+  resumeByPress("p");
+
+  // The pause button.
+  pausedAt = Clock::now();
+  Click(pause.Left + pause.Width / 2, pause.Top + pause.Height / 2);
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(ShowsPaused(Snap("button-paused"), whiteRunning));
+  EXPECT_FALSE(ClockMoves("button-paused")) << "the clock moved while paused by the button";
+  resumeByPress("button");
+
+  // Another window takes the activation.
+  Child other;
+  ASSERT_TRUE(other.Start({"xmessage", "-geometry", "+700+650", "elsewhere"}));
+  RunResult found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "xmessage"});
+  ASSERT_EQ(found.status, 0);
+  pausedAt = Clock::now();
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", found.out.substr(0, found.out.find('\n'))}));
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(ShowsPaused(Snap("inactive-paused"), whiteRunning));
+  EXPECT_FALSE(ClockMoves("inactive-paused")) << "the clock moved while another window was active";
+  other.Signal(SIGTERM);
+  other.WaitForExit();
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(ClockMoves("reactivated")) << "activation alone resumed the clock";
+  resumeByPress("inactive");
+
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  auto open = Clock::now() - launchedAt;
+  ASSERT_EQ(run.WaitForExit(), 0);
+  StoredSettings s = run.ReadSettings();
+  StoredGame game = ParseGame(s.gameWindowState);
+  ASSERT_TRUE(game.found);
+  // The stored play time holds the four running stretches of two seconds
+  // and more, and none of the paused ones (over nine seconds).
+  SCOPED_TRACE(::testing::Message() << "open " << std::chrono::duration<double>(open).count() << " s, paused "
+                                    << std::chrono::duration<double>(paused).count() << " s");
+  int32_t ticks = GameTimeOf(game.boardText);
+  double runningSeconds = std::chrono::duration<double>(open - paused).count();
+  EXPECT_GE(ticks, 8 * 60);
+  EXPECT_LE(ticks, (runningSeconds + 0.5) * 60) << "paused time was counted";
+  EXPECT_GE(std::chrono::duration<double>(paused).count(), 9.0);
+}
+
+TEST_F(ResumeScenarios, GameQuitInTheMiddleComesBackTheSameAndPaused) {
+  GameRun run;
+  SeedPreferences(run, FirstLevelGame(run, 60), "level");
+  int expectedH = 60;
+  std::string piece;
+  for (const char* how : {"window manager", "ctrl+q", "SIGTERM"}) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(run.Launch());
+    Place(run);
+    ASSERT_TRUE(WaitUntil([&] { return FrameShown(Screenshot()); }));
+    std::this_thread::sleep_for(1500ms);
+    fw::PicturePtr back = Snap(std::string(how) + "-back");
+    if (expectedH != 60) {
+      EXPECT_GT(WhitePixels(back, band), 300) << "the stored game did not come back paused";
+    }
+    ASSERT_TRUE(run.Keys({"Right"}));  // resumes and moves one step
+    std::this_thread::sleep_for(1500ms);
+    Snap(std::string(how) + "-played");
+    ++expectedH;
+    if (std::string(how) == "window manager") {
+      ASSERT_TRUE(run.CloseThroughWindowManager());
+    } else if (std::string(how) == "ctrl+q") {
+      ASSERT_TRUE(run.Keys({"ctrl+q"}));
+    } else {
+      run.Signal(SIGTERM);
+    }
+    ASSERT_EQ(run.WaitForExit(), 0);
+    StoredGame game = ParseGame(run.ReadSettings().gameWindowState);
+    ASSERT_TRUE(game.found) << "no game stored";
+    EXPECT_FALSE(game.solved);
+    EXPECT_EQ(game.board.h, expectedH % 100);
+    EXPECT_EQ(game.board.hue, 2);
+    EXPECT_GT(GameTimeOf(game.boardText), 0);
+    if (piece.empty()) piece = game.pieceText;
+    EXPECT_EQ(game.pieceText, piece) << "another piece came back";
+  }
+}
+
+}  // namespace
