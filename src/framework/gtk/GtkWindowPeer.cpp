@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include "framework/gtk/GtkBackendImpl.h"
 #include "framework/ui/Native.h"
@@ -261,6 +265,25 @@ void GtkWindowPeer::ScheduleRedraw() {
   if (!closed_ && gtk_widget_get_realized(area_)) gtk_widget_queue_draw(area_);
 }
 
+namespace {
+
+// Measuring aid, off by default: TESSORA_FRAME_LOG=1 prints one line per
+// presented frame (a draw of the window or a direct presentation),
+// "frame <CLOCK_MONOTONIC in ms>", for bench/scripts/play_figures.py.
+void LogPresentedFrame() {
+  static const bool logFrames = [] {
+    const char* v = std::getenv("TESSORA_FRAME_LOG");
+    return v != nullptr && std::string(v) == "1";
+  }();
+  if (!logFrames) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::printf("frame %.3f\n", now.tv_sec * 1000.0 + now.tv_nsec / 1e6);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 void GtkWindowPeer::PaintBacking(cairo_t* cr) {
   cairo_surface_t* backing = window_.BackingSurface();
   if (!backing) return;
@@ -303,6 +326,7 @@ void GtkWindowPeer::PresentNow() {
     cairo_translate(cr, ox, oy);
     PaintBacking(cr);
     gdk_window_end_draw_frame(top, context);
+    LogPresentedFrame();
   }
   cairo_region_destroy(region);
   gdk_display_flush(gtk_widget_get_display(toplevel_));
@@ -498,6 +522,7 @@ gboolean GtkWindowPeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer p) {
   if (multiple != self->window_.RetinaMultiple()) self->window_.DispatchRetinaMultiple(multiple);
   self->window_.RenderPending();
   self->PaintBacking(cr);
+  LogPresentedFrame();
   return TRUE;
 }
 
