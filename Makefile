@@ -31,7 +31,7 @@ test-asan: deps
 
 bench: build
 	$(BUILD)/bin/tessora_bench --benchmark_format=json --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
-	bash bench/scripts/startup_time.sh $(BUILD) 5 $(BUILD)/startup_time.json
+	bash bench/scripts/play_figures.sh $(BUILD) 5 $(BUILD)/play_figures.json
 	for b in $(BUILD)/bin/tessora_game_*_bench; do [ -x "$$b" ] && "$$b" --benchmark_out=$(BUILD)/$$(basename $$b).json --benchmark_out_format=json; done
 	$(BUILD)/bin/tessora_records_bench --benchmark_format=json --benchmark_out=$(BUILD)/records_bench.json --benchmark_out_format=json
 

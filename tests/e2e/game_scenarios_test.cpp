@@ -152,6 +152,13 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
   ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), board); }, 10s)) << "no board after opening a level";
   std::this_thread::sleep_for(1500ms);
   Snap("next-level");
+  // For bench/scripts/play_figures.py: the game's peak resident memory over
+  // the whole scenario, written where TESSORA_E2E_PEAK_RSS_FILE asks.
+  if (const char* out = ::getenv("TESSORA_E2E_PEAK_RSS_FILE")) {
+    std::string status = ReadFile("/proc/" + std::to_string(run.Pid()) + "/status");
+    size_t at = status.find("VmHWM:");
+    if (at != std::string::npos) std::ofstream(out) << std::atol(status.c_str() + at + 6) << "\n";
+  }
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
 

@@ -1,0 +1,206 @@
+"""Speed and resource figures of the real game, measured as a player meets it.
+
+Run by play_figures.sh under a private X server (DISPLAY is set). The game
+runs with private HOME and XDG folders and TESSORA_FRAME_LOG=1, so it prints
+one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
+
+- start-up: process start to the first presented frame, cold (fresh home,
+  empty picture cache) and warm (the same home again), median of N runs;
+- animations: frames presented during a slide-in (key n, 15 ticks), a
+  cross-fade (space, 15 ticks) and the instructions zoom (key i, 20 ticks)
+  against the frames their duration asks for at 60 Hz, at the window's design
+  size 587 x 471 and at 1600 x 1200; the frames counted are the most found in
+  any stretch of the animation's duration after the key;
+- CPU used by the process over 10 s while it waits (no animation, no clock)
+  and while the game clock runs (user + system time / wall time);
+- peak resident memory (VmHWM) of the game over the scenario "solve the
+  first level by hand" of the real-window tests.
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+TICK_MS = 1000.0 / 60.0
+
+
+class Game:
+    def __init__(self, binary, home):
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"), SDL_AUDIODRIVER="dummy", TESSORA_FRAME_LOG="1")
+        self.frames = []
+        self.started = time.monotonic() * 1000.0
+        self.proc = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.window = None
+
+    def _read(self):
+        for line in self.proc.stdout:
+            if line.startswith("frame "):
+                self.frames.append(float(line.split()[1]))
+
+    def wait_first_frame(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.frames:
+                return (self.frames[0] - self.started) / 1000.0
+            time.sleep(0.002)
+        return None
+
+    def wait_window(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name",
+                                "^Tessora$"], capture_output=True, text=True)
+            if r.returncode == 0 and r.stdout.strip():
+                self.window = r.stdout.split()[0]
+                return True
+            time.sleep(0.02)
+        return False
+
+    def wait_idle(self, quiet_ms=1200, timeout=30):
+        # Until no frame has come for quiet_ms.
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            last = self.frames[-1] if self.frames else self.started
+            if time.monotonic() * 1000.0 - last > quiet_ms:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window], capture_output=True)
+        subprocess.run(["xdotool", "key", "--delay", "40"] + list(keys), capture_output=True)
+
+    def cpu_seconds(self):
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def quit(self):
+        if self.window:
+            self.key("ctrl+q")
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.terminate()
+            self.proc.wait(timeout=20)
+
+
+def startup(binary, runs):
+    cold, warm = [], []
+    for _ in range(runs):
+        home = tempfile.mkdtemp(prefix="tessora-figures-")
+        try:
+            for times in (cold, warm):
+                g = Game(binary, home)
+                t = g.wait_first_frame()
+                g.wait_window()
+                time.sleep(1.5)
+                g.quit()
+                if t is not None:
+                    times.append(t)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+    return {"runs": runs, "cold_median_s": statistics.median(cold) if cold else None,
+            "warm_median_s": statistics.median(warm) if warm else None, "cold_s": cold, "warm_s": warm}
+
+
+def frames_in_burst(frames, after_ms, duration_ms):
+    times = [t for t in frames if t >= after_ms]
+    best = 0
+    j = 0
+    for i in range(len(times)):
+        while times[i] - times[j] >= duration_ms:
+            j += 1
+        best = max(best, i - j + 1)
+    return best
+
+
+def animation(game, keys, ticks, settle_keys=()):
+    game.wait_idle()
+    t = time.monotonic() * 1000.0
+    game.key(*keys)
+    time.sleep(1.5)
+    presented = min(frames_in_burst(game.frames, t, ticks * TICK_MS), ticks)
+    for k in settle_keys:
+        game.key(k)
+    return {"asked": ticks, "presented": presented, "missing": ticks - presented}
+
+
+def animations_at(binary, width, height):
+    home = tempfile.mkdtemp(prefix="tessora-figures-")
+    try:
+        # A first start (instructions for 10 s) is quit at once; the second
+        # closes them after 1 s.
+        g = Game(binary, home)
+        g.wait_window()
+        time.sleep(1.5)
+        g.quit()
+        g = Game(binary, home)
+        g.wait_window()
+        if (width, height) != (587, 471):
+            r = subprocess.run(["xwininfo", "-id", g.window], capture_output=True, text=True)
+            h = [int(l.split(":")[1]) for l in r.stdout.splitlines() if l.strip().startswith("Height:")][0]
+            subprocess.run(["xdotool", "windowsize", "--sync", g.window, str(width), str(height + h - 471)],
+                           capture_output=True)
+        time.sleep(3)
+        g.wait_idle()
+        result = {"window": "%d x %d" % (width, height)}
+        # CPU while waiting: no animation and no clock (a fresh puzzle's clock
+        # starts with the first move).
+        c0, w0 = g.cpu_seconds(), time.monotonic()
+        time.sleep(10)
+        result["cpu_idle_percent"] = round(100 * (g.cpu_seconds() - c0) / (time.monotonic() - w0), 2)
+        result["slide_in"] = animation(g, ["n"], 15)
+        result["instructions_zoom"] = animation(g, ["i"], 20, settle_keys=["Escape"])
+        time.sleep(1)
+        result["cross_fade"] = animation(g, ["space"], 15)
+        # The space started the clock: CPU while it runs.
+        g.wait_idle(quiet_ms=300)
+        c0, w0 = g.cpu_seconds(), time.monotonic()
+        time.sleep(10)
+        result["cpu_clock_running_percent"] = round(100 * (g.cpu_seconds() - c0) / (time.monotonic() - w0), 2)
+        g.quit()
+        return result
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def peak_memory(scenarios):
+    if not os.path.exists(scenarios):
+        return None
+    fd, out = tempfile.mkstemp(prefix="tessora-rss-")
+    os.close(fd)
+    try:
+        env = dict(os.environ, TESSORA_E2E_PEAK_RSS_FILE=out)
+        r = subprocess.run([scenarios, "--gtest_filter=*SolvingTheFirstLevel*"], env=env, capture_output=True,
+                           text=True)
+        with open(out) as f:
+            text = f.read().strip()
+        return {"scenario_passed": r.returncode == 0, "peak_rss_mb": round(int(text) / 1024.0, 1) if text else None}
+    finally:
+        os.unlink(out)
+
+
+def main():
+    build, runs, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    binary = os.path.join(build, "bin", "tessora")
+    result = {"startup": startup(binary, runs),
+              "animations": [animations_at(binary, 587, 471), animations_at(binary, 1600, 1200)],
+              "memory": peak_memory(os.path.join(build, "bin", "e2e_game_scenarios_test")),
+              "note": "real binary under Xvfb + openbox on a shared 8-core machine; frames are the game's own "
+                      "presented frames (TESSORA_FRAME_LOG=1)"}
+    with open(out, "w") as f:
+        json.dump(result, f, indent=2)
+    print(json.dumps(result, indent=2))
+
+
+if __name__ == "__main__":
+    main()
