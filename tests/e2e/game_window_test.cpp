@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "GameE2e.h"
 
 namespace {
@@ -35,6 +38,11 @@ TEST(GameWindowE2e, FirstFrameShowsBackdropBeamAndButtonsAtScaleOneAndTwo) {
     fw::Rect content = run.Content(471, scale);
     fw::PicturePtr shot;
     if (scale == 1) {
+      // The instructions overlay covers the window at a first start: a key
+      // closes it, and the game beneath is probed.
+      WaitForFirstFrame(content, 1);
+      ASSERT_TRUE(run.Keys({"Escape"}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
       shot = WaitForFirstFrame(content, 1);
       // Backdrop: black at the top left, lighter towards the bottom.
       EXPECT_EQ(PixelAt(shot, content.Left + 5, content.Top + 100), 0x000000u);
