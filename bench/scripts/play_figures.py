@@ -128,10 +128,13 @@ def animation(game, keys, ticks, settle_keys=()):
     t = time.monotonic() * 1000.0
     game.key(*keys)
     time.sleep(1.5)
-    presented = min(frames_in_burst(game.frames, t, ticks * TICK_MS), ticks)
+    found = frames_in_burst(game.frames, t, ticks * TICK_MS)
+    presented = min(found, ticks)
     for k in settle_keys:
         game.key(k)
-    return {"asked": ticks, "presented": presented, "missing": ticks - presented}
+    # "frames_in_stretch" is the raw count (a repaint beside the animation
+    # may add one); "presented" is capped at the frames asked for.
+    return {"asked": ticks, "presented": presented, "missing": ticks - presented, "frames_in_stretch": found}
 
 
 def animations_at(binary, width, height):
