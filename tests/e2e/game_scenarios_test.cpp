@@ -141,8 +141,9 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
   Snap("solved");
   ASSERT_TRUE(WaitUntil([&] {
     fw::PicturePtr s = Screenshot();
-    // The game area (piece included) has slid out to the left.
-    return MeanDifference(s, solved, OnScreen(content, l.piece)) > 10;
+    // The game area (piece and info line) has slid out to the left.
+    return MeanDifference(s, solved, OnScreen(content, l.piece)) > 10 &&
+           MeanDifference(s, solved, OnScreen(content, l.info)) > 10;
   }, 20s)) << "the level list did not slide in";
   std::this_thread::sleep_for(1500ms);
   Snap("level-list");
@@ -243,6 +244,59 @@ TEST_F(GameScenarios, ShuffleChosenOnTheTilesAppliesAtTheNextPuzzleAndSpaceFollo
   // The solve came before the next puzzle, so it still counted in level mode.
   RecordsOf records(run);
   EXPECT_GE(AchievementManager::GetRating(keys[0]), 1);
+}
+
+// A player who solves a level and quits while the level list is shown
+// finds the next level at the next start, not the solved one again.
+TEST_F(GameScenarios, QuitOnTheListAfterASolveStartsTheNextLevel) {
+  GameRun run;
+  std::vector<std::string> keys = LevelKeys(run);
+  ASSERT_GE(keys.size(), 2u);
+  PuzzleObject piece;
+  LevelManager::SetFromKey(piece, keys[0]);
+  piece.SetSlideHorizontal(10);
+  piece.SetSlideVertical(90);
+  piece.SetHueShift(2);
+  PuzzleObject board;
+  board.FromString(piece.ToString());
+  board.SetSlideVertical(88);
+  SeedPreferences(run, GameState(board, piece), "level");
+
+  ASSERT_TRUE(run.Launch());
+  fw::Rect content = run.Content(kContentHeight);
+  fw::Rect boardRect = OnScreen(content, l.board);
+  ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), boardRect) && TitlePixels(Screenshot(), content) < 20; }));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(run.Keys({"Down"}));  // resumes and moves one step
+  std::this_thread::sleep_for(900ms);
+  ASSERT_TRUE(run.Keys({"Down"}));
+  fw::PicturePtr solved;
+  ASSERT_TRUE(WaitUntil([&] {
+    solved = Screenshot();
+    return !BoardFrameShown(solved, boardRect);
+  }, 10s)) << "the board was not solved";
+  ASSERT_TRUE(WaitUntil([&] {
+    fw::PicturePtr shot = Screenshot();
+    return MeanDifference(shot, solved, OnScreen(content, l.piece)) > 10 &&
+           MeanDifference(shot, solved, OnScreen(content, l.info)) > 10;
+  }, 20s)) << "the level list did not slide in";
+  std::this_thread::sleep_for(1500ms);
+  Snap("level-list");
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+  StoredSettings s = run.ReadSettings();
+  EXPECT_EQ(s.lastLevelKey, keys[1]);
+  EXPECT_TRUE(s.gameWindowState.empty()) << "a solved game was stored";
+
+  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), boardRect) && TitlePixels(Screenshot(), content) < 20; }));
+  std::this_thread::sleep_for(800ms);
+  Snap("next-start");
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+  StoredGame next = ParseGame(run.ReadSettings().gameWindowState);
+  ASSERT_TRUE(next.found);
+  EXPECT_EQ(LevelManager::GetKey(next.pieceText), keys[1]) << "the next start is not on the next level";
 }
 
 }  // namespace
