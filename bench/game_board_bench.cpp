@@ -3,6 +3,8 @@
 // pixels, a fast-rendering board drawing during a drag, and the board drawn
 // paused (after the pause's one blur) against unpaused.
 #include <benchmark/benchmark.h>
+
+#include "HeadlessGameBench.h"
 #include <cairo.h>
 #include <stdlib.h>
 
@@ -74,38 +76,14 @@ void BM_CrossFadeFrame(benchmark::State& state) {
 BENCHMARK(BM_CrossFadeFrame)->Arg(400)->Arg(1000)->Arg(1600)->Unit(benchmark::kMillisecond);
 
 // The game window on the headless backend, with private folders.
-class HeadlessGame {
+class HeadlessGame : public HeadlessGameBench {
  public:
-  explicit HeadlessGame(int boardSide) : hb(fw::headless::Install()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-bench-XXXXXX").string();
-    root = ::mkdtemp(tmpl.data());
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    fw::ScreenInfo s;
-    s.Width = s.AvailableWidth = 4000;
-    s.Height = s.AvailableHeight = 3000;
-    hb.SetScreens({s});
-    app = std::make_unique<App>();
-    hb.Launch(*app);
-    hb.Advance(10);
-    w = &winGame::Get();
+  explicit HeadlessGame(int boardSide) : HeadlessGameBench("tessora-bench", 4000, 3000) {
     // A window whose board has the side asked for.
     w->SetWidth(int(boardSide / 0.7285974499089253) + 60);
     w->SetHeight(boardSide + 71);
     hb.Advance(600);
   }
-  ~HeadlessGame() {
-    winGame::Destroy();
-    app.reset();
-    fw::SetBackend(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  fw::headless::HeadlessBackend& hb;
-  std::filesystem::path root;
-  std::unique_ptr<App> app;
-  winGame* w = nullptr;
 };
 
 // A drawing straight onto the canvas during a drag: the slide moves, the

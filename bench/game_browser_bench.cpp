@@ -2,6 +2,8 @@
 // a cold and on a warm cache, the whole first screen of thumbnails on a cold
 // cache, and one step of the slide with both panels drawn.
 #include <benchmark/benchmark.h>
+
+#include "HeadlessGameBench.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -20,28 +22,11 @@ namespace {
 
 // One game window for the whole program, in private folders, with the
 // level browser open.
-struct BrowserWindow {
-  BrowserWindow() : hb(fw::headless::Install()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-browser-bench-XXXXXX").string();
-    root = ::mkdtemp(tmpl.data());
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    app = std::make_unique<App>();
-    hb.Launch(*app);
-    hb.Advance(10);
-    w = &winGame::Get();
+struct BrowserWindow : HeadlessGameBench {
+  BrowserWindow() : HeadlessGameBench("tessora-browser-bench") {
     w->cInstructions->SetVisible(false);
     w->btnLevelList_Action();
     hb.Advance(600);
-  }
-  ~BrowserWindow() {
-    CacheFileWriter::Flush();
-    winGame::Destroy();
-    app.reset();
-    fw::SetBackend(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   // Every thumbnail forgotten: in the grid, and with `cold` also in the
   // thumbnail store, the shared layers and the cache folder.
@@ -69,10 +54,6 @@ struct BrowserWindow {
     return static_cast<int>(after - before);
   }
 
-  fw::headless::HeadlessBackend& hb;
-  std::filesystem::path root;
-  std::unique_ptr<App> app;
-  winGame* w = nullptr;
 };
 
 BrowserWindow& Window() {

@@ -1,6 +1,8 @@
 // One drag poll on the board with its fast drawing, at board sides of 400,
 // 1000 and 1600 points, on the headless backend with private folders.
 #include <benchmark/benchmark.h>
+
+#include "HeadlessGameBench.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -17,28 +19,9 @@
 namespace {
 
 // The game, started once for all sizes in a private home.
-struct MovesBenchGame {
-  MovesBenchGame() : hb(fw::headless::Install()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-moves-bench-XXXXXX").string();
-    root = ::mkdtemp(tmpl.data());
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    fw::ScreenInfo s;
-    s.Width = s.AvailableWidth = 2400;
-    s.Height = s.AvailableHeight = 2000;
-    hb.SetScreens({s});
-    app = std::make_unique<App>();
-    hb.Launch(*app);
-    hb.Advance(10);
+struct MovesBenchGame : HeadlessGameBench {
+  MovesBenchGame() : HeadlessGameBench("tessora-moves-bench", 2400, 2000) {
     hb.Advance(3000);  // the slide-in and the start-up timers
-  }
-  ~MovesBenchGame() {
-    winGame::Destroy();
-    app.reset();
-    fw::SetBackend(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 
   // A board of side x side points whose picture starts at that many pixels
@@ -65,9 +48,6 @@ struct MovesBenchGame {
     return w;
   }
 
-  fw::headless::HeadlessBackend& hb;
-  std::filesystem::path root;
-  std::unique_ptr<App> app;
 };
 
 MovesBenchGame& Game() {

@@ -3,6 +3,8 @@
 // made beforehand, as the zoom makes it once before its passes; and the
 // making of that picture.
 #include <benchmark/benchmark.h>
+
+#include "HeadlessGameBench.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -19,27 +21,10 @@ namespace {
 
 // One game window for the whole program, in private folders, the launch
 // overlay closed.
-struct OverlayWindow {
-  OverlayWindow() : hb(fw::headless::Install()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-overlays-bench-XXXXXX").string();
-    root = ::mkdtemp(tmpl.data());
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    app = std::make_unique<App>();
-    hb.Launch(*app);
-    hb.Advance(10);
-    w = &winGame::Get();
+struct OverlayWindow : HeadlessGameBench {
+  OverlayWindow() : HeadlessGameBench("tessora-overlays-bench") {
     w->ToggleInstructions(false);
     hb.Advance(500);
-  }
-  ~OverlayWindow() {
-    CacheFileWriter::Flush();
-    winGame::Destroy();
-    app.reset();
-    fw::SetBackend(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   void Size(int width, int height) {
     w->SetWidth(width);
@@ -47,10 +32,6 @@ struct OverlayWindow {
     hb.Advance(600);
   }
 
-  fw::headless::HeadlessBackend& hb;
-  std::filesystem::path root;
-  std::unique_ptr<App> app;
-  winGame* w = nullptr;
 };
 
 OverlayWindow& Window() {

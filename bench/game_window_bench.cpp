@@ -2,6 +2,8 @@
 // paint of the window at the design size and at 1600 x 1200, and one step of
 // a live resize (layout, backdrop for the new size, paint).
 #include <benchmark/benchmark.h>
+
+#include "HeadlessGameBench.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -15,36 +17,11 @@
 
 namespace {
 
-struct GameWindowBench {
-  GameWindowBench() : hb(fw::headless::Install()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-window-bench-XXXXXX").string();
-    root = ::mkdtemp(tmpl.data());
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    fw::ScreenInfo s;
-    s.Width = s.AvailableWidth = 2560;
-    s.Height = s.AvailableHeight = 1600;
-    hb.SetScreens({s});
-    app = std::make_unique<App>();
-    hb.Launch(*app);
-    hb.Advance(10);
-    w = &winGame::Get();
+struct GameWindowBench : HeadlessGameBench {
+  GameWindowBench() : HeadlessGameBench("tessora-window-bench", 2560, 1600) {
     w->cInstructions->SetVisible(false);
     hb.Advance(2000);
   }
-  ~GameWindowBench() {
-    CacheFileWriter::Flush();
-    winGame::Destroy();
-    app.reset();
-    fw::SetBackend(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  fw::headless::HeadlessBackend& hb;
-  std::filesystem::path root;
-  std::unique_ptr<App> app;
-  winGame* w = nullptr;
 };
 
 GameWindowBench& Bench() {
