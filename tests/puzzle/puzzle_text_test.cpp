@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "puzzle/PuzzleValues.h"
+
 #include <string>
 
 #include "PuzzleObjectTestAccess.h"
@@ -16,45 +18,9 @@ std::string Entry(const std::string& key, const std::string& value) {
          value;
 }
 
-struct Values {
-  int32_t gr1, gr2, ct;
-  bool wr;
-  int32_t slX, slY, hu, ht;
-  double di, ds;
-  int32_t tm;
-  double cd;
-};
-
-void Apply(PuzzleObject& p, const Values& v) {
-  p.SetGradientStyle1(v.gr1);
-  p.SetGradientStyle2(v.gr2);
-  p.ContrastMode = v.ct;
-  p.SetWireFrame(v.wr);
-  p.SetSlideHorizontal(v.slX);
-  p.SetSlideVertical(v.slY);
-  p.SetHueShift(v.hu);
-  p.HintCount = v.ht;
-  p.InitialDistanceRequired = v.di;
-  p.DistanceTraveled = v.ds;
-  p.GameTime = v.tm;
-  p.GameTimeBlockStart = 0;
-  p.CreationDate = v.cd;
-}
-
-void ExpectValues(const PuzzleObject& p, const Values& v) {
-  EXPECT_EQ(p.GradientStyle1(), v.gr1);
-  EXPECT_EQ(p.GradientStyle2(), v.gr2);
-  EXPECT_EQ(p.ContrastMode, v.ct);
-  EXPECT_EQ(p.WireFrame(), v.wr);
-  EXPECT_EQ(p.SlideHorizontal(), v.slX);
-  EXPECT_EQ(p.SlideVertical(), v.slY);
-  EXPECT_EQ(p.HueShift(), v.hu);
-  EXPECT_EQ(p.HintCount, v.ht);
-  EXPECT_EQ(p.InitialDistanceRequired, v.di);
-  EXPECT_EQ(p.DistanceTraveled, v.ds);
-  EXPECT_EQ(p.GameTime, v.tm);
-  EXPECT_EQ(p.CreationDate, v.cd);
-}
+using puzzle_values::Apply;
+using puzzle_values::ExpectValues;
+using puzzle_values::Values;
 
 const Values kSample = {2, 30, 0, true, -130, 5, 1, 0, 12.5, 0, 3600, 3500000000.0};
 
