@@ -21,8 +21,26 @@ class DamageScenarios : public ScenarioTest {
   Layout l = DesignLayout();
 
   // The game starts, shows its board and answers a key that moves the board.
-  void StartsAndPlays(GameRun& run, const std::string& name, const std::vector<std::string>& wrapper = {}) {
+  // With `answerMessage` a message box of the game comes first and is
+  // answered with Return.
+  void StartsAndPlays(GameRun& run, const std::string& name, const std::vector<std::string>& wrapper = {},
+                      bool answerMessage = false) {
     ASSERT_TRUE(run.Launch({}, wrapper)) << name << ": no window";
+    if (answerMessage) {
+      std::string dialog;
+      ASSERT_TRUE(WaitUntil([&] {
+        RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+        std::istringstream ids(r.out);
+        for (std::string id; std::getline(ids, id);)
+          if (!id.empty() && id != run.WindowId()) dialog = id;
+        return !dialog.empty();
+      })) << name << ": no message box";
+      std::this_thread::sleep_for(500ms);
+      Snap(name + "-message");
+      ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
+      ASSERT_TRUE(Xdotool({"key", "Return"}));
+      std::this_thread::sleep_for(500ms);
+    }
     fw::Rect board = OnScreen(run.Content(kContentHeight), l.board);
     ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + board.Height / 2) == 0xFFFFFFu; }))
         << name << ": no board";
@@ -39,7 +57,7 @@ class DamageScenarios : public ScenarioTest {
   }
 };
 
-TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheAndClearEmptiesIt) {
+TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheClearEmptiesItCancelKeepsIt) {
   GameRun run;
   ASSERT_TRUE(run.Launch());
   std::this_thread::sleep_for(2s);
@@ -67,6 +85,24 @@ TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheAndClearEmptiesIt) {
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
   EXPECT_EQ(run.ReadSettings().runCount, 2);
+
+  // Cancel (Escape) keeps the cache.
+  { std::ofstream(CacheOf(run) / "left-over") << "old picture"; }
+  ASSERT_TRUE(Xdotool({"keydown", "ctrl", "alt"}));
+  ASSERT_TRUE(run.Start());
+  found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+  ASSERT_TRUE(Xdotool({"keyup", "ctrl", "alt"}));
+  ASSERT_EQ(found.status, 0);
+  dialog = found.out.substr(0, found.out.find('\n'));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  ASSERT_TRUE(run.WaitForWindow());
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_TRUE(fs::exists(CacheOf(run) / "left-over")) << "Cancel cleared the cache";
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.ReadSettings().runCount, 3);
 }
 
 TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
@@ -91,6 +127,16 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
     std::string state = GameState(board, piece);
     SeedPreferences(run, state.substr(0, state.size() / 2), "level");
     ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "damaged-game"));
+    StoredGame game = ParseGame(run.ReadSettings().gameWindowState);
+    EXPECT_TRUE(game.found) << "the quit did not store a whole game";
+  }
+  // A stored game in an unknown form: the key list reader says so in a
+  // message box; once answered, the game plays and the quit stores a whole
+  // game in place of the damaged one.
+  {
+    GameRun run;
+    SeedPreferences(run, "\x07not a key list", "level");
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "unknown-game-form", {}, true));
     StoredGame game = ParseGame(run.ReadSettings().gameWindowState);
     EXPECT_TRUE(game.found) << "the quit did not store a whole game";
   }
