@@ -9,8 +9,8 @@ one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
 - animations: frames presented during a slide-in (key n, 15 ticks), a
   cross-fade (space, 15 ticks) and the instructions zoom (key i, 20 ticks)
   against the frames their duration asks for at 60 Hz, at the window's design
-  size 587 x 471 and at 1600 x 1200; the frames counted are the most found in
-  any stretch of the animation's duration after the key;
+  size 587 x 471 and at 1600 x 1200: the ticks of the animation's duration
+  (from its first frame) in which a frame was presented;
 - CPU used by the process over 10 s while it waits (no animation, no clock)
   and while the game clock runs (user + system time / wall time);
 - peak resident memory (VmHWM) of the game over the scenario "solve the
@@ -112,7 +112,27 @@ def startup(binary, runs):
             "warm_median_s": statistics.median(warm) if warm else None, "cold_s": cold, "warm_s": warm}
 
 
-def frames_in_burst(frames, after_ms, duration_ms):
+def ticks_with_a_frame(frames, after_ms, ticks):
+    """The most 60 Hz ticks, over any stretch of `ticks` ticks that starts at a
+    frame after the key, in which at least one frame was presented. The
+    animation loops present as often as they can, so a tick without a frame
+    is a frame missing on a 60 Hz display."""
+    times = [t for t in frames if t >= after_ms]
+    best = 0
+    for i, start in enumerate(times):
+        covered = set()
+        for t in times[i:]:
+            k = int((t - start) / TICK_MS)
+            if k >= ticks:
+                break
+            covered.add(k)
+        best = max(best, len(covered))
+        if best == ticks:
+            break
+    return best
+
+
+def frames_in_stretch(frames, after_ms, duration_ms):
     times = [t for t in frames if t >= after_ms]
     best = 0
     j = 0
@@ -128,12 +148,12 @@ def animation(game, keys, ticks, settle_keys=()):
     t = time.monotonic() * 1000.0
     game.key(*keys)
     time.sleep(1.5)
-    found = frames_in_burst(game.frames, t, ticks * TICK_MS)
-    presented = min(found, ticks)
+    presented = ticks_with_a_frame(game.frames, t, ticks)
+    found = frames_in_stretch(game.frames, t, ticks * TICK_MS)
     for k in settle_keys:
         game.key(k)
-    # "frames_in_stretch" is the raw count (a repaint beside the animation
-    # may add one); "presented" is capped at the frames asked for.
+    # "presented" counts the ticks that got a frame; "frames_in_stretch" is
+    # every frame the loop presented over the same duration.
     return {"asked": ticks, "presented": presented, "missing": ticks - presented, "frames_in_stretch": found}
 
 
