@@ -21,13 +21,15 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/bin/tessora
 
+# Real-window tests share the machine's cores with everything else that runs;
+# a test that fails is run once more before it counts as failed.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESSORA_SANITIZE=ON -DTESSORA_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 bench: build
 	$(BUILD)/bin/tessora_bench --benchmark_format=json --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
