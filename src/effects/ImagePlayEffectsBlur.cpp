@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/PixelOps.h"
+#include "effects/RenderPool.h"
 #include "framework/Graphics.h"
 #include "framework/Notifier.h"
 
@@ -29,47 +31,60 @@ void DrawNatural(fw::Picture& dst, const fw::Picture& src, int x, int y) {
 
 // One step of the shift blur: the picture becomes the mean of itself and a
 // copy of itself shifted by (dx, dy) under a grey 0x7F7F7F mask, as drawing
-// the half-transparent copy at that offset does. Worked in place: the visit
-// order makes every read hit a pixel that this step has not written yet.
-void ShiftOver(const PixelView& v, int dx, int dy) {
-  const int W = v.width, H = v.height;
+// the half-transparent copy at that offset does. Rows [first, end) of out are
+// made from in, which this step does not change, so bands of rows can run at
+// once.
+void ShiftRows(const PixelView& out, const PixelView& in, int dx, int dy, int first, int end) {
+  const int W = in.width, H = in.height;
   const int y0 = std::max(0, dy), y1 = std::min(H, H + dy);
   const int x0 = std::max(0, dx), x1 = std::min(W, W + dx);
-  if (y1 <= y0 || x1 <= x0) return;
-  auto row = [&](int y) {
-    uint32_t* dst = v.Row(y);
-    // Indexed from the row start: a pointer moved before the buffer is undefined.
-    const uint32_t* src = v.Row(y - dy);
-    if (dy == 0 && dx > 0) {
-      for (int x = x1 - 1; x >= x0; --x) dst[x] = HalfOver(src[x - dx], dst[x]);
-    } else {
-      for (int x = x0; x < x1; ++x) dst[x] = HalfOver(src[x - dx], dst[x]);
+  const size_t rowBytes = static_cast<size_t>(W) * 4;
+  for (int y = first; y < end; ++y) {
+    uint32_t* dst = out.Row(y);
+    const uint32_t* under = in.Row(y);
+    if (y < y0 || y >= y1 || x1 <= x0) {
+      std::memcpy(dst, under, rowBytes);
+      continue;
     }
-  };
-  if (dy > 0)
-    for (int y = y1 - 1; y >= y0; --y) row(y);
-  else
-    for (int y = y0; y < y1; ++y) row(y);
+    // Indexed from the row start: a pointer moved before the buffer is undefined.
+    const uint32_t* src = in.Row(y - dy);
+    std::memcpy(dst, under, static_cast<size_t>(x0) * 4);
+    for (int x = x0; x < x1; ++x) dst[x] = HalfOver(src[x - dx], under[x]);
+    std::memcpy(dst + x1, under + x1, static_cast<size_t>(W - x1) * 4);
+  }
 }
 
-// The shift blur, in place on a working picture.
+// The shift blur, on a working picture: every step reads the picture as the
+// step before left it (the pixels of drawing the copy onto the picture
+// itself) and writes the other of two buffers; the steps come in fours, so
+// the last one lands in the picture again.
 void ShiftBlur(fw::Picture& u, double radius, int32_t shape) {
   // Shifts as long as the picture's larger side or longer move nothing: they
   // are left out (the same pixels, and a huge radius cannot hang the call).
   const int32_t n0 = std::min(fw::Int(std::fabs(radius)), std::max(u.Width(), u.Height()));
   if (n0 <= 0) return;
-  PixelView v(u);
+  const PixelView picture(u);
+  std::unique_ptr<uint32_t[]> scratch(new uint32_t[picture.stride / 4 * static_cast<size_t>(picture.height)]);
+  PixelView other = picture;
+  other.base = reinterpret_cast<uint8_t*>(scratch.get());
+  const PixelView* from = &picture;
+  const PixelView* to = &other;
+  auto step = [&](int dx, int dy) {
+    RenderPool::ForBands(picture.height, 32,
+                         [&](int first, int end) { ShiftRows(*to, *from, dx, dy, first, end); });
+    std::swap(from, to);
+  };
   for (int32_t n = n0; n >= 1; --n) {
     if (shape == 0) {
-      ShiftOver(v, -n, -n);
-      ShiftOver(v, -n, n);
-      ShiftOver(v, n, n);
-      ShiftOver(v, n, -n);
+      step(-n, -n);
+      step(-n, n);
+      step(n, n);
+      step(n, -n);
     } else {
-      ShiftOver(v, -n, 0);
-      ShiftOver(v, n, 0);
-      ShiftOver(v, 0, -n);
-      ShiftOver(v, 0, n);
+      step(-n, 0);
+      step(n, 0);
+      step(0, -n);
+      step(0, n);
     }
   }
 }

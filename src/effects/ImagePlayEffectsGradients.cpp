@@ -4,6 +4,7 @@
 
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/PixelOps.h"
+#include "effects/RenderPool.h"
 #include "framework/Graphics.h"
 
 namespace ImagePlayEffectsLibrary {
@@ -229,17 +230,20 @@ void CirclePerPixel(fw::Picture& pic, const std::vector<fw::Color>& colours, dou
 
   std::vector<double> dx2(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) dx2[static_cast<size_t>(x)] = (x - X) * (x - X);
-  PixelView v(pic);
-  for (int y = 0; y < h; ++y) {
-    const double dy2 = (y - Y) * (y - Y);
-    uint32_t* row = v.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const double d = std::sqrt(dx2[static_cast<size_t>(x)] + dy2);
-      int32_t idx = far > 0 ? fw::Int(r * (d / far)) : 0;
-      idx = std::clamp(idx, 0, R);
-      row[x] = ramp[static_cast<size_t>(idx)];
+  // Every pixel depends on its own position only: bands of rows on the pool.
+  const PixelView v(pic);
+  RenderPool::ForBands(h, 32, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const double dy2 = (y - Y) * (y - Y);
+      uint32_t* row = v.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const double d = std::sqrt(dx2[static_cast<size_t>(x)] + dy2);
+        int32_t idx = far > 0 ? fw::Int(r * (d / far)) : 0;
+        idx = std::clamp(idx, 0, R);
+        row[x] = ramp[static_cast<size_t>(idx)];
+      }
     }
-  }
+  });
 }
 
 fw::PicturePtr CopyOf(fw::Picture& src) {

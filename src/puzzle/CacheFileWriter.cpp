@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "framework/Files.h"
 #include "puzzle/RenderPasses.h"
 
 namespace CacheFileWriter {
@@ -24,6 +25,9 @@ struct Job {
   const uint8_t* maskPixels = nullptr;
   size_t stride = 0;
   size_t maskStride = 0;
+  bool isBytes = false;
+  std::string bytes;
+  std::function<void(bool)> done;
 };
 
 // The writer's own picture for the rows of an unchanging one, kept between
@@ -94,9 +98,15 @@ class Writer {
       running_ = true;
       runningPath_ = job.path;
       lock.unlock();
-      fw::PicturePtr picture = job.copy ? job.copy : CopyRows(job, job.maskPixels ? maskedScratch_ : opaqueScratch_);
-      if (picture) picture->Save(job.path);
-      picture.reset();
+      bool ok = false;
+      if (job.isBytes) {
+        ok = fw::WriteFileAtomic(job.path, job.bytes);
+      } else {
+        fw::PicturePtr picture =
+            job.copy ? job.copy : CopyRows(job, job.maskPixels ? maskedScratch_ : opaqueScratch_);
+        ok = picture && picture->Save(job.path);
+      }
+      if (job.done) job.done(ok);
       job = Job{};
       lock.lock();
       running_ = false;
@@ -162,6 +172,15 @@ void SaveUnchangingLater(const fw::PicturePtr& picture, const std::filesystem::p
     job.maskPixels = reinterpret_cast<const uint8_t*>(mask->ConstPixels());
     job.maskStride = static_cast<size_t>(mask->Stride());
   }
+  TheWriter().Add(std::move(job));
+}
+
+void SaveBytesLater(std::string bytes, const std::filesystem::path& path, std::function<void(bool)> done) {
+  Job job;
+  job.path = path;
+  job.isBytes = true;
+  job.bytes = std::move(bytes);
+  job.done = std::move(done);
   TheWriter().Add(std::move(job));
 }
 

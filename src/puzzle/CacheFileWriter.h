@@ -7,6 +7,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "framework/Picture.h"
 
@@ -20,6 +22,11 @@ void SaveLater(const fw::PicturePtr& picture, const std::filesystem::path& path)
 // that nobody changes any more (the cached layers and gloss overlays), so no
 // copy is needed now.
 void SaveUnchangingLater(const fw::PicturePtr& picture, const std::filesystem::path& path);
+
+// Writes the bytes to path (whole and atomically, like every cache file)
+// after the writes handed over before. done, when given, is called on the
+// writer's thread with the outcome.
+void SaveBytesLater(std::string bytes, const std::filesystem::path& path, std::function<void(bool ok)> done = {});
 
 // Returns once no write of path is waiting or running.
 void WaitFor(const std::filesystem::path& path);

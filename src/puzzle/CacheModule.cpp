@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
 #include "framework/Core.h"
 #include "framework/Files.h"
+#include "puzzle/CacheFileWriter.h"
 #include "puzzle/KeyList.h"
 
 namespace CacheModule {
@@ -16,6 +18,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kIndexFileName = "cache.db";
+
+// Set by the writer's thread when an index write handed to it failed; the
+// next store notes it as a failed write.
+std::atomic<bool> gIndexWriteFailed{false};
+
+// The index in its stored form.
+std::string IndexBytes() {
+  KeyList list = KeyList::Binary();
+  for (size_t i = 0; i < sMultiKey.size(); ++i) list.AddItem(sMultiKey[i], sMultiKeyResolutionList[i].ToString());
+  return list.GetData();
+}
 
 int FindMultiKey(std::string_view key) {
   for (size_t i = 0; i < sMultiKey.size(); ++i) {
@@ -136,6 +149,7 @@ void MultiKeys_Load() {
   fs::path folder = getCacheFolder(false);
   if (folder.empty()) return;
   fs::path file = folder / kIndexFileName;
+  CacheFileWriter::WaitFor(file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return;
   std::optional<std::string> bytes = fw::ReadFile(file);
@@ -160,7 +174,17 @@ void MultiKeys_Load() {
   }
 }
 
+namespace {
+
+// A write handed to the background that failed counts as a failed write.
+void NoteBackgroundFailure() {
+  if (gIndexWriteFailed.exchange(false)) multiKeysWriteFailed = true;
+}
+
+}  // namespace
+
 void MultiKeys_Store(bool atQuit) {
+  NoteBackgroundFailure();
   if (multiKeysSaved && !(atQuit && multiKeysWriteFailed)) return;
   // The stored index is read before anything replaces it, so a store that
   // comes before the load never writes an empty index over it.
@@ -168,13 +192,32 @@ void MultiKeys_Store(bool atQuit) {
   // Marked saved before the attempt: a folder that cannot be written is not
   // tried again at every new puzzle, only after a change or at quit.
   multiKeysSaved = true;
-  KeyList list = KeyList::Binary();
-  for (size_t i = 0; i < sMultiKey.size(); ++i) list.AddItem(sMultiKey[i], sMultiKeyResolutionList[i].ToString());
   // This is such an attempt: a folder found unwritable is tried once more,
   // and a success lets the picture files be written again.
   unwritableCacheFolder.clear();
   const fs::path folder = getCacheFolder(true);
-  multiKeysWriteFailed = folder.empty() || !fw::WriteFileAtomic(folder / kIndexFileName, list.GetData());
+  // A write handed to the background before must not land after this one.
+  if (!folder.empty()) CacheFileWriter::WaitFor(folder / kIndexFileName);
+  NoteBackgroundFailure();
+  multiKeysWriteFailed = folder.empty() || !fw::WriteFileAtomic(folder / kIndexFileName, IndexBytes());
+}
+
+void MultiKeys_StoreLater() {
+  NoteBackgroundFailure();
+  if (multiKeysSaved) return;
+  MultiKeys_Load();
+  multiKeysSaved = true;
+  unwritableCacheFolder.clear();
+  const fs::path folder = getCacheFolder(true);
+  if (folder.empty()) {
+    multiKeysWriteFailed = true;
+    return;
+  }
+  // The index as it is now; a failed write is noted by the next store.
+  multiKeysWriteFailed = false;
+  CacheFileWriter::SaveBytesLater(IndexBytes(), folder / kIndexFileName, [](bool ok) {
+    if (!ok) gIndexWriteFailed.store(true);
+  });
 }
 
 void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact) {

@@ -72,6 +72,10 @@ void MultiKeys_Load();
 // (atQuit) even without one.
 // The stored index is loaded first when that has not happened yet.
 void MultiKeys_Store(bool atQuit = false);
+// The same, written by the background writer (CacheFileWriter) after the
+// pictures handed to it before: the caller does not wait for the disk. A
+// failed write counts as one of MultiKeys_Store's.
+void MultiKeys_StoreLater();
 
 // Which stored width serves a request for `wanted` pixels: res is the
 // largest recorded width when one is larger than wanted, else wanted; exact

@@ -167,7 +167,9 @@ std::string PuzzleObject::GameTimeLength() const {
 }
 
 void PuzzleObject::ClearCache() {
-  CacheModule::MultiKeys_Store();
+  // The index goes to disk in the background: a render that ends here hands
+  // its picture over without waiting for the file system.
+  CacheModule::MultiKeys_StoreLater();
   sCacheKey.clear();
   pCache.clear();
   LastRenderTime = 0;

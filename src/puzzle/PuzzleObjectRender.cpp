@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <system_error>
 
 #include "effects/ImagePlayEffectsLibrary.h"
+#include "effects/RenderPool.h"
 #include "framework/Clock.h"
 #include "framework/Graphics.h"
 #include "puzzle/AchievementCache.h"
@@ -114,7 +114,16 @@ PicturePtr ScaledCopy(const fw::Picture& source, int size, bool keepAlpha) {
   return p;
 }
 
-// Helper threads draw only pictures of ordinary sizes; a size at the limits
+// The rows of a picture's buffer, taken once on the picture's own thread.
+struct LayerRows {
+  const uint8_t* base;
+  size_t stride;
+  explicit LayerRows(const fw::Picture& p)
+      : base(reinterpret_cast<const uint8_t*>(p.ConstPixels())), stride(static_cast<size_t>(p.Stride())) {}
+  const uint32_t* Row(int y) const { return reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride); }
+};
+
+// Pool threads draw only pictures of ordinary sizes; a size at the limits
 // of the platform is drawn here, where a failure may talk to the user.
 bool OffThreadSafe(int width, int height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
 
@@ -229,22 +238,34 @@ void PuzzleObject::Render() {
   pOverlayCache = Cache_Lookup("gloss", W, true);
   const bool drawLayer1 = !pGradientCache1, drawLayer2 = !pGradientCache2, drawGloss = !pOverlayCache;
 
-  // What is missing is drawn at once: layer 2 and the gloss's fade on helper
-  // threads while this one draws layer 1. Each drawing works on pictures of
-  // its own; the caches are touched here only.
-  const auto policy = OffThreadSafe(W, H) ? std::launch::async : std::launch::deferred;
-  std::future<PicturePtr> layer2Job, glossJob;
-  if (drawLayer2) {
-    layer2Job = std::async(policy, [drawStyle2, colours2, tiling = gradForTiling, W, H, blur] {
-      PicturePtr layer = DrawLayer(drawStyle2, colours2, tiling, W, H, blur);
-      if (layer) ImagePlayEffectsLibrary::Invert(layer);
-      return layer;
-    });
+  // What is missing is drawn at once, the three drawings side by side on the
+  // worker pool (and the rows of each on it as well, where the generator
+  // allows). Each drawing works on pictures of its own; the caches are
+  // touched here only. A picture at the limits of the platform is drawn on
+  // this thread, where a failure may talk to the user.
+  PicturePtr drawn1, drawn2, gloss;
+  auto drawing = [&](int job) {
+    switch (job) {
+      case 0:
+        if (drawLayer1) drawn1 = DrawLayer(GradientStyle1(), colours, gradForTiling, W, H, blur);
+        break;
+      case 1:
+        if (drawLayer2) {
+          drawn2 = DrawLayer(drawStyle2, colours2, gradForTiling, W, H, blur);
+          if (drawn2) ImagePlayEffectsLibrary::Invert(drawn2);
+        }
+        break;
+      default:
+        if (drawGloss) gloss = DrawGloss(W, H);
+        break;
+    }
+  };
+  const int jobs = int(drawLayer1) + int(drawLayer2) + int(drawGloss);
+  if (jobs > 1 && OffThreadSafe(W, H)) {
+    RenderPool::ForEach(3, drawing);
+  } else {
+    for (int job = 0; job < 3; ++job) drawing(job);
   }
-  if (drawGloss) glossJob = std::async(policy, [W, H] { return DrawGloss(W, H); });
-  PicturePtr drawn1 = drawLayer1 ? DrawLayer(GradientStyle1(), colours, gradForTiling, W, H, blur) : nullptr;
-  PicturePtr drawn2 = drawLayer2 ? layer2Job.get() : nullptr;
-  PicturePtr gloss = drawGloss ? glossJob.get() : nullptr;
 
   // No picture of this size can be made: no picture, and the next Image
   // tries again.
@@ -319,11 +340,14 @@ void PuzzleObject::Render() {
     auto offset = [](int size, int32_t slide) { return fw::Int(size * (ConvertSlideValueForDisplay(slide) / 100.0)); };
     const int dx1 = offset(W, SlideHorizontal()), dy1 = offset(H, SlideVertical());
     const int dx2 = offset(W, OppositeSlide(SlideHorizontal())), dy2 = offset(H, OppositeSlide(SlideVertical()));
-    compose = [&, dx1, dy1, dx2, dy2](int y, uint32_t* row) {
-      const uint32_t* s1 = layer1.ConstRow((y - dy1 + H) % H);
+    // The layers' buffers are taken here: the rows are composed on several
+    // threads at once and touch plain memory only.
+    const LayerRows rows1(layer1), rows2(layer2);
+    compose = [&, rows1, rows2, dx1, dy1, dx2, dy2](int y, uint32_t* row) {
+      const uint32_t* s1 = rows1.Row((y - dy1 + H) % H);
       std::memcpy(row, s1 + (W - dx1), static_cast<size_t>(dx1) * 4);
       std::memcpy(row + dx1, s1, static_cast<size_t>(W - dx1) * 4);
-      const uint32_t* s2 = layer2.ConstRow((y - dy2 + H) % H);
+      const uint32_t* s2 = rows2.Row((y - dy2 + H) % H);
       RenderPasses::HalfOverRow(row, s2 + (W - dx2), dx2);
       RenderPasses::HalfOverRow(row + dx2, s2, W - dx2);
       if (posterise) RenderPasses::MapRow(row, W, posterTable);
@@ -337,9 +361,9 @@ void PuzzleObject::Render() {
       pResult2_RGBSurface = std::make_unique<fw::RGBSurface>(*pResult2);
     }
     FX_Slide(pResult2, pGradientCache2, OppositeSlide(SlideHorizontal()), OppositeSlide(SlideVertical()));
-    const fw::Picture& slid2 = *pResult2;
-    compose = [&](int y, uint32_t* row) {
-      RenderPasses::HalfOverRow(row, slid2.ConstRow(y), W);
+    const LayerRows slid2(*pResult2);
+    compose = [&, slid2](int y, uint32_t* row) {
+      RenderPasses::HalfOverRow(row, slid2.Row(y), W);
       if (posterise) RenderPasses::MapRow(row, W, posterTable);
     };
   }

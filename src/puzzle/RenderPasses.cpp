@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/RenderPool.h"
 #include "framework/Graphics.h"
 
 #if defined(__SSE2__)
@@ -313,14 +314,28 @@ void ShiftHalfOver(fw::Picture& picture, int dx, int dy) {
     for (int y = y0; y < y1; ++y) row(y);
 }
 
-void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistance, const ChannelTable* edgeTable) {
-  const int W = result.Width(), H = result.Height();
-  uint8_t* base = reinterpret_cast<uint8_t*>(result.Pixels());
-  const size_t stride = static_cast<size_t>(result.Stride());
+namespace {
+
+// Rows [y0, y1) of the composed (and, with a wire-frame distance d, wire-
+// framed) picture. A band writes only its own rows of result. The wire frame
+// of row y reads composed rows up to 2d away; the rows of that margin that
+// lie outside the band are composed once more into the band's own ring, so
+// bands never read what a neighbour writes and every row comes out as the
+// sweep over the whole picture gives it.
+struct Rows {
+  uint8_t* base;
+  size_t stride;
+  int width, height;
+};
+
+void ComposeBand(const Rows& result, const RowComposer& compose, int d, const ChannelTable* edgeTable, int y0,
+                 int y1) {
+  const int W = result.width, H = result.height;
+  uint8_t* const base = result.base;
+  const size_t stride = result.stride;
   auto row = [&](int y) { return reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride); };
-  const int d = wireDistance;
   if (d <= 0) {
-    for (int y = 0; y < H; ++y) compose(y, row(y));
+    for (int y = y0; y < y1; ++y) compose(y, row(y));
     return;
   }
 
@@ -331,11 +346,19 @@ void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistan
   // composed rows read by shift 1 (t and t - d) are never among those
   // already replaced by a final row (t - 2d and before).
   const int slots = d + 1;
-  std::vector<uint32_t> rings(static_cast<size_t>(3 * slots) * static_cast<size_t>(W));
+  std::vector<uint32_t> rings(static_cast<size_t>(4 * slots) * static_cast<size_t>(W));
   std::vector<uint32_t> last(static_cast<size_t>(W));
   auto ring = [&](int stage, int y) {
     return rings.data() + static_cast<size_t>(stage * slots + y % slots) * static_cast<size_t>(W);
   };
+  // A composed row: the picture's own inside the band, the margin ring's
+  // outside it.
+  auto composed = [&](int y) { return y >= y0 && y < y1 ? row(y) : ring(3, y); };
+  // What the band's rows need of each stage.
+  const int cLo = std::max(0, y0 - 2 * d), cHi = std::min(H, y1 + 2 * d);  // composed
+  const int aLo = std::max(0, y0 - d), aHi = cHi;                          // shift 1
+  const int bLo = aLo, bHi = std::min(H, y1 + d);                          // shift 2
+  const int sLo = aLo, sHi = y1;                                           // shift 3
   // out = in, with source (the row dy above or below, or none past the
   // edge) shifted by dx and blended over the pixels it covers.
   const Kernel kernel = ActiveKernel();
@@ -349,16 +372,14 @@ void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistan
     HalfOverRowTo(out + x0, source + (x0 - dx), in + x0, x1 - x0, kernel);
     std::memcpy(out + x1, in + x1, static_cast<size_t>(W - x1) * 4);
   };
-  for (int t = 0; t < H + 2 * d; ++t) {
-    if (t < H) {
-      compose(t, row(t));
-      shifted(ring(0, t), row(t), t - d >= 0 ? row(t - d) : nullptr, d);
-    }
+  for (int t = cLo; t < y1 + 2 * d; ++t) {
+    if (t < cHi) compose(t, composed(t));
+    if (t >= aLo && t < aHi) shifted(ring(0, t), composed(t), t - d >= 0 ? composed(t - d) : nullptr, d);
     const int yb = t - d;
-    if (yb >= 0 && yb < H) shifted(ring(1, yb), ring(0, yb), yb + d < H ? ring(0, yb + d) : nullptr, -d);
+    if (yb >= bLo && yb < bHi) shifted(ring(1, yb), ring(0, yb), yb + d < H ? ring(0, yb + d) : nullptr, -d);
     const int yc = t - 2 * d;
-    if (yc >= 0 && yc < H) {
-      shifted(ring(2, yc), ring(1, yc), yc + d < H ? ring(1, yc + d) : nullptr, d);
+    if (yc >= sLo && yc < sHi) shifted(ring(2, yc), ring(1, yc), yc + d < H ? ring(1, yc + d) : nullptr, d);
+    if (yc >= y0 && yc < y1) {
       shifted(last.data(), ring(2, yc), yc - d >= 0 ? ring(2, yc - d) : nullptr, -d);
       InvertRow(last.data(), W);
       uint32_t* out = row(yc);
@@ -366,6 +387,31 @@ void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistan
       if (edgeTable) MapRow(out, W, *edgeTable, kernel);
     }
   }
+}
+
+// Bands at least this tall: shorter ones would spend more on their margins
+// and hand-over than they save.
+constexpr int kMinBandRows = 32;
+
+}  // namespace
+
+void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistance, const ChannelTable* edgeTable,
+                 int bands) {
+  const int H = result.Height();
+  if (H <= 0 || result.Width() <= 0) return;
+  // The buffer is taken here, once: the bands touch plain memory only.
+  const Rows rows{reinterpret_cast<uint8_t*>(result.Pixels()), static_cast<size_t>(result.Stride()), result.Width(),
+                  H};
+  bands = std::clamp(bands, 1, H);
+  if (bands == 1) return ComposeBand(rows, compose, wireDistance, edgeTable, 0, H);
+  RenderPool::ForEach(bands, [&](int i) {
+    const int first = static_cast<int>(int64_t(H) * i / bands), end = static_cast<int>(int64_t(H) * (i + 1) / bands);
+    if (end > first) ComposeBand(rows, compose, wireDistance, edgeTable, first, end);
+  });
+}
+
+void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistance, const ChannelTable* edgeTable) {
+  ComposeRows(result, compose, wireDistance, edgeTable, RenderPool::BandCount(result.Height(), kMinBandRows));
 }
 
 }  // namespace RenderPasses
@@ -400,13 +446,21 @@ void GlossOverlayPlan::Apply(fw::Picture& target) const {
   const int w = std::min({width, target.Width(), colour->Width()});
   const int h = std::min({height, target.Height(), colour->Height()});
   if (w <= 0 || h <= 0) return;
+  // Buffers taken once here; the bands of rows run on the pool.
   uint8_t* base = reinterpret_cast<uint8_t*>(target.Pixels());
   const size_t stride = static_cast<size_t>(target.Stride());
-  colour->ConstPixels();
-  if (maskPicture) maskPicture->ConstPixels();
+  const uint8_t* colourBase = reinterpret_cast<const uint8_t*>(colour->ConstPixels());
+  const size_t colourStride = static_cast<size_t>(colour->Stride());
+  const uint8_t* maskBase = maskPicture ? reinterpret_cast<const uint8_t*>(maskPicture->ConstPixels()) : nullptr;
+  const size_t maskStride = maskPicture ? static_cast<size_t>(maskPicture->Stride()) : 0;
   const RenderPasses::Kernel kernel = RenderPasses::ActiveKernel();
-  for (int y = 0; y < h; ++y) {
-    RenderPasses::MaskedOverRow(reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride),
-                                colour->ConstRow(y), maskPicture ? maskPicture->ConstRow(y) : nullptr, w, kernel);
-  }
+  RenderPool::ForBands(h, 64, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const size_t yy = static_cast<size_t>(y);
+      RenderPasses::MaskedOverRow(reinterpret_cast<uint32_t*>(base + yy * stride),
+                                  reinterpret_cast<const uint32_t*>(colourBase + yy * colourStride),
+                                  maskBase ? reinterpret_cast<const uint32_t*>(maskBase + yy * maskStride) : nullptr,
+                                  w, kernel);
+    }
+  });
 }

@@ -87,7 +87,16 @@ using RowComposer = std::function<void(int y, uint32_t* row)>;
 // (-d, -d), (d, -d) and (-d, d), inverted, drawn over the composed picture
 // through the same mask, and put through edgeTable. All of it runs in one
 // sweep over the rows, holding only a few rows of each step.
+//
+// The rows are cut into bands that run on the worker pool (RenderPool); each
+// band gives exactly the pixels of the sweep over the whole picture. compose
+// is called from several threads at once, for distinct rows, and must touch
+// plain memory only (no Cairo call): take the buffers of its pictures
+// before. Some rows near band edges are composed twice.
 void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistance, const ChannelTable* edgeTable);
+// The same in exactly the given number of bands (clamped to 1 ... height).
+void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistance, const ChannelTable* edgeTable,
+                 int bands);
 
 }  // namespace RenderPasses
 

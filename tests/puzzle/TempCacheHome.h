@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/Core.h"
+#include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
 
 class TempCacheHome {
@@ -23,6 +24,8 @@ class TempCacheHome {
   ~TempCacheHome() {
     if (oldValue_) setenv("XDG_CACHE_HOME", oldValue_->c_str(), 1);
     else unsetenv("XDG_CACHE_HOME");
+    // Files still on their way to the folder land before it goes.
+    CacheFileWriter::Flush();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
     ResetIndex();

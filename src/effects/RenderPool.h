@@ -1,0 +1,36 @@
+// The worker pool of picture making: the compositor's bands of rows, the
+// rows of the generators and the independent drawings of a cold render all
+// run on it. It is the compiler's OpenMP runtime, sized to the machine (one
+// thread per processor the process may use). Its threads sleep as soon as a
+// job is done instead of spinning, so an idle game costs no processor time.
+//
+// Work handed to the pool must not throw past its body: a body's exception
+// is caught, the remaining items still run, and the first exception is
+// thrown again on the calling thread once all items are done.
+#pragma once
+
+#include <functional>
+
+namespace RenderPool {
+
+// The number of threads a job may use: the limit when one is set, else the
+// processors of the machine.
+int Threads();
+// Limits the pool to n threads (1: everything on the calling thread);
+// 0 lifts the limit. For comparisons and tests.
+void SetThreadLimit(int n);
+
+// Runs body(i) for every i in [0, count), spread over the pool, and returns
+// once all are done. Called from inside pool work, the items join the same
+// pool (no thread is created or oversubscribed).
+void ForEach(int count, const std::function<void(int)>& body);
+
+// Rows [0, rows) cut into bands of at least minRows rows (about two per
+// thread, so a busy processor does not hold up the rest): body(first, end)
+// for each band, spread over the pool.
+void ForBands(int rows, int minRows, const std::function<void(int first, int end)>& body);
+
+// The number of bands ForBands cuts rows into.
+int BandCount(int rows, int minRows);
+
+}  // namespace RenderPool
