@@ -70,7 +70,7 @@ void ShiftBlur(fw::Picture& u, double radius, int32_t shape) {
   const PixelView* from = &picture;
   const PixelView* to = &other;
   auto step = [&](int dx, int dy) {
-    RenderPool::ForBands(picture.height, 32,
+    RenderPool::ForBands(picture.height, RenderPool::MinBandRows(picture.width),
                          [&](int first, int end) { ShiftRows(*to, *from, dx, dy, first, end); });
     std::swap(from, to);
   };

@@ -232,7 +232,7 @@ void CirclePerPixel(fw::Picture& pic, const std::vector<fw::Color>& colours, dou
   for (int x = 0; x < w; ++x) dx2[static_cast<size_t>(x)] = (x - X) * (x - X);
   // Every pixel depends on its own position only: bands of rows on the pool.
   const PixelView v(pic);
-  RenderPool::ForBands(h, 32, [&](int first, int end) {
+  RenderPool::ForBands(h, RenderPool::MinBandRows(w), [&](int first, int end) {
     for (int y = first; y < end; ++y) {
       const double dy2 = (y - Y) * (y - Y);
       uint32_t* row = v.Row(y);

@@ -70,7 +70,9 @@ void ForEach(int count, const std::function<void(int)>& body) {
 #pragma omp taskloop grainsize(1) shared(error, body)
     for (int i = 0; i < count; ++i) error.Run([&] { body(i); });
   } else {
-#pragma omp parallel num_threads(std::min(threads, count)) shared(error, body)
+    // The whole pool, even for fewer items: work they hand to the pool in
+    // turn (bands of rows inside a drawing) goes to the other threads.
+#pragma omp parallel num_threads(threads) shared(error, body)
 #pragma omp single
 #pragma omp taskloop grainsize(1)
     for (int i = 0; i < count; ++i) error.Run([&] { body(i); });
@@ -84,6 +86,11 @@ int BandCount(int rows, int minRows) {
   const int most = (rows + perBand - 1) / perBand;
   const int threads = Threads();
   return std::clamp(threads > 1 ? 2 * threads : 1, 1, most);
+}
+
+int MinBandRows(int width) {
+  constexpr int kMinBandPixels = 32768;
+  return width > 0 ? std::max(1, (kMinBandPixels + width - 1) / width) : 1;
 }
 
 void ForBands(int rows, int minRows, const std::function<void(int, int)>& body) {

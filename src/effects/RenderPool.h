@@ -33,4 +33,8 @@ void ForBands(int rows, int minRows, const std::function<void(int first, int end
 // The number of bands ForBands cuts rows into.
 int BandCount(int rows, int minRows);
 
+// The fewest rows of a band of pictures width pixels wide: a band of fewer
+// pixels costs more to hand to a thread than it saves.
+int MinBandRows(int width);
+
 }  // namespace RenderPool

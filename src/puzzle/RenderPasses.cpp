@@ -391,7 +391,7 @@ void ComposeBand(const Rows& result, const RowComposer& compose, int d, const Ch
 
 // Bands at least this tall: shorter ones would spend more on their margins
 // and hand-over than they save.
-constexpr int kMinBandRows = 32;
+int MinComposeRows(int width) { return std::max(16, RenderPool::MinBandRows(width)); }
 
 }  // namespace
 
@@ -411,7 +411,7 @@ void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistan
 }
 
 void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistance, const ChannelTable* edgeTable) {
-  ComposeRows(result, compose, wireDistance, edgeTable, RenderPool::BandCount(result.Height(), kMinBandRows));
+  ComposeRows(result, compose, wireDistance, edgeTable, RenderPool::BandCount(result.Height(), MinComposeRows(result.Width())));
 }
 
 }  // namespace RenderPasses
@@ -454,7 +454,7 @@ void GlossOverlayPlan::Apply(fw::Picture& target) const {
   const uint8_t* maskBase = maskPicture ? reinterpret_cast<const uint8_t*>(maskPicture->ConstPixels()) : nullptr;
   const size_t maskStride = maskPicture ? static_cast<size_t>(maskPicture->Stride()) : 0;
   const RenderPasses::Kernel kernel = RenderPasses::ActiveKernel();
-  RenderPool::ForBands(h, 64, [&](int first, int end) {
+  RenderPool::ForBands(h, RenderPool::MinBandRows(w), [&](int first, int end) {
     for (int y = first; y < end; ++y) {
       const size_t yy = static_cast<size_t>(y);
       RenderPasses::MaskedOverRow(reinterpret_cast<uint32_t*>(base + yy * stride),
