@@ -167,9 +167,7 @@ std::string PuzzleObject::GameTimeLength() const {
 }
 
 void PuzzleObject::ClearCache() {
-  // The index goes to disk in the background: a render that ends here hands
-  // its picture over without waiting for the file system.
-  CacheModule::MultiKeys_StoreLater();
+  CacheModule::MultiKeys_Store();
   sCacheKey.clear();
   pCache.clear();
   LastRenderTime = 0;

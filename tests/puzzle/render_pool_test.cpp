@@ -160,7 +160,7 @@ TEST(IndexInTheBackground, ARenderLeavesTheIndexToTheWriter) {
     PuzzleObject p;
     p.SetWidth(120);
     p.SetHeight(120);
-    p.UseCaching = false;  // the render ends with ClearCache, which stores the index
+    p.UseCaching = false;  // the render ends by clearing the cache, which stores the index
     ASSERT_TRUE(p.Image());
     EXPECT_TRUE(CacheModule::multiKeysSaved);
   }
