@@ -166,7 +166,8 @@ void BM_LevelThumbnail(benchmark::State& state) {
 
 // The thumbnails of the whole level list (192 pixels, as above), each level
 // with its own slides and hue, from a cold cache: what the level browser
-// shows the first time it opens.
+// shows the first time it opens, rendered side by side and then handed out
+// in order as the grid does.
 void BM_LevelListThumbnails(benchmark::State& state) {
   PoolLimit limit(state);
   LevelManager::BuildLevelsDB();
@@ -181,13 +182,17 @@ void BM_LevelListThumbnails(benchmark::State& state) {
     state.SkipWithError("no level list (Resources/kLevelsData)");
     return;
   }
+  std::vector<AchievementManager::PreviewRequest> requests;
+  for (size_t i = 0; i < texts.size(); ++i)
+    requests.push_back({LevelManager::sEntryKey[i], texts[i], static_cast<int32_t>(state.range(0))});
   for (auto _ : state) {
     state.PauseTiming();
     ForgetEverythingCached();
     state.ResumeTiming();
-    for (size_t i = 0; i < texts.size(); ++i)
-      benchmark::DoNotOptimize(
-          AchievementManager::GetPreview(LevelManager::sEntryKey[i], texts[i], state.range(0), true));
+    // As the grid asks: the batch first, then every entry in order.
+    AchievementManager::PreparePreviews(requests);
+    for (const auto& r : requests)
+      benchmark::DoNotOptimize(AchievementManager::GetPreview(r.levelKey, r.text, r.size, true));
   }
   state.counters["levels"] = static_cast<double>(texts.size());
 }

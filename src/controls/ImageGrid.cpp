@@ -454,27 +454,49 @@ bool ImageGrid::ItemPreviewNeedsUpdate(int32_t index) const {
   return HasEntry(index) && Item[index].onscreen && !PreviewUpToDate(Item[index]);
 }
 
+std::string ImageGrid::PreviewText(const ImageGridItem& it) {
+  PuzzleObject p;
+  if (!it.user_data.empty()) {
+    p.FromString(it.user_data);
+  } else {
+    // The level's own design with slides and hue from the key's seed: the
+    // same picture at every start.
+    LevelManager::SetFromKey(p, it.data);
+    p.RandomizeInputs(KeyToHash(it.data));
+  }
+  return p.ToString();
+}
+
 bool ImageGrid::ItemPreviewUpdater(int32_t index) {
   if (!HasEntry(index)) return false;
   if (!Item[index].onscreen || PreviewUpToDate(Item[index])) return false;
   if (!previewSource) return false;
 
-  std::string text;
-  {
-    const ImageGridItem& it = Item[index];
-    PuzzleObject p;
-    if (!it.user_data.empty()) {
-      p.FromString(it.user_data);
-    } else {
-      // The level's own design with slides and hue from the key's seed: the
-      // same picture at every start.
-      LevelManager::SetFromKey(p, it.data);
-      p.RandomizeInputs(KeyToHash(it.data));
-    }
-    text = p.ToString();
-  }
+  const std::string text = PreviewText(Item[index]);
   const std::string key = LevelManager::GetKey(text);
-  const fw::PicturePtr picture = previewSource->GetPreview(key, text, mSize * retinaMultiple);
+  const int32_t size = mSize * retinaMultiple;
+  if (size != preparedSize) {
+    preparedKeys.clear();
+    preparedSize = size;
+  }
+  auto prepared = [&](const std::string& k) {
+    return std::find(preparedKeys.begin(), preparedKeys.end(), k) != preparedKeys.end();
+  };
+  if (!prepared(key)) {
+    // This entry first, then every other on-screen entry lacking a preview.
+    std::vector<std::pair<std::string, std::string>> batch{{key, text}};
+    preparedKeys.push_back(key);
+    for (int32_t j = 0; j < ItemCount(); ++j) {
+      if (j == index || !ItemPreviewNeedsUpdate(j)) continue;
+      std::string otherText = PreviewText(Item[j]);
+      std::string otherKey = LevelManager::GetKey(otherText);
+      if (prepared(otherKey)) continue;
+      preparedKeys.push_back(otherKey);
+      batch.emplace_back(std::move(otherKey), std::move(otherText));
+    }
+    previewSource->PreparePreviews(batch, size);
+  }
+  const fw::PicturePtr picture = previewSource->GetPreview(key, text, size);
   // No picture: the entry keeps what it has and is asked again later.
   if (!picture || !HasEntry(index)) return false;
   DrawBorder(*picture, kPreviewBorder);

@@ -50,6 +50,14 @@ class ImageGridPreviewSource {
   virtual ~ImageGridPreviewSource() = default;
   virtual fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& puzzleText,
                                     int32_t size) = 0;
+  // The previews GetPreview is about to be asked for, as (level key, puzzle
+  // text) pairs: a source may make them ahead, several at once. The default
+  // does nothing.
+  virtual void PreparePreviews(const std::vector<std::pair<std::string, std::string>>& keysAndTexts,
+                               int32_t size) {
+    (void)keysAndTexts;
+    (void)size;
+  }
 };
 
 class ImageGrid : public fw::Canvas {
@@ -111,7 +119,10 @@ class ImageGrid : public fw::Canvas {
   // True while any entry, on screen or not, lacks an up-to-date preview.
   bool PreviewsNeedUpdating() const;
   // Renders the preview of an on-screen entry that needs one; True when it
-  // did. Nothing is repainted: the caller marks the buffer dirty.
+  // did. Nothing is repainted: the caller marks the buffer dirty. The first
+  // call that needs a render lets the source make the previews of every
+  // on-screen entry lacking one at once; the entries still receive them one
+  // call at a time, in the order the calls come.
   bool ItemPreviewUpdater(int32_t index);
   bool ItemPreviewNeedsUpdate(int32_t index) const;
   int32_t ScrollPageStep() const { return Height() * retinaMultiple; }
@@ -143,6 +154,8 @@ class ImageGrid : public fw::Canvas {
   void SelectVertically(bool up);
   void PaintCell(fw::Graphics& g, int32_t index, const ImageGridLayout& l, int32_t a13, int32_t s13);
   const fw::PicturePtr& NoPreview(int32_t size);
+  // The puzzle text an entry's preview shows.
+  static std::string PreviewText(const ImageGridItem& item);
 
   int32_t mScrollPosition = 0;
   int32_t mSelectedItem = 0;
@@ -153,4 +166,8 @@ class ImageGrid : public fw::Canvas {
   fw::PicturePtr pBuffer;
   int32_t retinaMultiple = 0;
   std::shared_ptr<ImageGridPreviewSource> previewSource;
+  // Level keys already handed to the source's PreparePreviews at this
+  // preview size.
+  std::vector<std::string> preparedKeys;
+  int32_t preparedSize = 0;
 };

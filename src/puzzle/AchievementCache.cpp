@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "effects/ImagePlayEffectsLibrary.h"
+#include "effects/RenderPool.h"
 #include "framework/Core.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
@@ -53,10 +56,37 @@ std::string DesignOf(std::string_view text) {
          fw::Str(static_cast<int64_t>(list.GetItemV("hu").IntegerValue()));
 }
 
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// A puzzle that renders the thumbnail of text at size x size: at twice the
+// size, sharing its layers through the global picture list. Made on the
+// calling thread: making a puzzle touches the process-wide cache index.
+std::unique_ptr<PuzzleObject> ThumbnailPuzzle(const std::string& text, int32_t size) {
+  const int64_t twice = std::min<int64_t>(2 * static_cast<int64_t>(size), std::numeric_limits<int32_t>::max());
+  auto puzzle = std::make_unique<PuzzleObject>();
+  puzzle->UseCaching = true;
+  puzzle->UseGlobalCache = true;
+  puzzle->SetWidth(static_cast<int32_t>(twice));
+  puzzle->SetHeight(static_cast<int32_t>(twice));
+  puzzle->FromString(text);
+  return puzzle;
+}
+
+// The puzzle's picture halved; none when it cannot be made.
+fw::PicturePtr RenderThumbnail(PuzzleObject& puzzle) {
+  fw::PicturePtr rendered = puzzle.Image();
+  if (!rendered) return nullptr;
+  return ImagePlayEffectsLibrary::Resize(rendered, 50.0);
+}
+
 }  // namespace
 
 void Cache_Add(const std::string& sizedKey, const fw::PicturePtr& picture) {
   if (!picture) return;
+  std::lock_guard<std::mutex> lock(CacheMutex());
   const int i = Find(sCacheKey, sizedKey);
   if (i < 0) {
     sCacheKey.push_back(sizedKey);
@@ -67,11 +97,13 @@ void Cache_Add(const std::string& sizedKey, const fw::PicturePtr& picture) {
 }
 
 fw::PicturePtr Cache_Lookup(const std::string& sizedKey) {
+  std::lock_guard<std::mutex> lock(CacheMutex());
   const int i = Find(sCacheKey, sizedKey);
   return i < 0 ? nullptr : pCache[static_cast<size_t>(i)];
 }
 
 void Cache_Clear() {
+  std::lock_guard<std::mutex> lock(CacheMutex());
   pCache.clear();
   sCacheKey.clear();
 }
@@ -116,6 +148,39 @@ void RemoveSupersededPreviews(const fs::path& folder, std::string_view levelKey,
   }
 }
 
+// Remembers a thumbnail now at hand. One drawn anew goes to its file
+// (written whole and atomically; one that cannot be written is still
+// remembered). A new design for a level (its best game changed) or a
+// thumbnail drawn anew: the files of the level's other designs show
+// pictures that no longer serve, and go.
+void Keep(const std::string& levelKey, const std::string& text, int32_t size, const fw::PicturePtr& picture,
+          bool drawnAnew, const fs::path& folder, const std::string& name) {
+  const int i = Find(sPreviewKey, levelKey);
+  const std::string hash = DesignHash(text);
+  bool supersedes = drawnAnew;
+  if (i >= 0 && DesignHash(sPreviewData[static_cast<size_t>(i)]) != hash) {
+    supersedes = true;
+    // Its file may still be on its way to the disk.
+    if (!folder.empty())
+      CacheFileWriter::WaitFor(folder / PreviewFileName(levelKey, sPreviewData[static_cast<size_t>(i)],
+                                                        iPreviewSize[static_cast<size_t>(i)]));
+  }
+  if (drawnAnew && !folder.empty() && !CacheModule::getCacheFolder(true).empty())
+    CacheFileWriter::SaveLater(picture, folder / name);
+  if (supersedes && !folder.empty()) RemoveSupersededPreviews(folder, levelKey, hash);
+
+  if (i < 0) {
+    sPreviewKey.push_back(levelKey);
+    sPreviewData.push_back(text);
+    pPreview.push_back(picture);
+    iPreviewSize.push_back(size);
+  } else {
+    sPreviewData[static_cast<size_t>(i)] = text;
+    pPreview[static_cast<size_t>(i)] = picture;
+    iPreviewSize[static_cast<size_t>(i)] = size;
+  }
+}
+
 }  // namespace
 
 std::string PreviewFileName(std::string_view levelKey, std::string_view text, int32_t size) {
@@ -140,49 +205,50 @@ fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& text, 
     if (fs::is_regular_file(folder / name, ec)) picture = fw::Picture::OpenSized(folder / name, size, size);
   }
 
-  const std::string hash = DesignHash(text);
-  // A new design for a level (its best game changed) or a thumbnail drawn
-  // anew: the files of the level's other designs show pictures that no
-  // longer serve, and go.
-  bool supersedes = false;
-  if (i >= 0 && DesignHash(sPreviewData[static_cast<size_t>(i)]) != hash) {
-    supersedes = true;
-    // Its file may still be on its way to the disk.
-    if (!folder.empty())
-      CacheFileWriter::WaitFor(folder / PreviewFileName(levelKey, sPreviewData[static_cast<size_t>(i)],
-                                                        iPreviewSize[static_cast<size_t>(i)]));
-  }
-
-  if (!picture) {
-    supersedes = true;
-    const int64_t twice = std::min<int64_t>(2 * static_cast<int64_t>(size), std::numeric_limits<int32_t>::max());
-    PuzzleObject puzzle;
-    puzzle.UseCaching = true;
-    puzzle.UseGlobalCache = true;
-    puzzle.SetWidth(static_cast<int32_t>(twice));
-    puzzle.SetHeight(static_cast<int32_t>(twice));
-    puzzle.FromString(text);
-    fw::PicturePtr rendered = puzzle.Image();
-    if (!rendered) return nullptr;
-    picture = ImagePlayEffectsLibrary::Resize(rendered, 50.0);
+  const bool drawnAnew = !picture;
+  if (drawnAnew) {
+    std::unique_ptr<PuzzleObject> puzzle = ThumbnailPuzzle(text, size);
+    picture = RenderThumbnail(*puzzle);
     if (!picture) return nullptr;
-    // Written whole and atomically; a thumbnail that cannot be written is
-    // still returned and remembered.
-    if (!folder.empty() && !CacheModule::getCacheFolder(true).empty()) CacheFileWriter::SaveLater(picture, folder / name);
   }
-  if (supersedes && !folder.empty()) RemoveSupersededPreviews(folder, levelKey, hash);
-
-  if (i < 0) {
-    sPreviewKey.push_back(levelKey);
-    sPreviewData.push_back(text);
-    pPreview.push_back(picture);
-    iPreviewSize.push_back(size);
-  } else {
-    sPreviewData[static_cast<size_t>(i)] = text;
-    pPreview[static_cast<size_t>(i)] = picture;
-    iPreviewSize[static_cast<size_t>(i)] = size;
-  }
+  Keep(levelKey, text, size, picture, drawnAnew, folder, name);
   return picture;
+}
+
+void PreparePreviews(const std::vector<PreviewRequest>& requests) {
+  const fs::path folder = CacheModule::getCacheFolder(false);
+  struct Job {
+    const PreviewRequest* request;
+    std::string name;
+    std::unique_ptr<PuzzleObject> puzzle;
+    fw::PicturePtr picture;
+  };
+  std::vector<Job> jobs;
+  for (const PreviewRequest& r : requests) {
+    if (r.size < 1) continue;
+    const int i = Find(sPreviewKey, r.levelKey);
+    if (i >= 0 && fw::TextEquals(sPreviewData[static_cast<size_t>(i)], r.text) &&
+        iPreviewSize[static_cast<size_t>(i)] >= r.size)
+      continue;
+    if (std::any_of(jobs.begin(), jobs.end(),
+                    [&](const Job& job) { return fw::TextEquals(job.request->levelKey, r.levelKey); }))
+      continue;
+    std::string name = PreviewFileName(r.levelKey, r.text, r.size);
+    std::error_code ec;
+    if (!folder.empty()) {
+      CacheFileWriter::WaitFor(folder / name);
+      if (fs::is_regular_file(folder / name, ec)) continue;
+    }
+    jobs.push_back(Job{&r, std::move(name), ThumbnailPuzzle(r.text, r.size), nullptr});
+  }
+  if (jobs.empty()) return;
+  // The renders share layers only through the global picture list, which
+  // takes one caller at a time; a layer two renders miss at once is drawn by
+  // both (the same pixels) and stored twice.
+  RenderPool::ForEach(static_cast<int>(jobs.size()),
+                      [&](int j) { jobs[static_cast<size_t>(j)].picture = RenderThumbnail(*jobs[static_cast<size_t>(j)].puzzle); });
+  for (const Job& job : jobs)
+    if (job.picture) Keep(job.request->levelKey, job.request->text, job.request->size, job.picture, true, folder, job.name);
 }
 
 }  // namespace AchievementManager

@@ -14,7 +14,8 @@
 namespace AchievementManager {
 
 // The global picture list: sized keys ("<cache key> <width>") and pictures,
-// parallel; first match wins.
+// parallel; first match wins. Cache_Add, Cache_Lookup and Cache_Clear may be
+// called from several threads at once (thumbnails render side by side).
 inline std::vector<std::string> sCacheKey;
 inline std::vector<fw::PicturePtr> pCache;
 
@@ -40,6 +41,21 @@ inline std::vector<int32_t> iPreviewSize;
 // pictures do not pile up in the cache folder. The returned picture is the
 // remembered object itself.
 fw::PicturePtr GetPreview(const std::string& levelKey, const std::string& text, int32_t size, bool build);
+
+// One thumbnail wanted, as GetPreview's arguments.
+struct PreviewRequest {
+  std::string levelKey;
+  std::string text;
+  int32_t size = 0;
+};
+
+// Renders the thumbnails that GetPreview(levelKey, text, size, true) would
+// render for these requests, several at once on the worker pool, and
+// remembers them in the order of the requests; the GetPreview calls that
+// follow hand them out from memory, in whatever order they come. Requests
+// that GetPreview answers without a render (remembered, or in a thumbnail
+// file) are left to it, as is a second request for the same level key.
+void PreparePreviews(const std::vector<PreviewRequest>& requests);
 
 // The thumbnail file name: "list <level key> <design hash> <size>.dat". The
 // hash names the picture-making values of the text (styles, contrast, wire

@@ -201,3 +201,47 @@ TEST(IndexInTheBackground, AStoreWaitsForAnEarlierHandOver) {
   CacheFileWriter::Flush();
   EXPECT_EQ(fw::ReadFile(home.CacheFolder() / "cache.db"), std::string("\x01\x01" "a" "\x07" "400,800"));
 }
+
+// Thumbnails rendered side by side: remembered in the order asked, written
+// to their files, and handed out from memory by GetPreview afterwards.
+TEST(ThumbnailsSideBySide, PreparedThumbnailsAreRememberedInOrderAndWritten) {
+  TempCacheHome home;
+  auto forget = [] {
+    AchievementManager::Cache_Clear();
+    AchievementManager::sPreviewKey.clear();
+    AchievementManager::sPreviewData.clear();
+    AchievementManager::pPreview.clear();
+    AchievementManager::iPreviewSize.clear();
+  };
+  forget();
+  auto text = [](int style1, int style2, int hue) {
+    PuzzleObject p;
+    p.SetGradientStyle1(style1);
+    p.SetGradientStyle2(style2);
+    p.SetHueShift(hue);
+    p.SetWireFrame(style1 % 2 == 0);
+    return p.ToString();
+  };
+  const std::vector<AchievementManager::PreviewRequest> requests = {
+      {"a", text(3, 4, 1), 48}, {"b", text(5, 20, 0), 48}, {"c", text(2, 5, 2), 48},
+      {"b", text(4, 3, 1), 48},  // a second request for b: left to GetPreview
+      {"d", text(4, 40, 0), 48}, {"e", text(0, 0, 1), 0},  // no size: nothing
+  };
+  const fw::PicturePtr a = AchievementManager::GetPreview("a", requests[0].text, 48, true);
+  ASSERT_TRUE(a);
+  AchievementManager::PreparePreviews(requests);
+  EXPECT_EQ(AchievementManager::sPreviewKey, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(AchievementManager::pPreview[0], a) << "a remembered thumbnail is kept";
+  EXPECT_EQ(AchievementManager::sPreviewData[1], requests[1].text);
+  for (size_t i : {size_t(1), size_t(2), size_t(4)}) {
+    const fw::PicturePtr kept = AchievementManager::GetPreview(requests[i].levelKey, requests[i].text, 48, false);
+    ASSERT_TRUE(kept) << requests[i].levelKey;
+    EXPECT_EQ(kept->Width(), 48);
+  }
+  CacheFileWriter::Flush();
+  for (size_t i : {size_t(0), size_t(1), size_t(2), size_t(4)})
+    EXPECT_TRUE(fs::is_regular_file(
+        home.CacheFolder() / AchievementManager::PreviewFileName(requests[i].levelKey, requests[i].text, 48)))
+        << requests[i].levelKey;
+  forget();
+}
