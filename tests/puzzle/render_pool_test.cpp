@@ -171,7 +171,7 @@ TEST(IndexInTheBackground, ARenderLeavesTheIndexToTheWriter) {
   EXPECT_NE(bytes->find("120"), std::string::npos);
 }
 
-TEST(IndexInTheBackground, AFailedBackgroundWriteIsTriedAgainAtTheNextStore) {
+TEST(IndexInTheBackground, AFailedBackgroundWriteCountsAsAFailedWrite) {
   TempCacheHome home;
   // A folder where the index file should be: no write can replace it.
   fs::create_directories(home.CacheFolder() / "cache.db");
@@ -180,14 +180,21 @@ TEST(IndexInTheBackground, AFailedBackgroundWriteIsTriedAgainAtTheNextStore) {
   EXPECT_TRUE(CacheModule::multiKeysSaved) << "marked at the hand-over";
   CacheFileWriter::Flush();
   CacheModule::MultiKeys_Store();
-  EXPECT_FALSE(CacheModule::multiKeysSaved) << "the failure was noticed and the write tried again";
+  EXPECT_TRUE(CacheModule::multiKeysWriteFailed) << "the store noted the failure";
 
+  // The store at quit tries again.
   fs::remove(home.CacheFolder() / "cache.db");
+  CacheModule::MultiKeys_Store(true);
+  EXPECT_FALSE(CacheModule::multiKeysWriteFailed);
+  EXPECT_EQ(fw::ReadFile(home.CacheFolder() / "cache.db"), std::string("\x01\x05" "1 3 0" "\x03" "800"));
+
+  // A change handed over later is written by the writer.
+  CacheModule::multiKey_addResolution("1 3 0", 400);
   CacheModule::MultiKeys_StoreLater();
   CacheFileWriter::Flush();
-  EXPECT_EQ(fw::ReadFile(home.CacheFolder() / "cache.db"), std::string("\x01\x05" "1 3 0" "\x03" "800"));
+  EXPECT_EQ(fw::ReadFile(home.CacheFolder() / "cache.db"), std::string("\x01\x05" "1 3 0" "\x07" "400,800"));
   CacheModule::MultiKeys_Store();
-  EXPECT_TRUE(CacheModule::multiKeysSaved);
+  EXPECT_FALSE(CacheModule::multiKeysWriteFailed);
 }
 
 // A synchronous store never lands before a background one handed over
