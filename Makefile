@@ -4,6 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+BENCH_ARGS ?=
 
 .PHONY: all deps build run test test-asan bench clean
 
@@ -32,7 +33,7 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 bench: build
-	$(BUILD)/bin/tessora_bench --benchmark_format=json --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	$(BUILD)/bin/tessora_bench --benchmark_format=json --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json $(BENCH_ARGS)
 	bash bench/scripts/play_figures.sh $(BUILD) 5 $(BUILD)/play_figures.json
 	for b in $(BUILD)/bin/tessora_game_*_bench; do [ -x "$$b" ] && "$$b" --benchmark_out=$(BUILD)/$$(basename $$b).json --benchmark_out_format=json; done
 	$(BUILD)/bin/tessora_records_bench --benchmark_format=json --benchmark_out=$(BUILD)/records_bench.json --benchmark_out_format=json
