@@ -18,6 +18,7 @@ namespace {
 __attribute__((constructor(101))) void PreferPassiveWaiting() { setenv("OMP_WAIT_POLICY", "passive", 0); }
 
 std::atomic<int> gLimit{0};
+std::atomic<int64_t> gSmallPicturePixels{256 * 1024};
 
 int MachineThreads() {
   static const int n = std::max(1, omp_get_num_procs());
@@ -87,6 +88,10 @@ int BandCount(int rows, int minRows) {
   const int threads = Threads();
   return std::clamp(threads > 1 ? 2 * threads : 1, 1, most);
 }
+
+int64_t SmallPicturePixels() { return gSmallPicturePixels.load(std::memory_order_relaxed); }
+
+void SetSmallPicturePixels(int64_t pixels) { gSmallPicturePixels.store(std::max<int64_t>(pixels, 0)); }
 
 int MinBandRows(int width) {
   constexpr int kMinBandPixels = 32768;

@@ -9,6 +9,7 @@
 // thrown again on the calling thread once all items are done.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace RenderPool {
@@ -36,5 +37,11 @@ int BandCount(int rows, int minRows);
 // The fewest rows of a band of pictures width pixels wide: a band of fewer
 // pixels costs more to hand to a thread than it saves.
 int MinBandRows(int width);
+
+// Pictures of fewer pixels than this are composed on one thread: it takes a
+// fraction of a millisecond, less than waking the pool on a busy machine.
+// Tests set 0 to cut even small pictures into bands.
+int64_t SmallPicturePixels();
+void SetSmallPicturePixels(int64_t pixels);
 
 }  // namespace RenderPool

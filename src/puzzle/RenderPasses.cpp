@@ -390,8 +390,11 @@ void ComposeBand(const Rows& result, const RowComposer& compose, int d, const Ch
 }
 
 // Bands at least this tall: shorter ones would spend more on their margins
-// and hand-over than they save.
-int MinComposeRows(int width) { return std::max(16, RenderPool::MinBandRows(width)); }
+// and hand-over than they save; a small picture is one band.
+int MinComposeRows(int width, int height) {
+  if (int64_t(width) * height < RenderPool::SmallPicturePixels()) return std::max(height, 1);
+  return std::max(16, RenderPool::MinBandRows(width));
+}
 
 }  // namespace
 
@@ -411,7 +414,8 @@ void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistan
 }
 
 void ComposeRows(fw::Picture& result, const RowComposer& compose, int wireDistance, const ChannelTable* edgeTable) {
-  ComposeRows(result, compose, wireDistance, edgeTable, RenderPool::BandCount(result.Height(), MinComposeRows(result.Width())));
+  const int bands = RenderPool::BandCount(result.Height(), MinComposeRows(result.Width(), result.Height()));
+  ComposeRows(result, compose, wireDistance, edgeTable, bands);
 }
 
 }  // namespace RenderPasses
@@ -454,7 +458,7 @@ void GlossOverlayPlan::Apply(fw::Picture& target) const {
   const uint8_t* maskBase = maskPicture ? reinterpret_cast<const uint8_t*>(maskPicture->ConstPixels()) : nullptr;
   const size_t maskStride = maskPicture ? static_cast<size_t>(maskPicture->Stride()) : 0;
   const RenderPasses::Kernel kernel = RenderPasses::ActiveKernel();
-  RenderPool::ForBands(h, RenderPool::MinBandRows(w), [&](int first, int end) {
+  RenderPool::ForBands(h, RenderPasses::MinComposeRows(w, h), [&](int first, int end) {
     for (int y = first; y < end; ++y) {
       const size_t yy = static_cast<size_t>(y);
       RenderPasses::MaskedOverRow(reinterpret_cast<uint32_t*>(base + yy * stride),

@@ -22,9 +22,18 @@ using Access = PuzzleRenderTestAccess;
 
 namespace {
 
+// Limits the pool for one scope; the whole pool cuts even small pictures
+// into bands, so band edges fall inside every picture of the tests.
 struct PoolLimit {
-  explicit PoolLimit(int n) { RenderPool::SetThreadLimit(n); }
-  ~PoolLimit() { RenderPool::SetThreadLimit(0); }
+  explicit PoolLimit(int n) : smallPicture(RenderPool::SmallPicturePixels()) {
+    RenderPool::SetThreadLimit(n);
+    if (n == 0) RenderPool::SetSmallPicturePixels(0);
+  }
+  ~PoolLimit() {
+    RenderPool::SetThreadLimit(0);
+    RenderPool::SetSmallPicturePixels(smallPicture);
+  }
+  int64_t smallPicture;
 };
 
 // The first differing pixel as "x,y", or "" when both are the same.
