@@ -1,6 +1,7 @@
 #include "puzzle/CacheFileWriter.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -108,6 +109,14 @@ class Writer {
       }
       if (job.done) job.done(ok);
       job = Job{};
+      // The first write of the run made the file functions' own statics
+      // (they sweep stale temporaries once per folder). Those are destroyed
+      // at exit before the writer would be, while it may still be writing:
+      // a handler registered after them finishes the pending writes first.
+      if (ok && !exitHandlerRegistered_) {
+        exitHandlerRegistered_ = true;
+        std::atexit(&FinishPendingWritesAtExit);
+      }
       lock.lock();
       running_ = false;
       runningPath_.clear();
@@ -115,7 +124,10 @@ class Writer {
     }
   }
 
-  fw::PicturePtr opaqueScratch_;  // used by the writer thread only
+  static void FinishPendingWritesAtExit();
+
+  bool exitHandlerRegistered_ = false;  // used by the writer thread only
+  fw::PicturePtr opaqueScratch_;        // used by the writer thread only
   fw::PicturePtr maskedScratch_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -131,6 +143,8 @@ Writer& TheWriter() {
   static Writer writer;
   return writer;
 }
+
+void Writer::FinishPendingWritesAtExit() { TheWriter().Flush(); }
 
 // A copy that shares nothing with the original (pixels and mask).
 fw::PicturePtr Snapshot(const fw::Picture& picture) {
