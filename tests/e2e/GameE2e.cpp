@@ -56,12 +56,26 @@ bool GameRun::Start(const std::vector<std::string>& extraEnv, const std::vector<
   return child_->Start(argv, env);
 }
 
+std::string FindWindow(const std::vector<std::string>& search, std::chrono::milliseconds timeout) {
+  // xdotool's search ends at an X error when a window goes away while it
+  // looks (GTK makes and drops windows at start-up), so it is asked again
+  // until the deadline instead of once with --sync.
+  std::vector<std::string> argv{"xdotool", "search", "--onlyvisible"};
+  argv.insert(argv.end(), search.begin(), search.end());
+  std::string id;
+  WaitUntil(
+      [&] {
+        RunResult found = Run(argv, std::chrono::seconds(5));
+        if (found.status == 0) id = found.out.substr(0, found.out.find('\n'));
+        return !id.empty();
+      },
+      timeout);
+  return id;
+}
+
 bool GameRun::WaitForWindow() {
   if (!child_) return false;
-  RunResult found = Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(child_->Pid()),
-                         "--name", "^Tessora$"});
-  if (found.status != 0) return false;
-  window_ = found.out.substr(0, found.out.find('\n'));
+  window_ = FindWindow({"--pid", std::to_string(child_->Pid()), "--name", "^Tessora$"});
   return !window_.empty();
 }
 

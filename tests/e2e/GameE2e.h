@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@
 namespace e2e {
 
 bool Xdotool(const std::vector<std::string>& args);
+// The first visible window that `xdotool search` finds with these criteria,
+// asked again until one shows or the deadline passes ("" then).
+std::string FindWindow(const std::vector<std::string>& search, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y);
 
 // What a run stored, read from its preferences file after it ended.

@@ -102,6 +102,7 @@ class ScenarioTest : public ::testing::Test {
     return shot;
   }
   void TearDown() override {
+    if (HasFailure()) Snap("at-failure");
     const char* keep = ::getenv("TESSORA_E2E_KEEP_SHOTS");
     bool always = keep && std::string(keep) == "1";
     if ((!HasFailure() && !always) || shots_.empty()) return;

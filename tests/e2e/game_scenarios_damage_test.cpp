@@ -68,10 +68,9 @@ TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheClearEmptiesItCancel
 
   ASSERT_TRUE(Xdotool({"keydown", "ctrl", "alt"}));
   ASSERT_TRUE(run.Start());
-  RunResult found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+  std::string dialog = FindWindow({"--pid", std::to_string(run.Pid())});
   ASSERT_TRUE(Xdotool({"keyup", "ctrl", "alt"}));
-  ASSERT_EQ(found.status, 0) << "no window at a launch with Ctrl and Alt held";
-  std::string dialog = found.out.substr(0, found.out.find('\n'));
+  ASSERT_FALSE(dialog.empty()) << "no window at a launch with Ctrl and Alt held";
   std::this_thread::sleep_for(800ms);
   Snap("clear-caches");
   // The game's window waits behind the dialog; Return picks "Clear".
@@ -90,10 +89,9 @@ TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheClearEmptiesItCancel
   { std::ofstream(CacheOf(run) / "left-over") << "old picture"; }
   ASSERT_TRUE(Xdotool({"keydown", "ctrl", "alt"}));
   ASSERT_TRUE(run.Start());
-  found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+  dialog = FindWindow({"--pid", std::to_string(run.Pid())});
   ASSERT_TRUE(Xdotool({"keyup", "ctrl", "alt"}));
-  ASSERT_EQ(found.status, 0);
-  dialog = found.out.substr(0, found.out.find('\n'));
+  ASSERT_FALSE(dialog.empty());
   std::this_thread::sleep_for(800ms);
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
   ASSERT_TRUE(Xdotool({"key", "Escape"}));

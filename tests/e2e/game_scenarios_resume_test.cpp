@@ -104,10 +104,10 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   // Another window takes the activation.
   Child other;
   ASSERT_TRUE(other.Start({"xmessage", "-geometry", "+700+650", "elsewhere"}));
-  RunResult found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "xmessage"});
-  ASSERT_EQ(found.status, 0);
+  std::string otherWindow = FindWindow({"--classname", "xmessage"});
+  ASSERT_FALSE(otherWindow.empty());
   pausedAt = Clock::now();
-  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", found.out.substr(0, found.out.find('\n'))}));
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
   std::this_thread::sleep_for(800ms);
   EXPECT_TRUE(ShowsPaused(Snap("inactive-paused"), whiteRunning));
   EXPECT_FALSE(ClockMoves("inactive-paused")) << "the clock moved while another window was active";
@@ -131,7 +131,9 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   int32_t ticks = GameTimeOf(game.boardText);
   double runningSeconds = std::chrono::duration<double>(open - paused).count();
   EXPECT_GE(ticks, 8 * 60);
-  EXPECT_LE(ticks, (runningSeconds + 0.5) * 60) << "paused time was counted";
+  // Each pause takes effect a little after its command (the button acts
+  // 100 ms after the key): half a second of slack for each of the three.
+  EXPECT_LE(ticks, (runningSeconds + 2.0) * 60) << "paused time was counted";
   EXPECT_GE(std::chrono::duration<double>(paused).count(), 9.0);
 }
 
