@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "GameE2e.h"
+#include "ScenarioSupport.h"
 #include "app/App.h"
 #include "app/BoardLayout.h"
 #include "app/GameWindow.h"
@@ -20,28 +21,11 @@ namespace {
 using namespace e2e;
 using namespace std::chrono_literals;
 
-constexpr int kWindowWidth = 587;
+using scenario::kWindowWidth;
 constexpr int kContentHeight = 471;
 
-// The game area at the design size of the window, in content points.
-struct Layout {
-  fw::Rect board, pauseButton, info;
-};
-Layout DesignLayout() {
-  BoardLayoutInput in;
-  in.windowWidth = kWindowWidth;
-  in.containerLeft = 19;
-  in.containerWidth = 549;
-  in.containerHeight = 441;
-  in.pieceTop = 11;
-  in.paneWidth = 134;
-  BoardLayoutResult r = ComputeBoardLayout(in);
-  Layout l;
-  l.board = fw::Rect{r.boardLeft, 49, r.boardSide, r.boardSide};
-  l.pauseButton = fw::Rect{r.paneLeft + 3, r.paneTop + 69, 30, 30};
-  l.info = fw::Rect{r.paneLeft + 37, r.paneTop + 70, 93, 28};
-  return l;
-}
+using scenario::DesignLayout;
+using scenario::Layout;
 
 // Mean absolute channel difference of two areas of the same size.
 double MeanDifference(const fw::PicturePtr& a, const fw::Rect& ra, const fw::PicturePtr& b, const fw::Rect& rb) {

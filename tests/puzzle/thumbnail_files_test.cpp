@@ -3,6 +3,8 @@
 // every size, while other levels' files and the layer files stay.
 #include <gtest/gtest.h>
 
+#include "puzzle/ForgetThumbnails.h"
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -30,13 +32,6 @@ std::string Text(int32_t style1, int32_t slideH, int32_t gameTime = 0) {
   return p.ToString();
 }
 
-void ForgetThumbnails() {
-  am::sPreviewKey.clear();
-  am::sPreviewData.clear();
-  am::pPreview.clear();
-  am::iPreviewSize.clear();
-  am::Cache_Clear();
-}
 
 class ThumbnailFilesTest : public ::testing::Test {
  protected:

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "puzzle/ForgetThumbnails.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -41,13 +43,6 @@ bool SamePixels(const fw::PicturePtr& a, const fw::PicturePtr& b) {
   return true;
 }
 
-void ForgetThumbnails() {
-  am::sPreviewKey.clear();
-  am::sPreviewData.clear();
-  am::pPreview.clear();
-  am::iPreviewSize.clear();
-  am::Cache_Clear();
-}
 
 class ThumbnailTest : public ::testing::Test {
  protected:
