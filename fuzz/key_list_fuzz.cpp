@@ -5,23 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Notifier.h"
+#include "QuietNotifier.h"
 #include "puzzle/CacheModule.h"
 #include "puzzle/KeyList.h"
 
-namespace {
-
-class Quiet : public fw::Notifier {
- public:
-  void MessageBox(const std::string&) override {}
-  void Beep() override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Quiet quiet;
-  fw::SetNotifier(&quiet);
+  SilenceMessages();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   KeyList whole;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/Files.h"
-#include "framework/Notifier.h"
+#include "QuietNotifier.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
 #include "records/Preferences.h"
@@ -17,12 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class Quiet : public fw::Notifier {
- public:
-  void MessageBox(const std::string&) override {}
-  void Beep() override {}
-};
 
 fs::path Home() {
   static fs::path home = [] {
@@ -38,8 +32,7 @@ fs::path Home() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Quiet quiet;
-  fw::SetNotifier(&quiet);
+  SilenceMessages();
   Home();
   const fs::path file = Preferences::GetPrefFile(true);
   std::error_code ec;

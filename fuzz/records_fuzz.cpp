@@ -4,23 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/Notifier.h"
+#include "QuietNotifier.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
 
-namespace {
-
-class Quiet : public fw::Notifier {
- public:
-  void MessageBox(const std::string&) override {}
-  void Beep() override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Quiet quiet;
-  fw::SetNotifier(&quiet);
+  SilenceMessages();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   HighscoreManager::LoadScores(bytes, true);

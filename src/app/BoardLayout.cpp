@@ -7,8 +7,6 @@
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "framework/Core.h"
 #include "framework/ui/System.h"
-#include "records/MyWindowManager.h"
-#include "app/WindowBoundsAdapter.h"
 
 BoardLayoutResult ComputeBoardLayout(const BoardLayoutInput& in) {
   BoardLayoutResult r;

@@ -31,16 +31,13 @@ GrowStepSize GrowHandleStep(const GrowStepInput& in) {
 
 namespace {
 
-// The screen that shows most of the window (0 when none does).
-fw::ScreenInfo ScreenOfWindow(fw::Window& w) {
-  FrameworkBoundsWindow bw(w);
-  return fw::Screen(std::max<int32_t>(0, MyWindowManager::GetScreenForWindow(&bw)));
-}
-
 int32_t ScreenIndexOf(fw::Window& w) {
   FrameworkBoundsWindow bw(w);
   return MyWindowManager::GetScreenForWindow(&bw);
 }
+
+// The screen that shows most of the window (0 when none does).
+fw::ScreenInfo ScreenOfWindow(fw::Window& w) { return fw::Screen(std::max<int32_t>(0, ScreenIndexOf(w))); }
 
 }  // namespace
 
