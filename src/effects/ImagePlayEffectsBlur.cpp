@@ -8,6 +8,7 @@
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/PixelOps.h"
 #include "effects/RenderPool.h"
+#include "effects/RowKernels.h"
 #include "framework/Graphics.h"
 #include "framework/Notifier.h"
 
@@ -49,7 +50,8 @@ void ShiftRows(const PixelView& out, const PixelView& in, int dx, int dy, int fi
     // Indexed from the row start: a pointer moved before the buffer is undefined.
     const uint32_t* src = in.Row(y - dy);
     std::memcpy(dst, under, static_cast<size_t>(x0) * 4);
-    for (int x = x0; x < x1; ++x) dst[x] = HalfOver(src[x - dx], under[x]);
+    RowKernels::HalfOverRowTo(dst + x0, src + (x0 - dx), under + x0, x1 - x0);
+    for (int x = x0; x < x1; ++x) dst[x] |= kOpaque;
     std::memcpy(dst + x1, under + x1, static_cast<size_t>(W - x1) * 4);
   }
 }
