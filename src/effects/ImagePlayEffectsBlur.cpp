@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "effects/BandedDrawing.h"
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/PixelOps.h"
 #include "effects/RenderPool.h"
@@ -245,7 +246,7 @@ fw::PicturePtr Resize(const fw::PicturePtr& picture, double percent, int32_t mod
       break;
     }
     default:
-      n->GetGraphics().DrawPicture(picture.get(), 0, 0, NW, NH, 0, 0, W, H);
+      effects_internal::DrawStretchedInBands(*n, *picture);
       break;
   }
   return n;
@@ -287,7 +288,7 @@ fw::PicturePtr Resize(const fw::PicturePtr& picture, int32_t a, int32_t b, int32
   if (tw == 0 && th == 0) return picture;
   fw::PicturePtr n = fw::Picture::Create(tw, th);
   if (!n) return picture;
-  n->GetGraphics().DrawPicture(picture.get(), 0, 0, tw, th, 0, 0, W, H);
+  effects_internal::DrawStretchedInBands(*n, *picture);
   return n;
 }
 

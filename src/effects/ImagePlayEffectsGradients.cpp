@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/BandedDrawing.h"
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/PixelOps.h"
 #include "effects/RenderPool.h"
@@ -98,49 +99,51 @@ void DrawExplosionRings(fw::Picture& picture, bool ovals, const std::vector<fw::
   const int w = picture.Width(), h = picture.Height();
   const int pen = ovals ? 4 : 2;
   const int32_t steps = (std::max(w, h) / 2) / U;
-  fw::Graphics& g = picture.GetGraphics();
-  g.AntiAlias = false;
-  g.PenWidth = pen;
-  g.PenHeight = pen;
-
   const double halfW = w / 2.0, halfH = h / 2.0;
   const double rings = static_cast<double>(U) * steps;
-  int64_t i = 0;
-  fw::Color from = colours[0];
-  for (int32_t j = 0; j <= U; ++j) {
-    const fw::Color to = colours[static_cast<size_t>(j)];
-    for (int32_t k = 0; k < steps; ++k, ++i) {
-      const double p = 1 - i / rings;
-      const double rx = halfW * p, ry = halfH * p;
-      const int x = fw::Int(rx), y = fw::Int(ry);
-      const int rw = fw::Int(w - 2 * rx), rh = fw::Int(h - 2 * ry);
-      if (ovals && (rw < pen || rh < pen)) continue;
-      // A ring whose hole holds the whole picture changes no pixel; it is
-      // skipped (the same pixels, less work for the rings beyond the border).
-      const double ix = x + pen, iy = y + pen, iw = rw - 2.0 * pen, ih = rh - 2.0 * pen;
-      if (iw > 0 && ih > 0) {
-        bool covers;
-        if (ovals) {
-          const double cx = ix + iw / 2, cy = iy + ih / 2, a = iw / 2, b = ih / 2;
-          auto inside = [&](double px, double py) {
-            const double dx = (px - cx) / a, dy = (py - cy) / b;
-            return dx * dx + dy * dy < 1.0;
-          };
-          covers = inside(0, 0) && inside(w, 0) && inside(0, h) && inside(w, h);
-        } else {
-          covers = ix < 0 && iy < 0 && ix + iw > w && iy + ih > h;
+
+  // Every band of rows draws all rings, clipped to its rows.
+  effects_internal::DrawInBands(picture, [&](fw::Graphics& g) {
+    g.AntiAlias = false;
+    g.PenWidth = pen;
+    g.PenHeight = pen;
+    int64_t i = 0;
+    fw::Color from = colours[0];
+    for (int32_t j = 0; j <= U; ++j) {
+      const fw::Color to = colours[static_cast<size_t>(j)];
+      for (int32_t k = 0; k < steps; ++k, ++i) {
+        const double p = 1 - i / rings;
+        const double rx = halfW * p, ry = halfH * p;
+        const int x = fw::Int(rx), y = fw::Int(ry);
+        const int rw = fw::Int(w - 2 * rx), rh = fw::Int(h - 2 * ry);
+        if (ovals && (rw < pen || rh < pen)) continue;
+        // A ring whose hole holds the whole picture changes no pixel; it is
+        // skipped (the same pixels, less work for the rings beyond the border).
+        const double ix = x + pen, iy = y + pen, iw = rw - 2.0 * pen, ih = rh - 2.0 * pen;
+        if (iw > 0 && ih > 0) {
+          bool covers;
+          if (ovals) {
+            const double cx = ix + iw / 2, cy = iy + ih / 2, a = iw / 2, b = ih / 2;
+            auto inside = [&](double px, double py) {
+              const double dx = (px - cx) / a, dy = (py - cy) / b;
+              return dx * dx + dy * dy < 1.0;
+            };
+            covers = inside(0, 0) && inside(w, 0) && inside(0, h) && inside(w, h);
+          } else {
+            covers = ix < 0 && iy < 0 && ix + iw > w && iy + ih > h;
+          }
+          if (covers) continue;
         }
-        if (covers) continue;
+        g.ForeColor = BlendColor(from, to, k, steps);
+        if (ovals)
+          g.DrawOval(x, y, rw, rh);
+        else
+          g.DrawRect(x, y, rw, rh);
       }
-      g.ForeColor = BlendColor(from, to, k, steps);
-      if (ovals)
-        g.DrawOval(x, y, rw, rh);
-      else
-        g.DrawRect(x, y, rw, rh);
+      from = to;
     }
-    from = to;
-  }
-  g.AntiAlias = true;
+    g.AntiAlias = true;
+  });
 }
 
 }  // namespace detail
@@ -174,21 +177,23 @@ void DrawRadialLines(fw::Picture& picture, const std::vector<fw::Color>& colours
   for (int32_t t = 0; t < P - U * steps + 1; ++t) ramp.push_back(fw::Opaque(colours[static_cast<size_t>(U)]));
 
   const int X = fw::Int(w * (centreX / 100)), Y = fw::Int(h * (centreY / 100));
-  fw::Graphics& g = picture.GetGraphics();
-  g.AntiAlias = false;
-  g.PenWidth = 1;
-  g.PenHeight = 1;
-  size_t entry = 0;
-  auto line = [&](int x, int y) {
-    g.ForeColor = ramp[std::min(entry, ramp.size() - 1)];
-    ++entry;
-    g.DrawLine(x, y, X, Y);
-  };
-  for (int x = 0; x <= w; ++x) line(x, 0);           // top
-  for (int y = 0; y <= h; ++y) line(w + 1, y);       // right, one pixel outside
-  for (int x = w + 1; x >= -1; --x) line(x, h + 1);  // bottom, one pixel outside
-  for (int y = h; y >= 0; --y) line(0, y);           // left
-  g.AntiAlias = true;
+  // Every band of rows draws all lines, clipped to its rows.
+  effects_internal::DrawInBands(picture, [&](fw::Graphics& g) {
+    g.AntiAlias = false;
+    g.PenWidth = 1;
+    g.PenHeight = 1;
+    size_t entry = 0;
+    auto line = [&](int x, int y) {
+      g.ForeColor = ramp[std::min(entry, ramp.size() - 1)];
+      ++entry;
+      g.DrawLine(x, y, X, Y);
+    };
+    for (int x = 0; x <= w; ++x) line(x, 0);           // top
+    for (int y = 0; y <= h; ++y) line(w + 1, y);       // right, one pixel outside
+    for (int x = w + 1; x >= -1; --x) line(x, h + 1);  // bottom, one pixel outside
+    for (int y = h; y >= 0; --y) line(0, y);           // left
+    g.AntiAlias = true;
+  });
 }
 
 }  // namespace detail

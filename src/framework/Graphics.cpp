@@ -18,7 +18,32 @@ Graphics::Graphics(cairo_surface_t* surface, int originX, int originY, int width
   cairo_clip(cr_);
 }
 
-Graphics::~Graphics() { cairo_destroy(cr_); }
+Graphics::~Graphics() {
+  cairo_destroy(cr_);
+  if (ownedSurface_) cairo_surface_destroy(ownedSurface_);
+}
+
+std::unique_ptr<Graphics> Graphics::ForRows(uint32_t* pixels, int width, int height, int stride, int first,
+                                            int end) {
+  first = std::clamp(first, 0, height);
+  end = std::clamp(end, first, height);
+  cairo_surface_t* band = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels) + static_cast<size_t>(first) * stride, CAIRO_FORMAT_RGB24, width,
+      end - first, stride);
+  auto g = std::make_unique<Graphics>(band, 0, -first, width, height);
+  g->ownedSurface_ = band;
+  return g;
+}
+
+PictureBands::PictureBands(Picture& picture)
+    : pixels_(picture.Pixels()), width_(picture.Width()), height_(picture.Height()), stride_(picture.Stride()) {}
+
+std::unique_ptr<Graphics> PictureBands::Rows(int first, int end) const {
+  return Graphics::ForRows(pixels_, width_, height_, stride_, first, end);
+}
+
+SharedPixels::SharedPixels(const Picture& picture)
+    : pixels(picture.ConstPixels()), width(picture.Width()), height(picture.Height()), stride(picture.Stride()) {}
 
 double Graphics::DeviceScale() const {
   double sx = 1, sy = 1;
@@ -310,11 +335,28 @@ static cairo_filter_t FilterFor(int quality) {
 
 void Graphics::PaintPicture(const Picture* pic, int x, int y, int destW, int destH, int srcX, int srcY, int srcW,
                             int srcH, bool useMask, double opacity) {
-  if (!pic || destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
+  if (!pic) return;
+  PaintSurface(pic->CairoSurface(), pic->Width(), pic->Height(), useMask && pic->HasMask() ? pic : nullptr, x, y,
+               destW, destH, srcX, srcY, srcW, srcH, opacity);
+}
+
+void Graphics::DrawShared(const SharedPixels& source, int x, int y, int destW, int destH, int srcX, int srcY,
+                          int srcW, int srcH) {
+  if (!source.pixels || source.width <= 0 || source.height <= 0) return;
+  cairo_surface_t* src = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(source.pixels)), CAIRO_FORMAT_RGB24, source.width,
+      source.height, source.stride);
+  PaintSurface(src, source.width, source.height, nullptr, x, y, destW, destH, srcX, srcY, srcW, srcH, 1.0);
+  cairo_surface_destroy(src);
+}
+
+void Graphics::PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, const Picture* maskOf, int x, int y,
+                            int destW, int destH, int srcX, int srcY, int srcW, int srcH, double opacity) {
+  if (!src || destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
   // Keep the source rectangle inside the picture; the destination shrinks
   // in proportion, so nothing outside the picture is ever sampled.
   int sx0 = std::max(srcX, 0), sy0 = std::max(srcY, 0);
-  int sx1 = std::min(srcX + srcW, pic->Width()), sy1 = std::min(srcY + srcH, pic->Height());
+  int sx1 = std::min(srcX + srcW, srcWidth), sy1 = std::min(srcY + srcH, srcHeight);
   if (sx1 <= sx0 || sy1 <= sy0) return;
   double scaleX = static_cast<double>(destW) / srcW, scaleY = static_cast<double>(destH) / srcH;
   double dx = x + (sx0 - srcX) * scaleX, dy = y + (sy0 - srcY) * scaleY;
@@ -322,8 +364,7 @@ void Graphics::PaintPicture(const Picture* pic, int x, int y, int destW, int des
   int sw = sx1 - sx0, sh = sy1 - sy0;
 
   Prepare();
-  cairo_surface_t* src = pic->CairoSurface();
-  cairo_surface_t* alpha = (useMask && pic->HasMask()) ? pic->CreateAlphaSurface() : nullptr;
+  cairo_surface_t* alpha = maskOf ? maskOf->CreateAlphaSurface() : nullptr;
   cairo_surface_t* copy = nullptr;
   int offX = sx0, offY = sy0;
   if (src == surface_) {

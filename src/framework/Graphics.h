@@ -34,6 +34,17 @@ struct RectShape {
 enum InterpolationQuality { kInterpolationDefault = 0, kInterpolationNone = 1, kInterpolationLow = 2,
                             kInterpolationHigh = 3, kInterpolationMedium = 4 };
 
+// The pixels of a picture without a mask, for several threads to draw from
+// at once (Graphics::DrawShared): taken on the picture's own thread; the
+// picture stays unchanged while they are in use.
+struct SharedPixels {
+  explicit SharedPixels(const Picture& picture);
+  const uint32_t* pixels;
+  int width;
+  int height;
+  int stride;
+};
+
 class Graphics {
  public:
   // A context on any Cairo surface (not owned; it must outlive the
@@ -96,6 +107,17 @@ class Graphics {
   void DrawPictureAlpha(const Picture* pic, int x, int y, int destW, int destH, int srcX, int srcY, int srcW,
                         int srcH, double opacity);
 
+  // DrawPicture(picture, ...) of the picture the pixels were taken from, with
+  // the same pixels; each call reads them through a surface of its own, so
+  // contexts on several threads may draw from the same pixels at once.
+  void DrawShared(const SharedPixels& source, int x, int y, int destW, int destH, int srcX, int srcY, int srcW,
+                  int srcH);
+
+  // A context over rows [first, end) of a picture's pixels, in the picture's
+  // own coordinates, on a Cairo surface of its own (see PictureBands).
+  static std::unique_ptr<Graphics> ForRows(uint32_t* pixels, int width, int height, int stride, int first,
+                                           int end);
+
   // A context for a part of this one: origin at (x, y), clipped to w x h.
   std::unique_ptr<Graphics> Clip(int x, int y, int w, int h);
 
@@ -112,6 +134,10 @@ class Graphics {
   void RoundRectPath(double x, double y, double w, double h, double ow, double oh);
   void PaintPicture(const Picture* pic, int x, int y, int destW, int destH, int srcX, int srcY, int srcW,
                     int srcH, bool useMask, double opacity);
+  // The drawing of PaintPicture from a source surface of srcWidth x
+  // srcHeight, through maskOf's mask when it is given.
+  void PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, const Picture* maskOf, int x, int y,
+                    int destW, int destH, int srcX, int srcY, int srcW, int srcH, double opacity);
 
   cairo_surface_t* surface_;
   cairo_t* cr_;
@@ -120,6 +146,26 @@ class Graphics {
   int width_;
   int height_;
   Picture* owner_ = nullptr;
+  cairo_surface_t* ownedSurface_ = nullptr;  // destroyed with the context
+};
+
+// Drawing on one picture from several threads at once, each thread on its
+// own band of rows. Made on the picture's own thread before the threads
+// start; while it is in use nothing else draws on the picture or touches
+// its pixels. Rows(first, end) may be called from any thread: a context
+// over rows [first, end) in the picture's coordinates, whose drawings give
+// exactly the pixels the same drawings through the picture's own context
+// give on those rows. Contexts over distinct rows may draw at once.
+class PictureBands {
+ public:
+  explicit PictureBands(Picture& picture);
+  std::unique_ptr<Graphics> Rows(int first, int end) const;
+
+ private:
+  uint32_t* pixels_;
+  int width_;
+  int height_;
+  int stride_;
 };
 
 }  // namespace fw

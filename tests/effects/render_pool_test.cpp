@@ -152,3 +152,41 @@ TEST(RenderPool, CircleGradientRowsWithAnyThreads) {
     EXPECT_TRUE(SamePixels(one, many)) << w << "x" << h << " centre " << cx << "," << cy;
   }
 }
+
+// The ring, line and stretch drawings run in bands of rows, each band
+// drawing every shape clipped to its rows: the pixels must be those of one
+// drawing over the whole picture.
+TEST(RenderPool, BandedDrawingsEqualOneDrawingWithAnyThreads) {
+  namespace fx = ImagePlayEffectsLibrary;
+  const std::vector<fw::Color> hues = {0xFF0000, 0x00FF00, 0x0000FF};
+  struct Size {
+    int w, h;
+  } sizes[] = {{1001, 1001}, {500, 500}, {501, 333}, {257, 999}, {1600, 1600}};
+  for (const Size& s : sizes) {
+    for (int style : {fx::kBox, fx::kOval, fx::kRadial, fx::kWipeHorizontal}) {
+      SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " style " + std::to_string(style));
+      fw::PicturePtr one;
+      {
+        PoolLimit pool(1);
+        std::vector<fw::Color> c = hues;
+        one = fx::Gradient(s.w, s.h, style, c, 50, 50);
+      }
+      std::vector<fw::Color> c = hues;
+      fw::PicturePtr many = fx::Gradient(s.w, s.h, style, c, 50, 50);
+      ASSERT_TRUE(one && many);
+      EXPECT_TRUE(SamePixels(one, many));
+    }
+    const fw::PicturePtr source = Noise(s.w, s.h, static_cast<unsigned>(s.w + s.h));
+    for (double percent : {25.0, 50.0, 200.0}) {
+      SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " resize " + std::to_string(percent));
+      fw::PicturePtr one;
+      {
+        PoolLimit pool(1);
+        one = fx::Resize(source, percent);
+      }
+      fw::PicturePtr many = fx::Resize(source, percent);
+      ASSERT_TRUE(one && many);
+      EXPECT_TRUE(SamePixels(one, many));
+    }
+  }
+}
