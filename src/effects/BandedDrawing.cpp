@@ -29,17 +29,17 @@ bool ExactStretch(int from, int to) {
 
 }  // namespace
 
-void DrawInBands(fw::Picture& picture, const std::function<void(fw::Graphics&)>& draw) {
+void DrawInBands(fw::Picture& picture, const BandDrawing& draw) {
   const int w = picture.Width(), h = picture.Height();
   const int minRows = MinDrawingRows(w, h);
   if (RenderPool::BandCount(h, minRows) <= 1) {
-    draw(picture.GetGraphics());
+    draw(picture.GetGraphics(), 0, h);
     return;
   }
   const fw::PictureBands bands(picture);
   RenderPool::ForBands(h, minRows, [&](int first, int end) {
     const std::unique_ptr<fw::Graphics> g = bands.Rows(first, end);
-    draw(*g);
+    draw(*g, first, end);
   });
 }
 
@@ -50,7 +50,7 @@ void DrawStretchedInBands(fw::Picture& target, const fw::Picture& source) {
     return;
   }
   const fw::SharedPixels pixels(source);
-  DrawInBands(target, [&](fw::Graphics& g) { g.DrawShared(pixels, 0, 0, w, h, 0, 0, sw, sh); });
+  DrawInBands(target, [&](fw::Graphics& g, int, int) { g.DrawShared(pixels, 0, 0, w, h, 0, 0, sw, sh); });
 }
 
 }  // namespace effects_internal

@@ -11,11 +11,13 @@
 
 namespace effects_internal {
 
-// draw(g) once per band of rows of picture, the bands at once on the pool;
-// with a single band (one thread, a small picture) draw gets the picture's
-// own context. draw sets the state it relies on, only draws, and may run on
-// several threads at once.
-void DrawInBands(fw::Picture& picture, const std::function<void(fw::Graphics&)>& draw);
+// draw(g, first, end) once per band of rows [first, end) of picture, the
+// bands at once on the pool; with a single band (one thread, a small
+// picture) draw gets the picture's own context and all rows. draw sets the
+// state it relies on, only draws, and may run on several threads at once;
+// it may leave out shapes that surely touch no row of its band.
+using BandDrawing = std::function<void(fw::Graphics& g, int first, int end)>;
+void DrawInBands(fw::Picture& picture, const BandDrawing& draw);
 
 // The whole of source stretched over the whole of target, as
 // target.GetGraphics().DrawPicture(&source, 0, 0, w, h, 0, 0, sw, sh) draws

@@ -109,32 +109,44 @@ fw::PicturePtr Blur(const fw::PicturePtr& picture, double radius, int32_t qualit
   const int W = picture->Width(), H = picture->Height();
   // A negative radius spreads like its absolute value.
   const int32_t P = expand ? std::max(0, fw::Int(std::fabs(radius) * 3.3)) : 0;
-  fw::PicturePtr u = CreateChecked(int64_t(W) + 2 * int64_t(P), int64_t(H) + 2 * int64_t(P));
+  const bool reduced = (quality == 1 || quality == 2) && radius > 1;
+  const int64_t TW = int64_t(W) + 2 * int64_t(P), TH = int64_t(H) + 2 * int64_t(P);
+  // The working picture: the source padded by P, flattened through its mask.
+  auto workingCopy = [&]() -> fw::PicturePtr {
+    fw::PicturePtr c = CreateChecked(TW, TH);
+    if (c) DrawNatural(*c, *picture, P, P);
+    return c;
+  };
+  // At reduced resolution the first step only reads it, into a new picture:
+  // an unpadded source without a mask is that picture already, uncopied.
+  fw::PicturePtr u = reduced && P == 0 && !picture->HasMask() ? picture : workingCopy();
   if (!u) return nullptr;
-  DrawNatural(*u, *picture, P, P);
-  const int TW = u->Width(), TH = u->Height();
+  // The steps blur in place only pictures of this call's own.
+  auto own = [&](fw::PicturePtr p) { return p == picture ? workingCopy() : p; };
 
-  if ((quality == 1 || quality == 2) && radius > 1) {
+  if (reduced) {
     // Reduced resolution: every intermediate is this call's own picture, so
     // the shift blurs run in place (the pixels of Blur(u, r, 0, shape)).
     const double s = radius * 0.4;
     const int32_t k = fw::Int(radius - fw::Round(s));
     if (quality == 2 && radius > 5) {
-      u = Resize(u, 25.0);
+      u = own(Resize(u, 25.0));
+      if (!u) return nullptr;
       ShiftBlur(*u, k * 0.5, shape);
       u = Resize(u, 200.0);
       ShiftBlur(*u, std::max(s, 1.0), shape);
-      u = Resize(u, TW, TH, kResizeModeStretch);
+      u = Resize(u, static_cast<int>(TW), static_cast<int>(TH), kResizeModeStretch);
     } else {
-      u = Resize(u, 50.0);
+      u = own(Resize(u, 50.0));
+      if (!u) return nullptr;
       ShiftBlur(*u, k, shape);
-      u = Resize(u, TW, TH, kResizeModeStretch);
+      u = Resize(u, static_cast<int>(TW), static_cast<int>(TH), kResizeModeStretch);
       if (quality == 1) ShiftBlur(*u, 1, shape);
     }
     // Resize hands back its source when a side would be 0; it is still a
     // working picture of this call, but make sure it has the working size.
     if (u->Width() != TW || u->Height() != TH) {
-      fw::PicturePtr sized = Resize(u, TW, TH, kResizeModeStretch);
+      fw::PicturePtr sized = Resize(u, static_cast<int>(TW), static_cast<int>(TH), kResizeModeStretch);
       if (sized) u = sized;
     }
   } else {

@@ -102,8 +102,8 @@ void DrawExplosionRings(fw::Picture& picture, bool ovals, const std::vector<fw::
   const double halfW = w / 2.0, halfH = h / 2.0;
   const double rings = static_cast<double>(U) * steps;
 
-  // Every band of rows draws all rings, clipped to its rows.
-  effects_internal::DrawInBands(picture, [&](fw::Graphics& g) {
+  // Every band of rows draws the rings that reach its rows, clipped to them.
+  effects_internal::DrawInBands(picture, [&](fw::Graphics& g, int first, int end) {
     g.AntiAlias = false;
     g.PenWidth = pen;
     g.PenHeight = pen;
@@ -117,6 +117,7 @@ void DrawExplosionRings(fw::Picture& picture, bool ovals, const std::vector<fw::
         const int x = fw::Int(rx), y = fw::Int(ry);
         const int rw = fw::Int(w - 2 * rx), rh = fw::Int(h - 2 * ry);
         if (ovals && (rw < pen || rh < pen)) continue;
+        if (y >= end || int64_t(y) + rh <= first) continue;
         // A ring whose hole holds the whole picture changes no pixel; it is
         // skipped (the same pixels, less work for the rings beyond the border).
         const double ix = x + pen, iy = y + pen, iw = rw - 2.0 * pen, ih = rh - 2.0 * pen;
@@ -177,15 +178,19 @@ void DrawRadialLines(fw::Picture& picture, const std::vector<fw::Color>& colours
   for (int32_t t = 0; t < P - U * steps + 1; ++t) ramp.push_back(fw::Opaque(colours[static_cast<size_t>(U)]));
 
   const int X = fw::Int(w * (centreX / 100)), Y = fw::Int(h * (centreY / 100));
-  // Every band of rows draws all lines, clipped to its rows.
-  effects_internal::DrawInBands(picture, [&](fw::Graphics& g) {
+  // Every band of rows draws the lines that reach its rows, clipped to
+  // them. A line covers at most the rows of its ends and one more on each
+  // side (its pen and square caps); two are kept for certain.
+  effects_internal::DrawInBands(picture, [&](fw::Graphics& g, int first, int end) {
     g.AntiAlias = false;
     g.PenWidth = 1;
     g.PenHeight = 1;
     size_t entry = 0;
     auto line = [&](int x, int y) {
-      g.ForeColor = ramp[std::min(entry, ramp.size() - 1)];
+      const size_t colour = std::min(entry, ramp.size() - 1);
       ++entry;
+      if (std::max(y, Y) + 2 < first || std::min(y, Y) - 2 >= end) return;
+      g.ForeColor = ramp[colour];
       g.DrawLine(x, y, X, Y);
     };
     for (int x = 0; x <= w; ++x) line(x, 0);           // top

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "effects/PixelOps.h"
+#include "effects/RenderPool.h"
 #include "framework/Graphics.h"
 #include "framework/Notifier.h"
 
@@ -70,17 +71,25 @@ void Flip(fw::Picture* picture, int32_t hMode, int32_t vMode) {
   const int R = vMode == 2 ? std::min(H, fw::Int(H / 2.0 + 2)) : H;
   PixelView v(*picture);
 
+  // Every row of the horizontal pass, and every row the mirroring halves
+  // of the vertical one write, reads only itself or a row nobody writes:
+  // bands of rows run on the pool.
+  const int minRows = RenderPool::MinBandRows(W);
   switch (hMode) {
     case 1:
-      for (int y = 0; y < R; ++y) std::reverse(v.Row(y), v.Row(y) + W);
+      RenderPool::ForBands(R, minRows, [&](int first, int end) {
+        for (int y = first; y < end; ++y) std::reverse(v.Row(y), v.Row(y) + W);
+      });
       break;
     case 2: {
       picture->GetGraphics().AntiAlias = false;
       const int half = fw::Int(W / 2.0);
-      for (int y = 0; y < R; ++y) {
-        uint32_t* row = v.Row(y);
-        for (int x = half; x < W; ++x) row[x] = row[W - 1 - x];
-      }
+      RenderPool::ForBands(R, minRows, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+          uint32_t* row = v.Row(y);
+          for (int x = half; x < W; ++x) row[x] = row[W - 1 - x];
+        }
+      });
       break;
     }
     case 3: {
@@ -109,8 +118,11 @@ void Flip(fw::Picture* picture, int32_t hMode, int32_t vMode) {
     }
     case 2: {
       picture->GetGraphics().AntiAlias = false;
-      for (int y = fw::Int(H / 2.0); y < H; ++y)
-        if (H - 1 - y != y) std::memcpy(v.Row(y), v.Row(H - 1 - y), rowBytes);
+      const int from = fw::Int(H / 2.0);
+      RenderPool::ForBands(H - from, minRows, [&](int first, int end) {
+        for (int y = from + first; y < from + end; ++y)
+          if (H - 1 - y != y) std::memcpy(v.Row(y), v.Row(H - 1 - y), rowBytes);
+      });
       break;
     }
     case 3: {
@@ -150,12 +162,13 @@ fw::PicturePtr Tile(const fw::PicturePtr& picture, int32_t across, int32_t down)
     // Opaque source: every copy is a plain buffer copy.
     PixelView s(*picture), d(*result);
     const size_t rowBytes = static_cast<size_t>(W) * 4;
-    for (int j = 0; j < down; ++j)
-      for (int y = 0; y < H; ++y) {
-        uint32_t* dst = d.Row(j * H + y);
-        const uint32_t* src = s.Row(y);
+    RenderPool::ForBands(static_cast<int>(th), RenderPool::MinBandRows(static_cast<int>(tw)), [&](int first, int end) {
+      for (int row = first; row < end; ++row) {
+        uint32_t* dst = d.Row(row);
+        const uint32_t* src = s.Row(row % H);
         for (int i = 0; i < across; ++i) std::memcpy(dst + static_cast<size_t>(i) * W, src, rowBytes);
       }
+    });
   } else {
     // The source's mask applies while it is drawn.
     fw::Graphics& g = result->GetGraphics();

@@ -7,13 +7,6 @@
 
 namespace fw {
 
-int32_t Int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);  // truncates toward zero
-}
-
 int32_t Round(double v) {
   if (std::isnan(v)) return 0;
   return Int(std::round(v));  // std::round: halves away from zero

@@ -9,7 +9,13 @@ namespace fw {
 
 // The one conversion of a real number to a 32-bit integer: truncation toward
 // zero; NaN gives 0; values beyond the Int32 range saturate at its limits.
-int32_t Int(double v);
+// Inline: per-pixel loops call it.
+inline int32_t Int(double v) {
+  if (v != v) return 0;  // NaN
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return static_cast<int32_t>(-2147483648LL);
+  return static_cast<int32_t>(v);  // truncates toward zero
+}
 
 // A 64-bit whole number held to the Int32 range.
 constexpr int32_t SaturateInt32(int64_t v) {
