@@ -1,6 +1,7 @@
 // Gradient generators.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "effects/BandedDrawing.h"
 #include "effects/ImagePlayEffectsLibrary.h"
@@ -217,8 +218,18 @@ fw::PicturePtr GradientRadial(int32_t width, int32_t height, std::vector<fw::Col
 
 namespace {
 
-void CirclePerPixel(fw::Picture& pic, const std::vector<fw::Color>& colours, double centreX, double centreY) {
-  const int w = pic.Width(), h = pic.Height();
+// The rectangle [0, width) x [0, height) of a picture's buffer.
+struct Area {
+  const PixelView& view;
+  int width;
+  int height;
+  uint32_t* Row(int y) const { return view.Row(y); }
+};
+
+// Every pixel from its distance to the centre, through the ramp of colours.
+// False for an empty ramp (the area is left as it is).
+bool CirclePerPixel(const Area& area, const std::vector<fw::Color>& colours, double centreX, double centreY) {
+  const int w = area.width, h = area.height;
   const int32_t U = static_cast<int32_t>(colours.size()) - 1;
   const int32_t steps = U > 0 ? std::max(w, h) / U : 0;
   std::vector<uint32_t> ramp;
@@ -229,8 +240,7 @@ void CirclePerPixel(fw::Picture& pic, const std::vector<fw::Color>& colours, dou
         ramp.push_back(kOpaque |
                        BlendColor(colours[static_cast<size_t>(j - 1)], colours[static_cast<size_t>(j)], k, steps));
   }
-  // An empty ramp: the picture as drawn so far (nothing).
-  if (ramp.empty()) return;
+  if (ramp.empty()) return false;
 
   const double X = fw::Int(w * (centreX / 100)), Y = fw::Int(h * (centreY / 100));
   auto dist = [&](double px, double py) { return std::sqrt((px - X) * (px - X) + (py - Y) * (py - Y)); };
@@ -241,11 +251,10 @@ void CirclePerPixel(fw::Picture& pic, const std::vector<fw::Color>& colours, dou
   std::vector<double> dx2(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) dx2[static_cast<size_t>(x)] = (x - X) * (x - X);
   // Every pixel depends on its own position only: bands of rows on the pool.
-  const PixelView v(pic);
   RenderPool::ForBands(h, RenderPool::MinBandRows(w), [&](int first, int end) {
     for (int y = first; y < end; ++y) {
       const double dy2 = (y - Y) * (y - Y);
-      uint32_t* row = v.Row(y);
+      uint32_t* row = area.Row(y);
       for (int x = 0; x < w; ++x) {
         const double d = std::sqrt(dx2[static_cast<size_t>(x)] + dy2);
         int32_t idx = far > 0 ? fw::Int(r * (d / far)) : 0;
@@ -254,12 +263,59 @@ void CirclePerPixel(fw::Picture& pic, const std::vector<fw::Color>& colours, dou
       }
     }
   });
+  return true;
 }
 
-fw::PicturePtr CopyOf(fw::Picture& src) {
-  fw::PicturePtr c = fw::Picture::Create(src.Width(), src.Height());
-  if (c) Blit(*c, src, 0, 0);
-  return c;
+// Right half of rows [0, rows) from the left half, mirrored: x from w - 1 - x
+// for every x of [half, w) (the middle column of an odd width is its own
+// mirror image).
+void MirrorLeftToRight(const Area& area, int half, int rows) {
+  const int w = area.width;
+  RenderPool::ForBands(rows, RenderPool::MinBandRows(w), [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      uint32_t* row = area.Row(y);
+      for (int x = half; x < w; ++x) row[x] = row[w - 1 - x];
+    }
+  });
+}
+
+// Bottom rows [half, h) from the top ones, mirrored.
+void MirrorTopToBottom(const Area& area, int half) {
+  const int h = area.height;
+  const size_t bytes = static_cast<size_t>(area.width) * 4;
+  RenderPool::ForBands(h - half, RenderPool::MinBandRows(area.width), [&](int first, int end) {
+    for (int y = half + first; y < half + end; ++y)
+      if (h - 1 - y != y) std::memcpy(area.Row(y), area.Row(h - 1 - y), bytes);
+  });
+}
+
+// The circle gradient drawn into the area. A centre on a middle line is
+// drawn on the half (or quarter) with its centre at the corner and mirrored,
+// so the picture is exactly symmetric. False when nothing is drawn (an
+// empty ramp): the area keeps its pixels.
+bool DrawCircle(const Area& area, const std::vector<fw::Color>& colours, double centreX, double centreY) {
+  const int w = area.width, h = area.height;
+  if (centreX == 50 && centreY == 50) {
+    // A quarter with its centre at its bottom-right corner, mirrored three times.
+    const int qw = fw::Int((w + 1) / 2.0), qh = fw::Int((h + 1) / 2.0);
+    if (!DrawCircle(Area{area.view, qw, qh}, colours, 100, 100)) return false;
+    MirrorLeftToRight(area, qw, qh);
+    MirrorTopToBottom(area, qh);
+    return true;
+  }
+  if (centreX != 50 && centreY != 50) return CirclePerPixel(area, colours, centreX, centreY);
+  if (centreY == 50) {
+    // The top half, mirrored top to bottom.
+    const int hh = fw::Int((h + 1) / 2.0);
+    if (!DrawCircle(Area{area.view, w, hh}, colours, centreX, 100)) return false;
+    MirrorTopToBottom(area, hh);
+    return true;
+  }
+  // centreX == 50: the left half, mirrored left to right.
+  const int hw = fw::Int((w + 1) / 2.0);
+  if (!DrawCircle(Area{area.view, hw, h}, colours, 100, centreY)) return false;
+  MirrorLeftToRight(area, hw, h);
+  return true;
 }
 
 }  // namespace
@@ -269,47 +325,16 @@ fw::PicturePtr GradientCircle(int32_t width, int32_t height, const std::vector<f
   if (width <= 0 || height <= 0) return nullptr;
   fw::PicturePtr pic = fw::Picture::Create(width, height);
   if (!pic) return nullptr;
-  const int w = width, h = height;
-
-  if (centreX == 50 && centreY == 50) {
-    // A quarter with its centre at its bottom-right corner, mirrored three times.
-    fw::PicturePtr q = GradientCircle(fw::Int((w + 1) / 2.0), fw::Int((h + 1) / 2.0), colours, 100, 100);
-    if (!q) return pic;
-    fw::PicturePtr c = CopyOf(*q);
-    if (!c) return pic;
-    pic->GetGraphics().AntiAlias = false;
-    Blit(*pic, *q, 0, 0);
-    Flip(q, 1, 0);
-    Blit(*pic, *q, w - q->Width(), 0);
-    Flip(q, 0, 1);
-    Blit(*pic, *q, w - q->Width(), h - q->Height());
-    Flip(c, 0, 1);
-    Blit(*pic, *c, 0, h - c->Height());
-    return pic;
-  }
-  if (centreX != 50 && centreY != 50) {
-    CirclePerPixel(*pic, colours, centreX, centreY);
-    pic->GetGraphics().AntiAlias = true;
-    return pic;
-  }
-  if (centreY == 50) {
-    // The top half, mirrored top to bottom.
-    fw::PicturePtr half = GradientCircle(w, fw::Int((h + 1) / 2.0), colours, centreX, 100);
-    if (!half) return pic;
-    pic->GetGraphics().AntiAlias = false;
-    Blit(*pic, *half, 0, 0);
-    Flip(half, 0, 1);
-    Blit(*pic, *half, w - half->Width(), h - half->Height());
-    return pic;
-  }
-  // centreX == 50: the left half, mirrored left to right.
-  fw::PicturePtr half = GradientCircle(fw::Int((w + 1) / 2.0), h, colours, 100, centreY);
-  if (!half) return pic;
-  pic->GetGraphics().AntiAlias = false;
-  Blit(*pic, *half, 0, 0);
-  Flip(half, 1, 0);
-  Blit(*pic, *half, w - half->Width(), 0);
+  DrawGradientCircle(*pic, colours, centreX, centreY);
   return pic;
+}
+
+void DrawGradientCircle(fw::Picture& picture, const std::vector<fw::Color>& colours, double centreX,
+                        double centreY) {
+  const PixelView view(picture);
+  // Nothing drawn leaves a new picture's white.
+  if (!DrawCircle(Area{view, view.width, view.height}, colours, centreX, centreY)) FillAll(picture, 0xFFFFFF);
+  picture.GetGraphics().AntiAlias = !(centreX == 50 || centreY == 50);
 }
 
 }  // namespace ImagePlayEffectsLibrary

@@ -44,9 +44,15 @@ void Contrast(fw::Picture* picture, double amount, int32_t pivot) {
 
 void Invert(fw::Picture* picture) {
   if (!picture) return;
-  int32_t map[256];
-  for (int i = 0; i < 256; ++i) map[i] = 255 - i;
-  picture->Surface().Transform(map, 256);
+  // Every channel c becomes 255 - c and the top byte 0xFF, as the channel
+  // map 255 - i gives it; rows in bands on the pool.
+  const PixelView v(*picture);
+  RenderPool::ForBands(v.height, RenderPool::MinBandRows(v.width), [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      uint32_t* row = v.Row(y);
+      for (int x = 0; x < v.width; ++x) row[x] = kOpaque | ~row[x];
+    }
+  });
 }
 
 void Invert(std::vector<int32_t>& map, int32_t mode) {

@@ -63,11 +63,15 @@ fw::PicturePtr GradientRadial(int32_t width, int32_t height, std::vector<fw::Col
                               double centreY);
 
 // Every pixel coloured by its distance from the centre; the centred cases
-// compute a quarter or a half and mirror it. On any failure (empty ramp, a
-// quarter or half that cannot be made) it returns the picture drawn so far.
+// compute a quarter or a half and mirror it. An empty ramp (fewer than two
+// colours, or a picture too small for them) leaves the new picture white.
 // nullptr only when the picture itself cannot be made (a side <= 0).
 fw::PicturePtr GradientCircle(int32_t width, int32_t height, const std::vector<fw::Color>& colours, double centreX,
                               double centreY);
+// The same gradient drawn over the whole of an existing picture (the pixels
+// of GradientCircle of its size, also the white of an empty ramp).
+void DrawGradientCircle(fw::Picture& picture, const std::vector<fw::Color>& colours, double centreX,
+                        double centreY);
 
 // ---- channel maps, mirroring and tiling ----
 

@@ -168,16 +168,15 @@ PicturePtr DrawLayer(int32_t style, std::vector<Color> colours, const std::vecto
 }
 
 // The gloss overlay: a new picture's white through a mask that fades from
-// half opaque at the top centre to clear at the bottom corners. None
-// without the fade: an opaque white overlay would hide the puzzle.
+// half opaque at the top centre to clear at the bottom corners. None when
+// the pictures cannot be made.
 PicturePtr DrawGloss(int width, int height) {
-  std::vector<Color> fadeColours = {0x7F7F7F, 0xDFDFDF, 0xFFFFFF};
-  PicturePtr fade =
-      ImagePlayEffectsLibrary::Gradient(width, height, ImagePlayEffectsLibrary::kCircle, fadeColours, 50, 0);
-  PicturePtr overlay = fade ? fw::Picture::Create(width, height) : nullptr;
+  const std::vector<Color> fadeColours = {0x7F7F7F, 0xDFDFDF, 0xFFFFFF};
+  PicturePtr overlay = fw::Picture::Create(width, height);
   fw::Picture* mask = overlay ? overlay->Mask(true) : nullptr;
   if (!mask) return nullptr;
-  RenderPasses::Blit(*mask, *fade, 0, 0);
+  // The fade is drawn straight into the mask.
+  ImagePlayEffectsLibrary::DrawGradientCircle(*mask, fadeColours, 50, 0);
   return overlay;
 }
 
