@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
