@@ -103,46 +103,66 @@ void DrawExplosionRings(fw::Picture& picture, bool ovals, const std::vector<fw::
   const double halfW = w / 2.0, halfH = h / 2.0;
   const double rings = static_cast<double>(U) * steps;
 
+  // The rings from the outside in, each drawn over the ones before.
+  struct Ring {
+    int x, y, w, h;
+    fw::Color colour;
+  };
+  std::vector<Ring> list;
+  int64_t i = 0;
+  fw::Color from = colours[0];
+  for (int32_t j = 0; j <= U; ++j) {
+    const fw::Color to = colours[static_cast<size_t>(j)];
+    for (int32_t k = 0; k < steps; ++k, ++i) {
+      const double p = 1 - i / rings;
+      const double rx = halfW * p, ry = halfH * p;
+      const int x = fw::Int(rx), y = fw::Int(ry);
+      const int rw = fw::Int(w - 2 * rx), rh = fw::Int(h - 2 * ry);
+      if (ovals && (rw < pen || rh < pen)) continue;
+      // A ring whose hole holds the whole picture changes no pixel; it is
+      // skipped (the same pixels, less work for the rings beyond the border).
+      const double ix = x + pen, iy = y + pen, iw = rw - 2.0 * pen, ih = rh - 2.0 * pen;
+      if (iw > 0 && ih > 0) {
+        bool covers;
+        if (ovals) {
+          const double cx = ix + iw / 2, cy = iy + ih / 2, a = iw / 2, b = ih / 2;
+          auto inside = [&](double px, double py) {
+            const double dx = (px - cx) / a, dy = (py - cy) / b;
+            return dx * dx + dy * dy < 1.0;
+          };
+          covers = inside(0, 0) && inside(w, 0) && inside(0, h) && inside(w, h);
+        } else {
+          covers = ix < 0 && iy < 0 && ix + iw > w && iy + ih > h;
+        }
+        if (covers) continue;
+      }
+      list.push_back({x, y, rw, rh, BlendColor(from, to, k, steps)});
+    }
+    from = to;
+  }
+  auto reaches = [](const Ring& r, int first, int end) { return r.y < end && int64_t(r.y) + r.h > first; };
+
+  if (!ovals) {
+    // Whole-pixel frames without anti-aliasing: their pixels are written
+    // straight into the rows, band by band on the pool.
+    const PixelView v(picture);
+    RenderPool::ForBands(h, RenderPool::MinBandRows(w), [&](int first, int end) {
+      for (const Ring& r : list)
+        if (reaches(r, first, end)) effects_internal::FrameRows(v, first, end, r.x, r.y, r.w, r.h, pen, r.colour);
+    });
+    fw::Graphics& g = picture.GetGraphics();
+    g.PenWidth = g.PenHeight = pen;
+    return;
+  }
   // Every band of rows draws the rings that reach its rows, clipped to them.
   effects_internal::DrawInBands(picture, [&](fw::Graphics& g, int first, int end) {
     g.AntiAlias = false;
     g.PenWidth = pen;
     g.PenHeight = pen;
-    int64_t i = 0;
-    fw::Color from = colours[0];
-    for (int32_t j = 0; j <= U; ++j) {
-      const fw::Color to = colours[static_cast<size_t>(j)];
-      for (int32_t k = 0; k < steps; ++k, ++i) {
-        const double p = 1 - i / rings;
-        const double rx = halfW * p, ry = halfH * p;
-        const int x = fw::Int(rx), y = fw::Int(ry);
-        const int rw = fw::Int(w - 2 * rx), rh = fw::Int(h - 2 * ry);
-        if (ovals && (rw < pen || rh < pen)) continue;
-        if (y >= end || int64_t(y) + rh <= first) continue;
-        // A ring whose hole holds the whole picture changes no pixel; it is
-        // skipped (the same pixels, less work for the rings beyond the border).
-        const double ix = x + pen, iy = y + pen, iw = rw - 2.0 * pen, ih = rh - 2.0 * pen;
-        if (iw > 0 && ih > 0) {
-          bool covers;
-          if (ovals) {
-            const double cx = ix + iw / 2, cy = iy + ih / 2, a = iw / 2, b = ih / 2;
-            auto inside = [&](double px, double py) {
-              const double dx = (px - cx) / a, dy = (py - cy) / b;
-              return dx * dx + dy * dy < 1.0;
-            };
-            covers = inside(0, 0) && inside(w, 0) && inside(0, h) && inside(w, h);
-          } else {
-            covers = ix < 0 && iy < 0 && ix + iw > w && iy + ih > h;
-          }
-          if (covers) continue;
-        }
-        g.ForeColor = BlendColor(from, to, k, steps);
-        if (ovals)
-          g.DrawOval(x, y, rw, rh);
-        else
-          g.DrawRect(x, y, rw, rh);
-      }
-      from = to;
+    for (const Ring& r : list) {
+      if (!reaches(r, first, end)) continue;
+      g.ForeColor = r.colour;
+      g.DrawOval(r.x, r.y, r.w, r.h);
     }
     g.AntiAlias = true;
   });

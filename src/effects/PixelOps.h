@@ -81,4 +81,32 @@ inline uint32_t HalfOver(uint32_t src, uint32_t dst) {
   return kOpaque | (MulUn8x4(src, 128) + MulUn8x4(dst, 127));
 }
 
+// Rows [first, end) of the outline Graphics::DrawRect(x, y, w, h) draws
+// with a pen of pen x pen pixels and an opaque colour, without
+// anti-aliasing: every pixel of the rectangle less its inside inset by the
+// pen, all of it when the pen meets itself; clipped to the picture.
+inline void FrameRows(const PixelView& v, int first, int end, int x, int y, int w, int h, int pen,
+                      fw::Color colour) {
+  if (w <= 0 || h <= 0) return;
+  const uint32_t c = kOpaque | (colour & 0x00FFFFFFu);
+  const bool solid = 2 * pen >= w || 2 * pen >= h;
+  const int64_t x0 = x, x1 = int64_t(x) + w, y1 = int64_t(y) + h;
+  auto span = [&](uint32_t* row, int64_t a, int64_t b) {
+    a = std::max<int64_t>(a, 0);
+    b = std::min<int64_t>(b, v.width);
+    if (a < b) std::fill(row + a, row + b, c);
+  };
+  const int64_t top = std::max<int64_t>({int64_t(first), int64_t(y), 0});
+  const int64_t bottom = std::min<int64_t>({int64_t(end), y1, int64_t(v.height)});
+  for (int64_t r = top; r < bottom; ++r) {
+    uint32_t* row = v.Row(static_cast<int>(r));
+    if (solid || r < int64_t(y) + pen || r >= y1 - pen) {
+      span(row, x0, x1);
+    } else {
+      span(row, x0, x0 + pen);
+      span(row, x1 - pen, x1);
+    }
+  }
+}
+
 }  // namespace effects_internal

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "effects/ImagePlayEffectsLibrary.h"
+#include "effects/PixelOps.h"
 #include "effects/effects_helpers.h"
+#include "framework/Graphics.h"
 
 using namespace ImagePlayEffectsLibrary;
 using namespace effects_test;
@@ -316,5 +319,37 @@ TEST(GradientCircle, FailurePathsReturnThePictureDrawnSoFar) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Width(), c.w);
     EXPECT_EQ(Count(p, kWhite), c.w * c.h);
+  }
+}
+
+// The box rings are written straight into the rows: each outline must be
+// exactly the one Cairo draws for DrawRect without anti-aliasing (inside,
+// clipped at every side, the pen meeting itself), whatever band of rows
+// writes it.
+TEST(GradientExplosion, RingOutlinesAreThoseOfDrawRect) {
+  struct Rect {
+    int x, y, w, h, pen;
+  } rects[] = {
+      {3, 2, 20, 15, 2}, {0, 0, 40, 30, 2}, {-5, -4, 50, 38, 2}, {-5, 10, 20, 40, 2}, {30, 25, 20, 20, 2},
+      {10, 10, 4, 9, 2}, {10, 10, 5, 5, 2},  {12, 7, 1, 1, 2},    {8, 6, 9, 7, 4},     {-60, -60, 30, 30, 2},
+      {5, 5, 0, 8, 2},   {5, 5, 8, -3, 2},
+  };
+  const fw::Color colour = 0x3A7BC4;
+  for (const Rect& r : rects) {
+    SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+                 std::to_string(r.h) + " pen " + std::to_string(r.pen));
+    std::mt19937 rng(static_cast<unsigned>(r.x * 7 + r.w));
+    fw::PicturePtr cairo = fw::Picture::Create(40, 30), direct = fw::Picture::Create(40, 30);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) cairo->Row(y)[x] = direct->Row(y)[x] = 0xFF000000u | (rng() & 0xFFFFFFu);
+    fw::Graphics& g = cairo->GetGraphics();
+    g.AntiAlias = false;
+    g.PenWidth = g.PenHeight = r.pen;
+    g.ForeColor = colour;
+    g.DrawRect(r.x, r.y, r.w, r.h);
+    const effects_internal::PixelView v(*direct);
+    for (auto [first, end] : {std::pair{0, 11}, {11, 12}, {12, 30}})
+      effects_internal::FrameRows(v, first, end, r.x, r.y, r.w, r.h, r.pen, colour);
+    EXPECT_TRUE(SamePixels(cairo, direct));
   }
 }
