@@ -1,5 +1,8 @@
 #include "puzzle/CacheFileWriter.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +92,9 @@ class Writer {
 
  private:
   void Run() {
+    // The writer yields the processor to the renderer: a render that runs
+    // while files are encoded gets the cores first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
