@@ -45,7 +45,9 @@ void DrawInBands(fw::Picture& picture, const BandDrawing& draw) {
 
 void DrawStretchedInBands(fw::Picture& target, const fw::Picture& source) {
   const int w = target.Width(), h = target.Height(), sw = source.Width(), sh = source.Height();
-  if (source.HasMask() || !ExactStretch(sw, w) || !ExactStretch(sh, h)) {
+  // A picture stretched onto itself is drawn through a copy (its own
+  // context knows); bands reading and writing one buffer would not.
+  if (&target == &source || source.HasMask() || !ExactStretch(sw, w) || !ExactStretch(sh, h)) {
     target.GetGraphics().DrawPicture(&source, 0, 0, w, h, 0, 0, sw, sh);
     return;
   }
