@@ -29,6 +29,10 @@ void MaskedOverRowScalar(uint32_t* dst, const uint32_t* colour, const uint32_t* 
   for (int i = 0; i < count; ++i) dst[i] = Over(colour[i], dst[i], 255u - ((mask[i] >> 8) & 0xFFu));
 }
 
+void ColourOverRowScalar(uint32_t* dst, uint32_t colour, const uint8_t* grey, int count) {
+  for (int i = 0; i < count; ++i) dst[i] = Over(colour, dst[i], 255u - grey[i]);
+}
+
 void MapRowScalar(uint32_t* row, int count, const uint8_t* table) {
   for (int i = 0; i < count; ++i) {
     const uint32_t c = row[i];
@@ -84,6 +88,23 @@ void MaskedOverRowSse2(uint32_t* dst, const uint32_t* colour, const uint32_t* ma
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(MulBytes(c, a), MulBytes(d, g)));
   }
   MaskedOverRowScalar(dst + i, colour + i, mask + i, count - i);
+}
+
+void ColourOverRowSse2(uint32_t* dst, uint32_t colour, const uint8_t* grey, int count) {
+  int i = 0;
+  const __m128i zero = _mm_setzero_si128(), c = _mm_set1_epi32(static_cast<int>(colour));
+  for (; i + 4 <= count; i += 4) {
+    int32_t four;
+    std::memcpy(&four, grey + i, 4);
+    // Each grey in all four bytes of its pixel.
+    __m128i g = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+    g = _mm_or_si128(g, _mm_slli_epi32(g, 8));
+    g = _mm_or_si128(g, _mm_slli_epi32(g, 16));
+    const __m128i a = _mm_xor_si128(g, _mm_set1_epi32(-1));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(MulBytes(c, a), MulBytes(d, g)));
+  }
+  ColourOverRowScalar(dst + i, colour, grey + i, count - i);
 }
 
 void MapRowAffineSse2(uint32_t* row, int count, const ChannelTable& t) {
@@ -152,6 +173,22 @@ __attribute__((target("avx2"))) void MaskedOverRowAvx2(uint32_t* dst, const uint
                         _mm256_adds_epu8(MulBytes256(c, a), MulBytes256(d, g)));
   }
   MaskedOverRowScalar(dst + i, colour + i, mask + i, count - i);
+}
+
+__attribute__((target("avx2"))) void ColourOverRowAvx2(uint32_t* dst, uint32_t colour, const uint8_t* grey,
+                                                       int count) {
+  int i = 0;
+  const __m256i c = _mm256_set1_epi32(static_cast<int>(colour)), spread = _mm256_set1_epi32(0x01010101);
+  const __m256i ones = _mm256_set1_epi32(-1);
+  for (; i + 8 <= count; i += 8) {
+    // Each grey in all four bytes of its pixel.
+    const __m256i g = _mm256_mullo_epi32(
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(grey + i))), spread);
+    const __m256i a = _mm256_xor_si256(g, ones);
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_adds_epu8(MulBytes256(c, a), MulBytes256(d, g)));
+  }
+  ColourOverRowScalar(dst + i, colour, grey + i, count - i);
 }
 
 __attribute__((target("avx2"))) void MapRowAffineAvx2(uint32_t* row, int count, const ChannelTable& t) {
@@ -229,6 +266,22 @@ void MaskedOverRow(uint32_t* dst, const uint32_t* colour, const uint32_t* mask, 
 
 void MaskedOverRow(uint32_t* dst, const uint32_t* colour, const uint32_t* mask, int count) {
   MaskedOverRow(dst, colour, mask, count, ActiveKernel());
+}
+
+void ColourOverRow(uint32_t* dst, uint32_t colour, const uint8_t* grey, int count, Kernel kernel) {
+  switch (Usable(kernel)) {
+#if defined(TESSORA_HAVE_AVX2_PATH)
+    case Kernel::Avx2: return ColourOverRowAvx2(dst, colour, grey, count);
+#endif
+#if defined(__SSE2__)
+    case Kernel::Sse2: return ColourOverRowSse2(dst, colour, grey, count);
+#endif
+    default: return ColourOverRowScalar(dst, colour, grey, count);
+  }
+}
+
+void ColourOverRow(uint32_t* dst, uint32_t colour, const uint8_t* grey, int count) {
+  ColourOverRow(dst, colour, grey, count, ActiveKernel());
 }
 
 bool MakeTable(const std::vector<int32_t>& map, ChannelTable& out) {

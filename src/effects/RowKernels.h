@@ -42,6 +42,10 @@ inline void HalfOverRow(uint32_t* dst, const uint32_t* src, int count) { HalfOve
 // mask[i] (a picture drawn through its mask); no mask: dst[i] = colour[i].
 void MaskedOverRow(uint32_t* dst, const uint32_t* colour, const uint32_t* mask, int count);
 void MaskedOverRow(uint32_t* dst, const uint32_t* colour, const uint32_t* mask, int count, Kernel kernel);
+// The same for a picture of one colour, with the mask's greys as one byte
+// per pixel: dst[i] = Over(colour, dst[i], 255 - grey[i]).
+void ColourOverRow(uint32_t* dst, uint32_t colour, const uint8_t* grey, int count);
+void ColourOverRow(uint32_t* dst, uint32_t colour, const uint8_t* grey, int count, Kernel kernel);
 
 // A channel map ready for MapRow. The maps of the renderer (contrast and
 // inversion of the identity) are clamped straight lines, Clamp(a * c + b),

@@ -1,6 +1,7 @@
 #include "puzzle/RenderPasses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "effects/RenderPool.h"
@@ -160,6 +161,7 @@ std::shared_ptr<GlossOverlayPlan> GlossOverlayPlan::Build(const fw::PicturePtr& 
   if (overlay->Width() == width) {
     plan->colour = overlay;
     plan->maskPicture = mask;
+    plan->TakeGreys();
     return plan;
   }
   plan->colour = fw::Picture::Create(width, height);
@@ -172,7 +174,41 @@ std::shared_ptr<GlossOverlayPlan> GlossOverlayPlan::Build(const fw::PicturePtr& 
     plan->mask->GetGraphics().DrawPicture(mask, 0, 0, width, height, 0, 0, mask->Width(), mask->Height(), false);
     plan->maskPicture = plan->mask.get();
   }
+  plan->TakeGreys();
   return plan;
+}
+
+void GlossOverlayPlan::TakeGreys() {
+  if (!maskPicture || !colour) return;
+  const int w = std::min({width, colour->Width(), maskPicture->Width()});
+  const int h = std::min({height, colour->Height(), maskPicture->Height()});
+  if (w <= 0 || h <= 0) return;
+  const uint32_t first = colour->ConstRow(0)[0];
+  const uint8_t* colourBase = reinterpret_cast<const uint8_t*>(colour->ConstPixels());
+  const size_t colourStride = static_cast<size_t>(colour->Stride());
+  const uint8_t* maskBase = reinterpret_cast<const uint8_t*>(maskPicture->ConstPixels());
+  const size_t maskStride = static_cast<size_t>(maskPicture->Stride());
+  std::vector<uint8_t> plane(static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::atomic<bool> uniform{true};
+  RenderPool::ForBands(h, RenderPool::MinBandRows(w), [&](int y0, int y1) {
+    for (int y = y0; y < y1 && uniform.load(std::memory_order_relaxed); ++y) {
+      const uint32_t* c = reinterpret_cast<const uint32_t*>(colourBase + static_cast<size_t>(y) * colourStride);
+      const uint32_t* m = reinterpret_cast<const uint32_t*>(maskBase + static_cast<size_t>(y) * maskStride);
+      uint8_t* g = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+      uint32_t differs = 0;
+      for (int x = 0; x < w; ++x) {
+        differs |= c[x] ^ first;
+        g[x] = static_cast<uint8_t>((m[x] >> 8) & 0xFFu);
+      }
+      if (differs) uniform.store(false, std::memory_order_relaxed);
+    }
+  });
+  if (!uniform.load()) return;
+  oneColour = true;
+  onlyColour = first;
+  greys = std::move(plane);
+  greysWidth = w;
+  greysHeight = h;
 }
 
 void GlossOverlayPlan::Apply(fw::Picture& target) const {
@@ -187,6 +223,15 @@ void GlossOverlayPlan::Apply(fw::Picture& target) const {
   const uint8_t* maskBase = maskPicture ? reinterpret_cast<const uint8_t*>(maskPicture->ConstPixels()) : nullptr;
   const size_t maskStride = maskPicture ? static_cast<size_t>(maskPicture->Stride()) : 0;
   const RenderPasses::Kernel kernel = RenderPasses::ActiveKernel();
+  if (oneColour && w <= greysWidth && h <= greysHeight) {
+    const size_t planeWidth = static_cast<size_t>(greysWidth);
+    RenderPool::ForBands(h, RenderPasses::MinComposeRows(w, h), [&](int first, int end) {
+      for (int y = first; y < end; ++y)
+        RenderPasses::ColourOverRow(reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride), onlyColour,
+                                    greys.data() + static_cast<size_t>(y) * planeWidth, w, kernel);
+    });
+    return;
+  }
   RenderPool::ForBands(h, RenderPasses::MinComposeRows(w, h), [&](int first, int end) {
     for (int y = first; y < end; ++y) {
       const size_t yy = static_cast<size_t>(y);

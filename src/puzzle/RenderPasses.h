@@ -19,6 +19,7 @@ namespace RenderPasses {
 // The row kernels, shared with the picture effects.
 using RowKernels::ActiveKernel;
 using RowKernels::ChannelTable;
+using RowKernels::ColourOverRow;
 using RowKernels::HalfOverRow;
 using RowKernels::HalfOverRowTo;
 using RowKernels::InvertRow;
@@ -73,6 +74,14 @@ struct GlossOverlayPlan {
   fw::PicturePtr colour;  // the overlay itself, or its stretched colour
   fw::PicturePtr mask;    // the stretched mask when stretched
   const fw::Picture* maskPicture = nullptr;
+  // An overlay of one colour (the gloss is white) is laid from that colour
+  // and the mask's greys, one byte per pixel: a quarter of the memory to
+  // read per render.
+  bool oneColour = false;
+  uint32_t onlyColour = 0;
+  std::vector<uint8_t> greys;  // greysWidth x greysHeight
+  int greysWidth = 0;
+  int greysHeight = 0;
 
   static std::shared_ptr<GlossOverlayPlan> Build(const fw::PicturePtr& overlay, int width, int height);
   bool Serves(const fw::PicturePtr& overlay, int w, int h) const {
@@ -80,4 +89,7 @@ struct GlossOverlayPlan {
   }
   // Lays the overlay over a picture of the plan's size.
   void Apply(fw::Picture& target) const;
+
+ private:
+  void TakeGreys();
 };

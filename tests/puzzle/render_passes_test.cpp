@@ -91,6 +91,30 @@ TEST(RenderPasses, EveryKernelGivesThePlainArithmetic) {
   }
 }
 
+// A one-colour overlay is laid from its colour and one grey byte per pixel:
+// the same pixels as through the whole mask, with every kernel.
+TEST(RenderPasses, OneColourOverlayKernelsGiveThePlainArithmetic) {
+  std::mt19937 rng(11);
+  for (int n : {1, 3, 4, 7, 8, 9, 37}) {
+    const auto dst0 = RandomRow(rng, n);
+    std::vector<uint8_t> grey(static_cast<size_t>(n));
+    for (auto& g : grey) g = static_cast<uint8_t>(rng());
+    grey[0] = 0;
+    grey[static_cast<size_t>(n - 1)] = 255;
+    for (uint32_t colour : {0xFFFFFFFFu, 0xFF3A7BC4u, 0x00FFFFFFu}) {
+      for (Kernel kernel : kKernels) {
+        std::vector<uint32_t> out = dst0;
+        RenderPasses::ColourOverRow(out.data(), colour, grey.data(), n, kernel);
+        for (int i = 0; i < n; ++i) {
+          const size_t k = static_cast<size_t>(i);
+          ASSERT_EQ(out[k], RenderPasses::Over(colour, dst0[k], 255u - grey[k]))
+              << int(kernel) << " n " << n << " at " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(RenderPasses, TheRenderersMapsRunWithoutLookUps) {
   std::vector<std::vector<int32_t>> maps = {*RenderRules::ContrastModeMap(0), *RenderRules::ContrastModeMap(1),
                                             *RenderRules::ContrastModeMap(2), RenderRules::WireFrameEdgeMap()};
@@ -121,10 +145,13 @@ TEST(RenderPasses, BlendsMatchCairoDrawingThroughMasks) {
   for (int y = 0; y < h; ++y) RenderPasses::HalfOverRow(viaPass->Row(y), top->ConstRow(y), w);
   EXPECT_EQ(MaxChannelDiff(*viaCairo, *viaPass), 0);
 
-  // A varying mask, at natural size and stretched (the gloss overlay).
-  fw::PicturePtr overlay = RandomPicture(rng, w, h);
-  FillMask(*overlay, [](int x, int y) { return (x * 11 + y * 7) % 256; });
+  // A varying mask, at natural size and stretched, under a picture of many
+  // colours and under one of a single colour (the gloss overlay, laid from
+  // its colour and the mask's greys).
+  fw::PicturePtr white = fw::Picture::Create(w, h);
+  for (fw::PicturePtr overlay : {RandomPicture(rng, w, h), white})
   for (int size : {w, 40}) {
+    FillMask(*overlay, [](int x, int y) { return (x * 11 + y * 7) % 256; });
     fw::PicturePtr base = RandomPicture(rng, size, size == w ? h : size);
     fw::PicturePtr cairo = Copy(*base), pass = Copy(*base);
     if (size == w)
