@@ -17,6 +17,7 @@
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
+#include "puzzle/ForgetThumbnails.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ struct BrowserWindow : HeadlessGameBench {
   void Forget(bool cold) {
     for (ImageGridItem& it : w->cLevelSelector->Item) it.image.reset();
     if (!cold) return;
-    AchievementManager::sPreviewKey.clear();
-    AchievementManager::sPreviewData.clear();
-    AchievementManager::pPreview.clear();
-    AchievementManager::iPreviewSize.clear();
-    AchievementManager::Cache_Clear();
+    ForgetThumbnails();
     CacheFileWriter::Flush();
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(CacheModule::getCacheFolder(false), ec))

@@ -27,6 +27,7 @@
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
+#include "puzzle/ForgetThumbnails.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/LevelManager.h"
 
@@ -47,11 +48,7 @@ void ForgetEverythingCached() {
   CacheModule::sMultiKey.clear();
   CacheModule::sMultiKeyResolutionList.clear();
   CacheModule::multiKeysSaved = false;
-  AchievementManager::Cache_Clear();
-  AchievementManager::sPreviewKey.clear();
-  AchievementManager::sPreviewData.clear();
-  AchievementManager::pPreview.clear();
-  AchievementManager::iPreviewSize.clear();
+  ForgetThumbnails();
 }
 
 // The fixed design: box gradient under a tiled radial one, contrast mode 0,

@@ -110,10 +110,10 @@ fw::PicturePtr Blur(const fw::PicturePtr& picture, double radius, int32_t qualit
   // A negative radius spreads like its absolute value.
   const int32_t P = expand ? std::max(0, fw::Int(std::fabs(radius) * 3.3)) : 0;
   const bool reduced = (quality == 1 || quality == 2) && radius > 1;
-  const int64_t TW = int64_t(W) + 2 * int64_t(P), TH = int64_t(H) + 2 * int64_t(P);
+  const int64_t paddedW = int64_t(W) + 2 * int64_t(P), paddedH = int64_t(H) + 2 * int64_t(P);
   // The working picture: the source padded by P, flattened through its mask.
   auto workingCopy = [&]() -> fw::PicturePtr {
-    fw::PicturePtr c = CreateChecked(TW, TH);
+    fw::PicturePtr c = CreateChecked(paddedW, paddedH);
     if (c) DrawNatural(*c, *picture, P, P);
     return c;
   };
@@ -121,6 +121,8 @@ fw::PicturePtr Blur(const fw::PicturePtr& picture, double radius, int32_t qualit
   // an unpadded source without a mask is that picture already, uncopied.
   fw::PicturePtr u = reduced && P == 0 && !picture->HasMask() ? picture : workingCopy();
   if (!u) return nullptr;
+  // A working picture exists, so the padded size fits a picture's sides.
+  const int TW = static_cast<int>(paddedW), TH = static_cast<int>(paddedH);
   // The steps blur in place only pictures of this call's own.
   auto own = [&](fw::PicturePtr p) { return p == picture ? workingCopy() : p; };
 
@@ -135,18 +137,18 @@ fw::PicturePtr Blur(const fw::PicturePtr& picture, double radius, int32_t qualit
       ShiftBlur(*u, k * 0.5, shape);
       u = Resize(u, 200.0);
       ShiftBlur(*u, std::max(s, 1.0), shape);
-      u = Resize(u, static_cast<int>(TW), static_cast<int>(TH), kResizeModeStretch);
+      u = Resize(u, TW, TH, kResizeModeStretch);
     } else {
       u = own(Resize(u, 50.0));
       if (!u) return nullptr;
       ShiftBlur(*u, k, shape);
-      u = Resize(u, static_cast<int>(TW), static_cast<int>(TH), kResizeModeStretch);
+      u = Resize(u, TW, TH, kResizeModeStretch);
       if (quality == 1) ShiftBlur(*u, 1, shape);
     }
     // Resize hands back its source when a side would be 0; it is still a
     // working picture of this call, but make sure it has the working size.
     if (u->Width() != TW || u->Height() != TH) {
-      fw::PicturePtr sized = Resize(u, static_cast<int>(TW), static_cast<int>(TH), kResizeModeStretch);
+      fw::PicturePtr sized = Resize(u, TW, TH, kResizeModeStretch);
       if (sized) u = sized;
     }
   } else {

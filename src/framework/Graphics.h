@@ -113,11 +113,6 @@ class Graphics {
   void DrawShared(const SharedPixels& source, int x, int y, int destW, int destH, int srcX, int srcY, int srcW,
                   int srcH);
 
-  // A context over rows [first, end) of a picture's pixels, in the picture's
-  // own coordinates, on a Cairo surface of its own (see PictureBands).
-  static std::unique_ptr<Graphics> ForRows(uint32_t* pixels, int width, int height, int stride, int first,
-                                           int end);
-
   // A context for a part of this one: origin at (x, y), clipped to w x h.
   std::unique_ptr<Graphics> Clip(int x, int y, int w, int h);
 
@@ -127,6 +122,11 @@ class Graphics {
   void SetOwner(Picture* owner) { owner_ = owner; }
 
  private:
+  friend class PictureBands;
+  // A context over rows [first, end) of a picture's pixels, in the picture's
+  // own coordinates, on a Cairo surface of its own (see PictureBands).
+  static std::unique_ptr<Graphics> ForRows(uint32_t* pixels, int width, int height, int stride, int first,
+                                           int end);
   void Prepare();
   void SetSourceColor();
   void Done();

@@ -204,7 +204,6 @@ void GlossOverlayPlan::TakeGreys() {
     }
   });
   if (!uniform.load()) return;
-  oneColour = true;
   onlyColour = first;
   greys = std::move(plane);
   greysWidth = w;
@@ -223,7 +222,7 @@ void GlossOverlayPlan::Apply(fw::Picture& target) const {
   const uint8_t* maskBase = maskPicture ? reinterpret_cast<const uint8_t*>(maskPicture->ConstPixels()) : nullptr;
   const size_t maskStride = maskPicture ? static_cast<size_t>(maskPicture->Stride()) : 0;
   const RenderPasses::Kernel kernel = RenderPasses::ActiveKernel();
-  if (oneColour && w <= greysWidth && h <= greysHeight) {
+  if (!greys.empty() && w <= greysWidth && h <= greysHeight) {
     const size_t planeWidth = static_cast<size_t>(greysWidth);
     RenderPool::ForBands(h, RenderPasses::MinComposeRows(w, h), [&](int first, int end) {
       for (int y = first; y < end; ++y)

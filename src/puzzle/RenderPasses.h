@@ -76,8 +76,7 @@ struct GlossOverlayPlan {
   const fw::Picture* maskPicture = nullptr;
   // An overlay of one colour (the gloss is white) is laid from that colour
   // and the mask's greys, one byte per pixel: a quarter of the memory to
-  // read per render.
-  bool oneColour = false;
+  // read per render. No greys: an overlay of several colours.
   uint32_t onlyColour = 0;
   std::vector<uint8_t> greys;  // greysWidth x greysHeight
   int greysWidth = 0;

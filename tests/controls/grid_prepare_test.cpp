@@ -6,6 +6,7 @@
 #include "controls/LevelThumbnailSource.h"
 #include "grid_test_support.h"
 #include "puzzle/AchievementCache.h"
+#include "puzzle/ForgetThumbnails.h"
 
 using namespace grid_test;
 
@@ -78,15 +79,8 @@ TEST_F(GridPrepare, TheFirstRenderAnnouncesEveryVisibleEntryOnce) {
 // With the level thumbnails: the batch renders every visible entry, and the
 // pictures the entries then receive are those a render one by one gives.
 TEST_F(GridPrepare, BatchedThumbnailsEqualThoseRenderedOneByOne) {
-  auto forget = [] {
-    AchievementManager::Cache_Clear();
-    AchievementManager::sPreviewKey.clear();
-    AchievementManager::sPreviewData.clear();
-    AchievementManager::pPreview.clear();
-    AchievementManager::iPreviewSize.clear();
-  };
   auto run = [&](bool batched) {
-    forget();
+    ForgetThumbnails();
     CacheHomeGuard home;
     GridWindow w;
     struct OneByOne : LevelThumbnailSource {
@@ -112,7 +106,7 @@ TEST_F(GridPrepare, BatchedThumbnailsEqualThoseRenderedOneByOne) {
     return pictures;
   };
   const std::vector<fw::PicturePtr> one = run(false), batch = run(true);
-  forget();
+  ForgetThumbnails();
   ASSERT_EQ(one.size(), batch.size());
   for (size_t i = 0; i < one.size(); ++i) {
     ASSERT_TRUE(one[i] && batch[i]) << i;

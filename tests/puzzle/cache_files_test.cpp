@@ -10,6 +10,7 @@
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
+#include "puzzle/ForgetThumbnails.h"
 #include "puzzle/PuzzleObject.h"
 
 namespace fs = std::filesystem;
@@ -28,11 +29,7 @@ class CacheFilesTest : public ::testing::Test {
  protected:
   void TearDown() override {
     CacheFileWriter::Flush();
-    AchievementManager::Cache_Clear();
-    AchievementManager::sPreviewKey.clear();
-    AchievementManager::sPreviewData.clear();
-    AchievementManager::pPreview.clear();
-    AchievementManager::iPreviewSize.clear();
+    ForgetThumbnails();
   }
   TempCacheHome home_;
 };

@@ -13,6 +13,7 @@
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
+#include "puzzle/ForgetThumbnails.h"
 #include "puzzle/PuzzleObject.h"
 #include "puzzle/RenderPasses.h"
 #include "puzzle/RenderRules.h"
@@ -222,14 +223,7 @@ TEST(IndexInTheBackground, AStoreWaitsForAnEarlierHandOver) {
 // to their files, and handed out from memory by GetPreview afterwards.
 TEST(ThumbnailsSideBySide, PreparedThumbnailsAreRememberedInOrderAndWritten) {
   TempCacheHome home;
-  auto forget = [] {
-    AchievementManager::Cache_Clear();
-    AchievementManager::sPreviewKey.clear();
-    AchievementManager::sPreviewData.clear();
-    AchievementManager::pPreview.clear();
-    AchievementManager::iPreviewSize.clear();
-  };
-  forget();
+  ForgetThumbnails();
   auto text = [](int style1, int style2, int hue) {
     PuzzleObject p;
     p.SetGradientStyle1(style1);
@@ -259,5 +253,5 @@ TEST(ThumbnailsSideBySide, PreparedThumbnailsAreRememberedInOrderAndWritten) {
     EXPECT_TRUE(fs::is_regular_file(
         home.CacheFolder() / AchievementManager::PreviewFileName(requests[i].levelKey, requests[i].text, 48)))
         << requests[i].levelKey;
-  forget();
+  ForgetThumbnails();
 }
