@@ -435,6 +435,7 @@ TEST_F(SolvedTest, AQuitAtAnyMomentAfterTheSolvingMoveKeepsTheSolveOrTheUnsolved
     Way way;
     bool beforeTheScore;  // the quit finds the board solved, fading, not yet scored
     bool solved;          // the solve ran before the quit
+    bool listOpen = false;  // the solved animation has opened the level list
   } cases[] = {
       {"after the move, before the test", 600, Way::CloseBox, false, false},
       {"the fade's first frame, close box", 1101, Way::CloseBox, true, true},
@@ -443,7 +444,7 @@ TEST_F(SolvedTest, AQuitAtAnyMomentAfterTheSolvingMoveKeepsTheSolveOrTheUnsolved
       {"mid-fade, the application quits", 1250, Way::AppQuit, true, true},
       {"the fade's last frames, close box", 1360, Way::CloseBox, true, true},
       {"during the solved frame's pulse", 1700, Way::CloseBox, false, true},
-      {"the level list open after the pulse", 4500, Way::CtrlQ, false, true},
+      {"the level list open after the pulse", 4500, Way::CtrlQ, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,12 +457,13 @@ TEST_F(SolvedTest, AQuitAtAnyMomentAfterTheSolvingMoveKeepsTheSolveOrTheUnsolved
     const std::string lastLevelBefore = Preferences::LastLevelKey;
     ASSERT_NE(lastLevelBefore, nextKey);
 
-    bool quitBeforeTheScore = false;
+    bool quitBeforeTheScore = false, listShown = false;
     int32_t boardH = 0, boardV = 0;
     fw::Timer quitter;
     quitter.SetPeriod(c.quitAtMs);
     quitter.Action = [&] {
       quitBeforeTheScore = w.IsPuzzleSolved() && w.bAnimating && HighscoreManager::Score.empty();
+      listShown = w.cLevelsContainer->Visible() && w.tmrAnimLevels->Mode() == 0;
       boardH = w.pBoardPuzzle->SlideHorizontal();
       boardV = w.pBoardPuzzle->SlideVertical();
       switch (c.way) {
@@ -475,6 +477,7 @@ TEST_F(SolvedTest, AQuitAtAnyMomentAfterTheSolvingMoveKeepsTheSolveOrTheUnsolved
     hb.Advance(c.quitAtMs + 50);
     ASSERT_TRUE(w.IsClosed());
     EXPECT_EQ(quitBeforeTheScore, c.beforeTheScore);
+    EXPECT_EQ(listShown, c.listOpen);
     EXPECT_EQ(Solves(w), c.solved ? 1 : 0);
     quitter.SetMode(0);
     Restart();
