@@ -159,6 +159,13 @@ class winGame : public fw::Window {
   void ApplyBoardMove(int32_t h, int32_t v);
   // The solve, after a test found the board on the target.
   void RunSolve();
+  // The solved game from the snap until it is scored. The solve's fade lets
+  // events run, and a quit among them stores no game (it is solved): the
+  // close records the pending solve first (SaveState).
+  bool solveRecordPending_ = false;
+  std::string solveToRecord_;
+  // Scores the pending solved game, records its level and rating, once.
+  void RecordSolve();
 
   // -- Hints, keys and the saved game --
   // The hand canvas shows `picture` as its backdrop at the picture's size.

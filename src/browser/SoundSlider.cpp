@@ -146,6 +146,7 @@ bool winGame::btnSound_MouseDown(int32_t, int32_t) {
 }
 
 void winGame::btnSound_NeedIcon(int32_t retinaMultiple) {
+  const bool afterVolumeChange = soundIconStale_;
   soundIconStale_ = false;
   fw::PicturePtr source;
   switch (VolumeIconFor(Preferences::SoundVolume)) {
@@ -156,10 +157,15 @@ void winGame::btnSound_NeedIcon(int32_t retinaMultiple) {
   fw::PicturePtr icon = ImagePlayUtilityLibrary::CopyPicture(source);
   if (!icon) {
     btnSound->SetIcon(nullptr, true);
-    return;
+  } else {
+    const double f = std::min(std::max(15.0 / icon->Width(), 1.0), 15.0 / icon->Height());
+    btnSound->SetIcon(ImagePlayUtilityLibrary::Scale(icon, f * retinaMultiple), true);
   }
-  const double f = std::min(std::max(15.0 / icon->Width(), 1.0), 15.0 / icon->Height());
-  btnSound->SetIcon(ImagePlayUtilityLibrary::Scale(icon, f * retinaMultiple), true);
+  // The button's paint redraws its picture only when its size, multiple or
+  // enabled state changed: after a volume change the new icon goes into the
+  // picture here, so the paint that asked for it shows it, while the slider
+  // is still held too.
+  if (afterVolumeChange) btnSound->Render();
 }
 
 void winGame::tmrSound_Action() {

@@ -3,6 +3,7 @@
 // random puzzle instead of reaching the renderer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class PuzzleObject;
@@ -12,7 +13,14 @@ namespace PuzzleCheck {
 // The text holds a puzzle's key list with both gradient styles.
 bool IsReadableText(const std::string& puzzleText);
 
-// Styles 0 to 5 (layer 2 also 20, 30, 40, 50), contrast mode and hue 0 to 2.
+// A gradient style the game can give a layer (the developer panel offers
+// them all): 0 to 5, and for the second layer also 20, 30, 40, 50.
+inline bool IsLayerStyle(int32_t style, bool secondLayer) {
+  if (style >= 0 && style <= 5) return true;
+  return secondLayer && (style == 20 || style == 30 || style == 40 || style == 50);
+}
+
+// Both layer styles, contrast mode and hue 0 to 2.
 bool IsPlayableDesign(const PuzzleObject& p);
 
 }  // namespace PuzzleCheck

@@ -7,6 +7,10 @@ void winGame::SaveState() {
   // Before the start-up step made the puzzles there is nothing to store,
   // and the game stored at the last close stays.
   if (!pBoardPuzzle || !pPiecePuzzle) return;
+  // A close during the solve's fade comes before the solve has scored its
+  // game: a solved game is stored as none, so it is recorded here, and the
+  // next level the solve chose never goes without the solved one.
+  RecordSolve();
   if (bIsPuzzleSolved) {
     Preferences::GameWindowState = "";
     return;

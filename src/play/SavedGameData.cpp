@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "play/PuzzleCheck.h"
 #include "puzzle/KeyList.h"
 
 namespace SavedGameData {
@@ -12,12 +13,6 @@ struct Design {
   bool wr = false;
   bool operator==(const Design&) const = default;
 };
-
-bool OneOf(int v, std::initializer_list<int> allowed) {
-  for (int a : allowed)
-    if (v == a) return true;
-  return false;
-}
 
 // Reads and checks one puzzle text; the design when it can be played.
 std::optional<Design> ReadPuzzle(std::string_view text) {
@@ -31,8 +26,9 @@ std::optional<Design> ReadPuzzle(std::string_view text) {
   if (!found1 || !found2) return std::nullopt;
   d.ct = list.GetItemV("ct").IntegerValue();
   d.wr = list.GetItemV("wr").BooleanValue();
-  if (!OneOf(d.gr1, {2, 3, 4, 5})) return std::nullopt;
-  if (!OneOf(d.gr2, {2, 3, 4, 5, 20, 30, 40, 50})) return std::nullopt;
+  // Every style the game can make, the developer panel's included: a game
+  // made there is a game in progress like any other.
+  if (!PuzzleCheck::IsLayerStyle(d.gr1, false) || !PuzzleCheck::IsLayerStyle(d.gr2, true)) return std::nullopt;
   if (d.ct < 0 || d.ct > 2) return std::nullopt;
   const int hue = list.GetItemV("hu").IntegerValue();
   if (hue < 0 || hue > 2) return std::nullopt;

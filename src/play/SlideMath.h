@@ -12,14 +12,15 @@ namespace slide_math {
 
 // The slide a drag gives on one axis: the press slide plus the pointer's
 // offset from the press point in hundredths of the board side minus one
-// (a drag from the first to the last pixel is exactly 100). The offset is
-// computed in real arithmetic and truncated once, so the same pointer
+// (one product, so a drag from the first to the last pixel is exactly 100).
+// The whole sum is real and truncated once, at the end: a fraction of a
+// unit toward zero moves a positive slide down at once (50 less a quarter
+// is 49), the same rule as every other conversion, and the same pointer
 // position always gives the same slide. A side of 1 or less moves nothing.
 inline int32_t DragSlide(int32_t pressSlide, int32_t pressPos, int32_t pointerPos, int32_t side) {
   if (side <= 1) return pressSlide;
   const double offset = (static_cast<double>(pointerPos) - pressPos) * 100.0 / (side - 1);
-  const int64_t slide = static_cast<int64_t>(pressSlide) + fw::Int(offset);
-  return fw::Int(static_cast<double>(slide));
+  return fw::Int(static_cast<double>(pressSlide) + offset);
 }
 
 // A slide plus a queued step count, kept within the 32-bit range.

@@ -68,8 +68,10 @@ void winGame::RunSolve() {
   pBoardPuzzle->SetSlideVertical(pPiecePuzzle->SlideVertical());
   UpdateInfo();
   // The game as solved: the fade below lets events run, and whatever they
-  // do, this is the game that is scored.
-  const std::string solvedGame = pBoardPuzzle->ToString();
+  // do, this is the game that is scored. A quit among them records it
+  // before the game is stored as solved (SaveState).
+  solveToRecord_ = pBoardPuzzle->ToString();
+  solveRecordPending_ = true;
 
   PlaySound(LevelUp());
 
@@ -80,14 +82,22 @@ void winGame::RunSolve() {
   const bool stillShown = bIsPuzzleSolved;
   if (stillShown) DrawGameBoard(nullptr, false);
 
-  const std::string key = LevelManager::GetKey(solvedGame);
-  const int32_t ratingBefore = AchievementManager::GetRating(key);
-  HighscoreManager::AddScore("-", solvedGame);
-  IsHighscore = ratingBefore < AchievementManager::GetRating(key);
+  RecordSolve();
+  // Closed during the fade: everything is stored, nothing is left to show.
+  if (IsClosed()) return;
 
   LoadLevels_Updater();
   if (!stillShown) return;
   StartPulse();
   Refresh(true);
   tmrSolvedAnimation->SetMode(fw::Timer::kModeMultiple);
+}
+
+void winGame::RecordSolve() {
+  if (!solveRecordPending_) return;
+  solveRecordPending_ = false;
+  const std::string key = LevelManager::GetKey(solveToRecord_);
+  const int32_t ratingBefore = AchievementManager::GetRating(key);
+  HighscoreManager::AddScore("-", solveToRecord_);
+  IsHighscore = ratingBefore < AchievementManager::GetRating(key);
 }

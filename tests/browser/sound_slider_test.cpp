@@ -77,6 +77,23 @@ class SoundSliderTest : public GameWindowTest {
     Preferences::SoundVolume = kept;
     return Pixels(w.btnSound->pBuffer);
   }
+  // The same, pressed (the look while the panel is open).
+  std::vector<uint32_t> PressedButtonLook(winGame& w, int32_t volume) {
+    w.btnSound->DisplayPressed = true;
+    std::vector<uint32_t> look = ButtonLook(w, volume);
+    w.btnSound->DisplayPressed = false;
+    return look;
+  }
+  // The button as the window last showed it.
+  std::vector<uint32_t> ButtonOnScreen(winGame& w) {
+    std::vector<uint32_t> out;
+    fw::PicturePtr frame = hb.LastFrame(w);
+    if (!frame) return out;
+    const fw::Control* b = w.btnSound;
+    for (int y = b->Top(); y < b->Top() + b->Height(); ++y)
+      for (int x = b->Left(); x < b->Left() + b->Width(); ++x) out.push_back(frame->Surface().Pixel(x, y) & 0xFFFFFF);
+    return out;
+  }
   static std::vector<uint32_t> Pixels(const fw::PicturePtr& p) {
     std::vector<uint32_t> out;
     if (!p) return out;
@@ -221,6 +238,67 @@ TEST_F(SoundSliderTest, PointerPathsSetTheVolumeAndCloseThePanel) {
       hb.Advance(100);
       EXPECT_EQ(Pixels(w.btnSound->pBuffer), expectedLook) << "the button shows the icon of the new volume";
     }
+    Restart();
+  }
+}
+
+// While the volume is still being chosen (the button held and dragged over
+// the panel, or the slider itself held), the button already shows the icon
+// of the new volume: pressed, and changing on screen exactly when the
+// volume crosses into another step.
+TEST_F(SoundSliderTest, TheIconFollowsTheVolumeWhileTheSliderIsHeld) {
+  struct Step {
+    int sliderX;
+    int32_t volume;
+  };
+  struct Gesture {
+    const char* name;
+    bool fromTheButton;  // press-drag from the button; else a press on the open slider
+    std::vector<Step> steps;
+  } gestures[] = {
+      {"press on the button, drag over the panel", true,
+       {{20, 25}, {0, 0}, {60, 75}, {35, 44}, {1, 1}}},
+      {"press on the slider, drag along it", false, {{60, 75}, {0, 0}, {20, 25}, {40, 50}}},
+  };
+  for (const Gesture& g : gestures) {
+    SCOPED_TRACE(g.name);
+    winGame& w = StartReady();
+    Preferences::SoundVolume = 12;
+    std::vector<std::vector<uint32_t>> expected;
+    for (const Step& s : g.steps) expected.push_back(PressedButtonLook(w, s.volume));
+    ButtonLook(w, 12);
+    hl::SendMouseDown(w, X(w.btnSound, 15), Y(w.btnSound));
+    if (!g.fromTheButton) {
+      hl::SendMouseUp(w, X(w.btnSound, 15), Y(w.btnSound));
+      hb.Advance(300);
+    } else {
+      hb.Advance(250);  // the first tick sees the button held
+    }
+    std::vector<std::vector<uint32_t>> onScreen;
+    for (size_t i = 0; i < g.steps.size(); ++i) {
+      const Step& s = g.steps[i];
+      SCOPED_TRACE(s.volume);
+      if (g.fromTheButton) {
+        hl::SendMouseMove(w, X(w.sldSound, s.sliderX), Y(w.sldSound));
+      } else if (i == 0) {
+        hl::SendMouseDown(w, X(w.sldSound, s.sliderX), Y(w.sldSound));
+      } else {
+        hl::SendMouseMove(w, X(w.sldSound, s.sliderX), Y(w.sldSound));
+      }
+      hb.Advance(100);
+      ASSERT_EQ(Preferences::SoundVolume, s.volume);
+      ASSERT_TRUE(w.cSound->Visible()) << "still held";
+      EXPECT_EQ(Pixels(w.btnSound->pBuffer), expected[i]);
+      onScreen.push_back(ButtonOnScreen(w));
+      for (size_t j = 0; j < i; ++j) {
+        const bool sameStep = VolumeIconFor(g.steps[j].volume) == VolumeIconFor(s.volume);
+        EXPECT_EQ(onScreen[j] == onScreen[i], sameStep) << "steps " << j << " and " << i;
+      }
+    }
+    hl::SendMouseUp(w, X(w.sldSound, g.steps.back().sliderX), Y(w.sldSound));
+    hb.Advance(200);
+    EXPECT_FALSE(w.cSound->Visible());
+    EXPECT_EQ(Pixels(w.btnSound->pBuffer), ButtonLook(w, g.steps.back().volume)) << "released";
     Restart();
   }
 }

@@ -4,6 +4,7 @@
 // quit the preferences file holds the game as scored and the level as
 // solved, with no game in progress.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -159,6 +160,70 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
     EXPECT_EQ(scored.SlideVertical(), 40);
     EXPECT_EQ(scored.HueShift(), 1);
     EXPECT_GT(scored.DistanceTraveled, std::hypot(20.0, 1.0) + 1);  // the drag and the keys
+  });
+}
+
+// A termination signal that arrives while the solve's fade runs (its burst
+// of frames, seen in the frame log) ends the game with the solve recorded
+// whole: the score, the solved level and the next level, and no game in
+// progress.
+TEST(GameSolveE2e, ATerminationSignalDuringTheSolvesFadeKeepsTheWholeSolve) {
+  GameRun run;
+  std::string levelKey, nextLevelKey;
+  // Level 1's design, the board two units above the piece: one arrow key
+  // brings it within the unit the test allows.
+  WithRunSettings(run, [&] {
+    LevelManager::BuildLevelsDB();
+    ASSERT_GE(LevelManager::sEntryKey.size(), 2u);
+    levelKey = LevelManager::sEntryKey[0];
+    nextLevelKey = LevelManager::sEntryKey[1];
+    PuzzleObject piece, board;
+    LevelManager::SetFromKey(piece, levelKey);
+    LevelManager::SetFromKey(board, levelKey);
+    piece.SetSlideHorizontal(30);
+    piece.SetSlideVertical(40);
+    piece.SetHueShift(1);
+    board.SetSlideHorizontal(30);
+    board.SetSlideVertical(38);
+    board.SetHueShift(1);
+    Preferences::GameMode = "level";
+    Preferences::LastLevelKey = levelKey;
+    Preferences::FirstRun = false;
+    Preferences::GameWindowState = SavedGameData::Encode(board.ToString(), piece.ToString(), false);
+    Preferences::Save();
+  });
+  ASSERT_FALSE(HasFatalFailure());
+
+  ASSERT_TRUE(run.Launch({"TESSORA_FRAME_LOG=1"}));
+  Pause(2500ms);  // the instructions have closed
+  ASSERT_TRUE(run.Keys({"Down"}));
+  // The key's own fade (the clock starts) is over well before the solve's,
+  // which begins about a second after the move.
+  Pause(700ms);
+  run.Process()->ClearLines();
+  bool signalled = false;
+  std::vector<double> times;
+  while (!signalled) {
+    const auto line = run.Process()->WaitForLine("frame", 3s);
+    if (!line) break;
+    times.push_back(std::stod(line->substr(6)));
+    // Three frames within 40 ms: an animation loop presenting, the fade.
+    if (times.size() >= 3 && times.back() - times[times.size() - 3] < 40) {
+      run.Signal(SIGTERM);
+      signalled = true;
+    }
+  }
+  ASSERT_TRUE(signalled) << "no fade seen after the move";
+  ASSERT_EQ(run.WaitForExit(), 0);
+
+  StoredSettings s = run.ReadSettings();
+  EXPECT_EQ(s.highscores, 1);
+  EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
+  EXPECT_EQ(s.lastLevelKey, nextLevelKey);
+  EXPECT_EQ(s.gameWindowState, "");
+  WithRunSettings(run, [&] {
+    Preferences::Load();
+    EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
   });
 }
 

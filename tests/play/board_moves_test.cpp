@@ -49,6 +49,36 @@ TEST(SlideMath, DragOfTheBoardSideMinusOneIsExactlyOneHundred) {
   EXPECT_EQ(slide_math::DragSlide(12, 0, 50, 1), 12);
 }
 
+// The whole sum is truncated once: a fraction of a unit toward zero takes
+// a positive slide down (and a negative one up) at once, while a fraction
+// away from zero leaves it, whichever way the pointer went.
+TEST(SlideMath, DragTruncatesThePressSlideAndTheOffsetTogether) {
+  struct Case {
+    int32_t pressSlide, pressPos, pos, expected;
+  } cases[] = {
+      {50, 100, 99, 49},    // 0.25 left
+      {50, 100, 98, 49},
+      {50, 100, 97, 49},    // 0.75 left
+      {50, 100, 96, 48},    // 1.0025 left
+      {50, 100, 101, 50},   // 0.25 right
+      {50, 100, 104, 51},   // 1.0025 right
+      {20, 100, 99, 19},    // upward on the other axis: the same arithmetic
+      {-50, 100, 101, -49}, // negative slide, 0.25 right
+      {-50, 100, 99, -50},  // negative slide, 0.25 left
+      {-50, 100, 96, -51},
+      {1, 100, 96, 0},      // -0.0025 is 0
+      {0, 100, 99, 0},      // -0.25 is 0
+      {0, 100, 101, 0},
+      {37, 0, 399, 137},    // edge to edge stays exactly 100
+      {37, 399, 0, -63},
+      {-37, 399, 0, -137},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(slide_math::DragSlide(c.pressSlide, c.pressPos, c.pos, 400), c.expected)
+        << "press slide " << c.pressSlide << " from " << c.pressPos << " to " << c.pos;
+  }
+}
+
 TEST(SlideMath, ClickIsAReleaseAtThePressPixelWithinFiftyNineTicks) {
   EXPECT_TRUE(slide_math::IsClickRelease(100, 159, 5, 6, 5, 6));
   EXPECT_FALSE(slide_math::IsClickRelease(100, 160, 5, 6, 5, 6));
@@ -118,7 +148,8 @@ TEST_F(BoardMovesTest, PointerPathsAgainstSlidesDistanceAndArmings) {
       {"back to the press point", 100, 100,
        {{140, 100, 20, 20, 10}, {140, 180, 20, 40, 30}, {100, 100, 10, 20, 30 + std::hypot(10, 20)}},
        1},
-      {"sub-unit shifts move nothing", 100, 100, {{101, 102, 10, 20, 0}, {103, 99, 10, 20, 0}}},
+      {"sub-unit shifts: right and down keep the slides, up takes one off", 100, 100,
+       {{101, 102, 10, 20, 0}, {103, 99, 10, 19, 1}}},
   };
   for (const Path& p : paths) {
     SCOPED_TRACE(p.name);

@@ -5,12 +5,14 @@
 #include "puzzle/PuzzleValues.h"
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "app/GameWindowFixture.h"
 #include "damaged_prefs_fixtures.h"
 #include "framework/Clock.h"
 #include "framework/Notifier.h"
+#include "play/PuzzleCheck.h"
 #include "play/SavedGameData.h"
 #include "puzzle/KeyList.h"
 
@@ -200,6 +202,69 @@ TEST_F(SavedGameTest, WideLengthsReadBackLikeNarrowOnes) {
   ASSERT_TRUE(w.LoadState());
   ExpectValues(*w.pBoardPuzzle, kBoard);
   EXPECT_TRUE(notifier.messages.empty());
+}
+
+// A game started from the developer panel with any style it offers is a
+// game in progress like any other: it comes back after a quit, not a fresh
+// puzzle in its place.
+TEST_F(SavedGameTest, AGameMadeInTheDeveloperPanelComesBackAfterAQuit) {
+  struct Case {
+    const char* name;
+    bool secondLayer;
+    int32_t style;
+  } cases[] = {
+      {"first layer, horizontal wipe", false, 0},
+      {"first layer, vertical wipe", false, 1},
+      {"second layer, horizontal wipe", true, 0},
+      {"second layer, vertical wipe", true, 1},
+      {"second layer, radial 5", true, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    winGame& w = Start();
+    fw::PopupMenu* menu = c.secondLayer ? w.popGrad2 : w.popGrad1;
+    int32_t row = -1;
+    for (int32_t i = 0; i < menu->ListCount(); ++i)
+      if (menu->RowTag(i) == c.style) row = i;
+    ASSERT_GE(row, 0);
+    menu->SetListIndex(row);  // starts a new game from the edited piece
+    hb.Advance(1000);
+    const PuzzleObject& made = *w.pPiecePuzzle;
+    ASSERT_EQ(c.secondLayer ? made.GradientStyle2() : made.GradientStyle1(), c.style);
+    ASSERT_FALSE(w.IsPuzzleSolved());
+    const std::string board = w.pBoardPuzzle->ToString();
+    const std::string piece = w.pPiecePuzzle->ToString();
+    Restart();
+
+    winGame& again = Start();
+    EXPECT_EQ(again.pPiecePuzzle->ToString(), piece);
+    EXPECT_EQ(again.pBoardPuzzle->ToString(), board);
+    Restart();
+    std::filesystem::remove(PreferencesFile());
+  }
+}
+
+// The stored game takes exactly the styles the developer panel offers for
+// each layer, and the playable-design check agrees.
+TEST_F(SavedGameTest, TheStoredGameTakesEveryStyleTheDeveloperPanelOffers) {
+  winGame& w = Start();
+  w.LoadCreatePanel();
+  for (bool secondLayer : {false, true}) {
+    fw::PopupMenu* menu = secondLayer ? w.popGrad2 : w.popGrad1;
+    const std::string key = secondLayer ? "gr2" : "gr1";
+    std::set<int32_t> offered;
+    for (int32_t i = 0; i < menu->ListCount(); ++i) offered.insert(menu->RowTag(i));
+    ASSERT_EQ(offered.size(), secondLayer ? 10u : 6u);
+    for (int32_t style = -2; style <= 60; ++style) {
+      SCOPED_TRACE(key + " " + std::to_string(style));
+      const std::string value = std::to_string(style);
+      const std::string stored =
+          StoredGame(WithValue(kBoardText, key, value), WithValue(kPieceText, key, value), "False");
+      const bool taken = SavedGameData::Decode(stored).has_value();
+      EXPECT_EQ(taken, offered.count(style) == 1);
+      EXPECT_EQ(PuzzleCheck::IsLayerStyle(style, secondLayer), taken);
+    }
+  }
 }
 
 TEST_F(SavedGameTest, DamagedSettingsAreNotApplied) {

@@ -420,6 +420,93 @@ TEST_F(SolvedTest, DuringTheSolvesFadeTheBoardIsSnappedButNotYetScored) {
   EXPECT_EQ(w.tmrPulse->Mode(), 2);
 }
 
+// A quit at any moment after the solving move: before the test fires the
+// unsolved game is stored; from the solve on, its record (score, solved
+// level with its rating, next level) reaches the preferences file whole,
+// also when the quit comes through the close box, Ctrl+Q or the
+// application's quit (a termination signal) while the solve's fade lets
+// events run, before the solve has scored the game in the order the
+// player sees it.
+TEST_F(SolvedTest, AQuitAtAnyMomentAfterTheSolvingMoveKeepsTheSolveOrTheUnsolvedGame) {
+  enum class Way { CloseBox, CtrlQ, AppQuit };
+  struct Case {
+    const char* name;
+    int32_t quitAtMs;  // after the wheel step (its move at 100 ms, the test at 1100 ms)
+    Way way;
+    bool beforeTheScore;  // the quit finds the board solved, fading, not yet scored
+    bool solved;          // the solve ran before the quit
+    bool listOpen = false;  // the solved animation has opened the level list
+  } cases[] = {
+      {"after the move, before the test", 600, Way::CloseBox, false, false},
+      {"the fade's first frame, close box", 1101, Way::CloseBox, true, true},
+      {"mid-fade, close box", 1200, Way::CloseBox, true, true},
+      {"mid-fade, Ctrl+Q", 1200, Way::CtrlQ, true, true},
+      {"mid-fade, the application quits", 1250, Way::AppQuit, true, true},
+      {"the fade's last frames, close box", 1360, Way::CloseBox, true, true},
+      {"during the solved frame's pulse", 1700, Way::CloseBox, false, true},
+      {"the level list open after the pulse", 4500, Way::CtrlQ, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    winGame& w = StartGame();
+    Preferences::GameMode = "level";
+    PlaceLevel(w, 0, -1, 0);  // one wheel step from the target
+    w.pBoardPuzzle->GameTime = 900;
+    const std::string levelKey = LevelManager::sEntryKey[0];
+    const std::string nextKey = LevelManager::sEntryKey[1];
+    const std::string lastLevelBefore = Preferences::LastLevelKey;
+    ASSERT_NE(lastLevelBefore, nextKey);
+
+    bool quitBeforeTheScore = false, listShown = false;
+    int32_t boardH = 0, boardV = 0;
+    fw::Timer quitter;
+    quitter.SetPeriod(c.quitAtMs);
+    quitter.Action = [&] {
+      quitBeforeTheScore = w.IsPuzzleSolved() && w.bAnimating && HighscoreManager::Score.empty();
+      listShown = w.cLevelsContainer->Visible() && w.tmrAnimLevels->Mode() == 0;
+      boardH = w.pBoardPuzzle->SlideHorizontal();
+      boardV = w.pBoardPuzzle->SlideVertical();
+      switch (c.way) {
+        case Way::CloseBox: fw::headless::ClickCloseBox(w); break;
+        case Way::CtrlQ: fw::headless::SendKey(w, "q", fw::Modifiers{.Ctrl = true}); break;
+        case Way::AppQuit: app->Quit(0); break;
+      }
+    };
+    quitter.SetMode(1);
+    fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 1, 0);
+    hb.Advance(c.quitAtMs + 50);
+    ASSERT_TRUE(w.IsClosed());
+    EXPECT_EQ(quitBeforeTheScore, c.beforeTheScore);
+    EXPECT_EQ(listShown, c.listOpen);
+    EXPECT_EQ(Solves(w), c.solved ? 1 : 0);
+    quitter.SetMode(0);
+    Restart();
+
+    winGame& again = Start();
+    if (c.solved) {
+      ASSERT_EQ(HighscoreManager::Score.size(), 1u);
+      EXPECT_EQ(HighscoreManager::ScoreName[0], "-");
+      EXPECT_EQ(LevelManager::GetKey(HighscoreManager::ScoreData[0]), levelKey);
+      EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
+      EXPECT_EQ(Preferences::LastLevelKey, nextKey);
+      EXPECT_EQ(Preferences::GameWindowState, "");
+      EXPECT_EQ(LevelManager::GetKey(again.pPiecePuzzle->ToString()), nextKey);
+      EXPECT_FALSE(again.IsPuzzleSolved());
+    } else {
+      EXPECT_TRUE(HighscoreManager::Score.empty());
+      EXPECT_EQ(AchievementManager::GetRating(levelKey), -1);
+      EXPECT_EQ(Preferences::LastLevelKey, lastLevelBefore);
+      EXPECT_NE(Preferences::GameWindowState, "");
+      EXPECT_EQ(LevelManager::GetKey(again.pPiecePuzzle->ToString()), levelKey);
+      EXPECT_EQ(again.pBoardPuzzle->SlideHorizontal(), boardH);
+      EXPECT_EQ(again.pBoardPuzzle->SlideVertical(), boardV);
+      EXPECT_FALSE(again.IsPuzzleSolved());
+    }
+    Restart();
+    std::filesystem::remove(PreferencesFile());  // the next case starts afresh
+  }
+}
+
 TEST_F(SolvedTest, ArmingWhilePendingKeepsTheDeadline) {
   winGame& w = StartGame();
   w.CheckForSolved();
