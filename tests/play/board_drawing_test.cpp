@@ -109,8 +109,24 @@ TEST_F(BoardDrawingTest, FreshBoardShowsThePictureWithItsFrameAndNoVeil) {
     SCOPED_TRACE(rm);
     Surface s(400, 400, rm);
     w.DrawGameBoard(&s.g(), false);
+    // The picture is stretched to the device size, so the middle device
+    // pixel blends the picture's pixels around its middle: each channel lies
+    // within theirs (the design is random and may have an edge there).
     auto pic = w.pBoardPuzzle->Image();
-    EXPECT_EQ(s.Pixel(200 * rm, 200 * rm), pic->Surface().Pixel(pic->Width() / 2, pic->Height() / 2) & 0xFFFFFF);
+    const uint32_t drawn = s.Pixel(200 * rm, 200 * rm);
+    for (int shift : {0, 8, 16}) {
+      int lo = 255, hi = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int c = (pic->Surface().Pixel(pic->Width() / 2 + dx, pic->Height() / 2 + dy) >> shift) & 0xFF;
+          lo = std::min(lo, c);
+          hi = std::max(hi, c);
+        }
+      }
+      const int got = static_cast<int>((drawn >> shift) & 0xFF);
+      EXPECT_GE(got, lo) << "channel at bit " << shift;
+      EXPECT_LE(got, hi) << "channel at bit " << shift;
+    }
     EXPECT_EQ(s.Pixel(0, 200 * rm), 0xFFFFFFu);
     EXPECT_EQ(s.Pixel(400 * rm - 1, 17), 0xFFFFFFu);
     EXPECT_EQ(WinGameAccess::pBoardBlur(w), nullptr);
