@@ -1,7 +1,8 @@
 // The developer panel's highscore import: reading the chosen file within
 // its bound and keeping only the games that can be played.
-#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "browser/DeveloperPanel.h"
 #include "framework/Core.h"
@@ -86,4 +87,3 @@ std::string PlayableHighscoreEntries(const std::string& data) {
   }
   return kept.GetData();
 }
-
