@@ -21,12 +21,14 @@ bool IsNumber(const std::string& s) {
   return true;
 }
 
-// The first byte of a key list the game can read: a width code of the
-// binary form, or the "<" of the tag text form.
+// Data the key list reader takes as a list: a width code of the binary
+// form first, or the tag text form as the reader itself recognises it (a
+// tag may follow a few other bytes), so that nothing the reader would read
+// passes unchecked.
 bool ReadableKeyListStart(std::string_view data) {
   if (data.empty()) return false;
   const unsigned char first = static_cast<unsigned char>(data[0]);
-  return first == 1 || first == 2 || first == 4 || first == '<';
+  return first == 1 || first == 2 || first == 4 || first == '<' || KeyList::IsTextFormData(data);
 }
 
 }  // namespace

@@ -199,6 +199,8 @@ TEST_F(DeveloperPanelTest, ImportOfDamagedFilesAddsNothingHarmful) {
        0, 0},
       {"negative time", ScoreList({{"x", PuzzleText(1, 1, 1, 1, -50)}}), 0, 0},
       {"text that is no puzzle", ScoreList({{"x", "hello"}}), 0, 0},
+      {"tag text after other bytes, hue out of range",
+       "xx<e><n>eve</n><d><gr1>2</gr1><hu>9</hu><tm>100</tm></d></e><e><n>ann</n><d>" + good + "</d></e>", 1, 0},
       {"good", full, 1, 0},
   };
   winGame& w = Start();
