@@ -1,5 +1,6 @@
 // The preferences file from any bytes: load, save, load gives back what the
-// first load gave, and a file not read whole is kept as the backup.
+// first load gave, and a file not read whole is kept as the backup. Each
+// input starts from a fresh process's state.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -9,21 +10,33 @@
 #include <string>
 
 #include "framework/Files.h"
+#include "ProcessState.h"
 #include "QuietNotifier.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
+#include "records/MyWindowManager.h"
 #include "records/Preferences.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+const std::string* madeFolder = nullptr;
+
+// A private settings and cache home for the whole run.
 fs::path Home() {
   static fs::path home = [] {
     std::string pattern = (fs::temp_directory_path() / "tessora-fuzz-XXXXXX").string();
     fs::path made = ::mkdtemp(pattern.data());
     ::setenv("XDG_CONFIG_HOME", made.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (made / "cache").c_str(), 1);
+    // Removed at exit; the name is never destroyed, so it outlives the
+    // static destructors that run before the exit handler.
+    madeFolder = new std::string(made.string());
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(*madeFolder, ec);
+    });
     return made;
   }();
   return home;
@@ -33,6 +46,7 @@ fs::path Home() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
+  ResetProcessState();
   Home();
   const fs::path file = Preferences::GetPrefFile(true);
   std::error_code ec;
@@ -45,10 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto keys = AchievementManager::sKey;
   const auto volume = Preferences::SoundVolume;
   const auto mode = Preferences::GameMode;
+  const auto bounds = MyWindowManager::WindowBoundsString();
   Preferences::Save();
+  // The window bounds are added to what is there, as at a launch.
+  MyWindowManager::sKey.clear();
+  MyWindowManager::iLeft.clear();
+  MyWindowManager::iTop.clear();
+  MyWindowManager::iWidth.clear();
+  MyWindowManager::iHeight.clear();
   Preferences::Load();
   if (HighscoreManager::ScoreName != names || HighscoreManager::ScoreData != texts ||
-      AchievementManager::sKey != keys || Preferences::SoundVolume != volume || Preferences::GameMode != mode)
+      AchievementManager::sKey != keys || Preferences::SoundVolume != volume || Preferences::GameMode != mode ||
+      MyWindowManager::WindowBoundsString() != bounds)
     std::abort();
   return 0;
 }

@@ -3,14 +3,12 @@
 #include "browser/DeveloperPanel.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/GameWindow.h"
 #include "framework/Core.h"
 #include "framework/Files.h"
 #include "framework/Notifier.h"
 #include "framework/ui/Dialogs.h"
-#include "puzzle/KeyList.h"
 #include "records/HighscoreManager.h"
 
 namespace {
@@ -25,64 +23,7 @@ constexpr StyleRow kStyles[] = {{0, " - WipeHorizontal"}, {1, " - WipeVertical"}
                                 {20, " - Radial2"},       {30, " - Radial3"},     {40, " - Radial4"},
                                 {50, " - Radial5"}};
 
-bool IsNumber(const std::string& s) {
-  if (s.empty()) return true;  // a missing value reads as 0
-  size_t i = (s[0] == '-') ? 1 : 0;
-  if (i == s.size()) return false;
-  for (; i < s.size(); ++i)
-    if ((s[i] < '0' || s[i] > '9') && s[i] != '.') return false;
-  return true;
-}
-
 }  // namespace
-
-// The first byte of a key list the game can read: a width code of the
-// binary form, or the "<" of the tag text form.
-bool ReadableKeyListStart(std::string_view data) {
-  if (data.empty()) return false;
-  const unsigned char first = static_cast<unsigned char>(data[0]);
-  return first == 1 || first == 2 || first == 4 || first == '<';
-}
-
-bool IsPlayablePuzzleText(const std::string& puzzleText) {
-  // Checked before reading, so that a damaged text brings no message.
-  if (!ReadableKeyListStart(puzzleText)) return false;
-  KeyList list;
-  list.AddData(puzzleText);
-  for (const char* key : {"gr1", "gr2", "ct", "slX", "slY", "hu", "ht", "tm"}) {
-    if (!IsNumber(list.GetItem(key))) return false;
-  }
-  const int32_t gr1 = fw::ValInt(list.GetItem("gr1"));
-  const int32_t gr2 = fw::ValInt(list.GetItem("gr2"));
-  const int32_t ct = fw::ValInt(list.GetItem("ct"));
-  const int32_t hu = fw::ValInt(list.GetItem("hu"));
-  const double tm = fw::Val(list.GetItem("tm"));
-  const bool gr2Ok = (gr2 >= 0 && gr2 <= 5) || gr2 == 20 || gr2 == 30 || gr2 == 40 || gr2 == 50;
-  return gr1 >= 0 && gr1 <= 5 && gr2Ok && ct >= 0 && ct <= 2 && hu >= 0 && hu <= 2 && tm >= 0 &&
-         tm <= 2147483647.0 && fw::ValInt(list.GetItem("ht")) >= 0;
-}
-
-std::string PlayableHighscoreEntries(const std::string& data) {
-  // Neither the binary form nor the tag text: the reader's own message stays.
-  if (!ReadableKeyListStart(data)) return data;
-  // Entries taken one by one straight from the data: linear however long
-  // the file is.
-  KeyListReader outer(data);
-  KeyList kept = KeyList::Binary();
-  std::string_view value;
-  for (int32_t taken = 0; taken < HighscoreManager::kMaxStoredScores && outer.Take("e", value); ++taken) {
-    if (!ReadableKeyListStart(value)) continue;
-    KeyList entry;
-    entry.AddData(value);
-    KeyList clean = KeyList::Binary();
-    const std::string d = entry.GetItem("d");
-    if (!IsPlayablePuzzleText(d)) continue;
-    clean.AddItem("n", entry.GetItem("n"));
-    clean.AddItem("d", d);
-    kept.AddItem("e", clean.GetData());
-  }
-  return kept.GetData();
-}
 
 void winGame::LoadCreatePanel() {
   if (!pPiecePuzzle) return;
@@ -174,16 +115,10 @@ void winGame::btnExport_Action() {
 void winGame::btnImport_Action() {
   std::optional<std::filesystem::path> file = fw::GetOpenFile({});
   if (!file) return;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(*file, ec);
-  if (!ec && size > kMaxHighscoreFileBytes) {
-    fw::MessageBox("\"" + file->filename().string() + "\" is too large to be a highscore list.");
+  HighscoreImport import = ReadHighscoreImport(*file);
+  if (!import.message.empty()) {
+    fw::MessageBox(import.message);
     return;
   }
-  std::optional<std::string> data = fw::ReadFile(*file);
-  if (!data) {
-    fw::MessageBox("\"" + file->filename().string() + "\" could not be read.");
-    return;
-  }
-  HighscoreManager::LoadScores(PlayableHighscoreEntries(*data), false);
+  HighscoreManager::LoadScores(PlayableHighscoreEntries(import.data), false);
 }

@@ -2,11 +2,21 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 // A highscore list file larger than this cannot be one the game wrote (4001
-// entries of a few hundred bytes each): it is refused before it is read.
+// entries of a few hundred bytes each): it is refused, and never more than
+// one byte beyond it is read.
 inline constexpr std::size_t kMaxHighscoreFileBytes = 16u << 20;
+
+// A file chosen for import: its bytes, or the one message that says why it
+// cannot be imported (not a regular file, too large, unreadable).
+struct HighscoreImport {
+  std::string data;
+  std::string message;  // empty when data was read
+};
+HighscoreImport ReadHighscoreImport(const std::filesystem::path& file);
 
 // True when the puzzle text gives a game that can be drawn and scored:
 // gradient styles, contrast mode and hue in their ranges, a play time of

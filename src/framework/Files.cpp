@@ -1,16 +1,16 @@
 #include "framework/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <chrono>
 #include <mutex>
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "framework/Core.h"
 
@@ -114,13 +114,97 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
   return true;
 }
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+std::optional<fs::path> FollowLinks(const fs::path& path) {
+  // The limit of the kernel's own lookups.
+  constexpr int kMostLinks = 40;
+  fs::path at = path;
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(at, ec);
+    if (status.type() != fs::file_type::symlink) {
+      if (ec && status.type() != fs::file_type::not_found) return std::nullopt;
+      return at;
+    }
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return std::nullopt;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Reads a regular file up to `most` bytes; with `cut` a longer file gives
+// its first `most` bytes, otherwise it is refused as too large.
+FileBytes ReadBounded(const fs::path& path, std::uintmax_t most, bool cut) {
+  FileBytes result;
+  // Looked at before it is opened: opening a device can have effects of its
+  // own, and opening a pipe for reading waits for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result.status = ReadStatus::kNotRegular;
+    return result;
+  }
+  // Without waiting, and checked again on what was opened: the name may
+  // have been given to something else in between.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
+    return result;
+  }
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    result.status = known ? ReadStatus::kNotRegular : ReadStatus::kFailed;
+    ::close(fd);
+    return result;
+  }
+  const std::uintmax_t limit = cut ? most : most + 1;  // one byte more tells a longer file
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(std::min<std::uintmax_t>(
+      {static_cast<std::uintmax_t>(std::max<off_t>(st.st_size, 0)), limit, std::uintmax_t{64} << 20})));
+  char chunk[64 * 1024];
+  bool failed = false;
+  while (bytes.size() < limit) {
+    const size_t want = static_cast<size_t>(std::min<std::uintmax_t>(sizeof chunk, limit - bytes.size()));
+    const ssize_t n = ::read(fd, chunk, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (failed) {
+    result.status = ReadStatus::kFailed;
+  } else if (bytes.size() > most) {
+    result.status = ReadStatus::kTooLarge;
+  } else {
+    result.status = ReadStatus::kRead;
+    result.bytes = std::move(bytes);
+  }
+  return result;
+}
+
+}  // namespace
+
+FileBytes ReadRegularFile(const fs::path& path, std::uintmax_t maxBytes) { return ReadBounded(path, maxBytes, false); }
+
+std::optional<std::string> ReadFile(const fs::path& path, std::uintmax_t maxBytes) {
+  FileBytes read = ReadBounded(path, maxBytes, false);
+  if (read.status != ReadStatus::kRead) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+std::optional<std::string> ReadFileHead(const fs::path& path, std::size_t most) {
+  FileBytes read = ReadBounded(path, most, true);
+  if (read.status != ReadStatus::kRead) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 static fs::path XdgFolder(const char* var, const char* fallback) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +17,12 @@ namespace fw {
 // removes the stale temporaries a killed write left there.
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes);
 
+// What the path names once the symbolic links it ends in are followed
+// (relative targets taken from the link's folder); the path itself when it
+// is no link, also when nothing is there. Nothing for a loop of links or an
+// unreadable link. The target need not exist.
+std::optional<std::filesystem::path> FollowLinks(const std::filesystem::path& path);
+
 // The temporary beside fileName that a write uses: "." + fileName + ".tmp"
 // and digits; IsTemporaryName recognises such names.
 std::string TemporaryNameFor(const std::string& fileName);
@@ -25,8 +33,30 @@ inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
 // returns how many went.
 int RemoveStaleTemporaries(const std::filesystem::path& folder, std::chrono::seconds minimumAge);
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
+// How reading a file from outside the program ended.
+enum class ReadStatus { kRead, kMissing, kNotRegular, kTooLarge, kFailed };
+struct FileBytes {
+  ReadStatus status = ReadStatus::kFailed;
+  std::string bytes;  // the content when status is kRead
+};
+
+// The whole content of a regular file (or of one a link points to), never
+// more than maxBytes. Devices, pipes, sockets and folders are refused
+// without a read and without waiting for a writer; a file longer than
+// maxBytes, or one that grows past it while it is read, is refused after at
+// most maxBytes + 1 bytes.
+FileBytes ReadRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
+
+// The bound of readers that have no smaller one of their own.
+inline constexpr std::uintmax_t kDefaultMaxFileBytes = std::uintmax_t{64} << 20;
+
+// ReadRegularFile's content, or nothing when it was not read.
+std::optional<std::string> ReadFile(const std::filesystem::path& path,
+                                    std::uintmax_t maxBytes = kDefaultMaxFileBytes);
+
+// The first bytes (at most `most`) of a regular file; nothing for anything
+// else, as ReadRegularFile.
+std::optional<std::string> ReadFileHead(const std::filesystem::path& path, std::size_t most);
 
 // $XDG_CONFIG_HOME/<app id> (default ~/.config/<app id>); empty when neither
 // XDG_CONFIG_HOME nor HOME gives an absolute folder.

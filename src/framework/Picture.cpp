@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -300,17 +299,6 @@ PicturePtr Decode(const PictureHeader& header, const uint8_t* data, size_t size)
   return pic;
 }
 
-// The first bytes of a file: enough for any header the game's files have.
-std::optional<std::string> ReadHead(const std::filesystem::path& path, size_t most) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string head(most, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(most));
-  if (in.bad()) return std::nullopt;
-  head.resize(static_cast<size_t>(in.gcount()));
-  return head;
-}
-
 constexpr size_t kHeaderBytes = 256 * 1024;
 
 }  // namespace
@@ -332,7 +320,8 @@ PictureHeader Picture::ReadHeader(const uint8_t* data, size_t size) {
 }
 
 PictureHeader Picture::ReadHeader(const std::filesystem::path& path) {
-  std::optional<std::string> head = ReadHead(path, kHeaderBytes);
+  // Enough for any header the game's files have.
+  std::optional<std::string> head = ReadFileHead(path, kHeaderBytes);
   if (!head) return {};
   return ReadHeader(reinterpret_cast<const uint8_t*>(head->data()), head->size());
 }
@@ -349,11 +338,9 @@ PicturePtr Picture::Open(const std::filesystem::path& path, int width, int heigh
   if (!WithinLimits(header, width, height)) return nullptr;
   if (exact && (header.width != width || header.height != height)) return nullptr;
   // No PNG or JPEG of that size is longer than this (stored, unfiltered
-  // rows take about four bytes a pixel): a longer file is not read at all.
-  std::error_code ec;
-  const uintmax_t length = std::filesystem::file_size(path, ec);
-  if (ec || length > uintmax_t(header.width) * uintmax_t(header.height) * 8 + (1u << 20)) return nullptr;
-  std::optional<std::string> bytes = ReadFile(path);
+  // rows take about four bytes a pixel): a longer file is not read whole.
+  std::optional<std::string> bytes =
+      ReadFile(path, uintmax_t(header.width) * uintmax_t(header.height) * 8 + (1u << 20));
   if (!bytes) return nullptr;
   // The file may have changed since its header was read.
   if (ReadHeader(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()) != header) return nullptr;

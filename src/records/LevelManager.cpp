@@ -9,13 +9,22 @@
 #include "puzzle/PuzzleObject.h"
 #include "records/Preferences.h"
 
+namespace {
+
+// The level table is a few kilobytes; a file far beyond that is no level
+// data file and is not read.
+constexpr std::uintmax_t kMaxLevelsDataBytes = std::uintmax_t{1} << 20;
+
+}  // namespace
+
 const std::string& kLevelsData() {
   using namespace LevelsDataFile;
   if (!loaded) {
     loaded = true;
     const std::filesystem::path folder = fw::ResourcesFolder();
     if (!folder.empty()) {
-      if (std::optional<std::string> bytes = fw::ReadFile(folder / "kLevelsData")) permaText = std::move(*bytes);
+      if (std::optional<std::string> bytes = fw::ReadFile(folder / "kLevelsData", kMaxLevelsDataBytes))
+        permaText = std::move(*bytes);
     }
   }
   return permaText;

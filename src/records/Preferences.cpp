@@ -18,30 +18,31 @@ namespace {
 
 const char* const kFileName = "preferences";
 const char* const kBackupName = "preferences.backup";
+// Far beyond the largest file the game writes (every game of the kept
+// highscore list, every level solved): a longer one is not read.
+constexpr std::uintmax_t kMaxPreferencesFileBytes = std::uintmax_t{64} << 20;
 
 // The file found at launch that could not be read whole (empty when there
 // is none): it is kept under the backup name before the first save of the
 // run replaces it.
 fs::path damagedFile;
 
-// Keeps the preferences file under the backup name (replacing an older
-// backup). A second name for the same file where the file system allows it,
-// else a copy, else the file itself moved aside. True when the old content
-// is safe or there is none to keep.
-bool KeepAside(const fs::path& file) {
+// Keeps the preferences file's content (file: where the links lead) as the
+// backup (replacing an older one). A second name for the same file where
+// the file system allows it, else a copy, else the file itself moved aside.
+// True when the old content is safe or there is none to keep.
+bool KeepAside(const fs::path& file, const fs::path& backup) {
   std::error_code ec;
   // Gone or no longer a file (a folder cannot be replaced by the save anyway).
   if (!fs::is_regular_file(file, ec)) return true;
-  const fs::path folder = file.parent_path();
-  const fs::path backup = folder / kBackupName;
-  const fs::path tmp = folder / fw::TemporaryNameFor(kBackupName);
+  const fs::path tmp = backup.parent_path() / fw::TemporaryNameFor(kBackupName);
   fs::create_hard_link(file, tmp, ec);
   if (!ec) {
     fs::rename(tmp, backup, ec);
     if (!ec) return true;
     fs::remove(tmp, ec);
   }
-  if (std::optional<std::string> bytes = fw::ReadFile(file)) {
+  if (std::optional<std::string> bytes = fw::ReadFile(file, kMaxPreferencesFileBytes)) {
     if (fw::WriteFileAtomic(backup, *bytes)) return true;
   }
   fs::rename(file, backup, ec);
@@ -102,15 +103,17 @@ void Load() {
   KeyList list;
   list.BinaryFormat = true;
   const fs::path file = GetPrefFile(false);
-  std::error_code ec;
   // A file that is there but cannot be read whole (unreadable, empty, cut
   // short, damaged) still holds the player's games: it is kept aside at the
   // next save instead of being replaced by defaults.
+  // Something else under the name (a folder, a pipe, a device) is no
+  // preferences file and is never read.
   bool damaged = false;
-  if (!file.empty() && fs::is_regular_file(file, ec)) {
-    std::optional<std::string> bytes = fw::ReadFile(file);
-    if (bytes && !bytes->empty()) list.AddData(*bytes);
-    damaged = !bytes || bytes->empty() || !list.ParsedWhole();
+  if (!file.empty()) {
+    const fw::FileBytes read = fw::ReadRegularFile(file, kMaxPreferencesFileBytes);
+    if (read.status == fw::ReadStatus::kRead && !read.bytes.empty()) list.AddData(read.bytes);
+    damaged = read.status == fw::ReadStatus::kTooLarge || read.status == fw::ReadStatus::kFailed ||
+              (read.status == fw::ReadStatus::kRead && (read.bytes.empty() || !list.ParsedWhole()));
   }
 
   if (!HighscoreManager::LoadScores(ItemToText(LoadItem(list, "highscore", std::string())), true)) damaged = true;
@@ -150,14 +153,31 @@ void Save() {
 
   const fs::path file = GetPrefFile(true);
   if (file.empty()) return;
+  // A preferences file that is a link (settings kept in a folder of their
+  // own) stays a link: the content goes to the file it points to. A link
+  // that leads nowhere usable (a loop, a device, a pipe) is left alone.
+  std::optional<fs::path> target = fw::FollowLinks(file);
+  if (!target) return;
+  std::error_code ec;
+  const fs::file_status status = fs::status(*target, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) return;
   // Nothing replaces a file that could not be read whole before it is safe.
   if (!damagedFile.empty() && damagedFile == file) {
-    if (!KeepAside(file)) return;
+    const fs::path backup = file.parent_path() / kBackupName;
+    if (!KeepAside(*target, backup)) {
+      // A link to a file that can be neither kept nor read: the link itself
+      // becomes the backup (its file stays as it is) and a file of our own
+      // takes its place.
+      if (*target == file || !fs::is_symlink(fs::symlink_status(file, ec))) return;
+      fs::rename(file, backup, ec);
+      if (ec) return;
+      target = file;
+    }
     damagedFile.clear();
   }
   // Written beside the old file and renamed over it: a failed write leaves
   // the last good preferences in place.
-  fw::WriteFileAtomic(file, list.GetData());
+  fw::WriteFileAtomic(*target, list.GetData());
 }
 
 }  // namespace Preferences

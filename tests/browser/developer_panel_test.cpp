@@ -1,6 +1,7 @@
 // The developer panel: showing it, the create panel's rows and edits, and
 // the highscore list's export and import.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -198,6 +199,8 @@ TEST_F(DeveloperPanelTest, ImportOfDamagedFilesAddsNothingHarmful) {
        0, 0},
       {"negative time", ScoreList({{"x", PuzzleText(1, 1, 1, 1, -50)}}), 0, 0},
       {"text that is no puzzle", ScoreList({{"x", "hello"}}), 0, 0},
+      {"tag text after other bytes, hue out of range",
+       "xx<e><n>eve</n><d><gr1>2</gr1><hu>9</hu><tm>100</tm></d></e><e><n>ann</n><d>" + good + "</d></e>", 1, 0},
       {"good", full, 1, 0},
   };
   winGame& w = Start();
@@ -236,6 +239,26 @@ TEST_F(DeveloperPanelTest, ImportOfAFileTooLargeOrUnreadableSaysSoOnce) {
   ASSERT_EQ(notes.messages.size(), 2u);
   EXPECT_NE(notes.messages[1].find("could not be read"), std::string::npos);
   EXPECT_TRUE(HighscoreManager::Score.empty());
+}
+
+// Only regular files are imported: a device would be read without end and
+// a pipe would hold the window until someone writes to it.
+TEST_F(DeveloperPanelTest, ImportOfADeviceOrAPipeSaysSoOnceAndChangesNothing) {
+  winGame& w = Start();
+  ASSERT_EQ(::mkfifo((root / "pipe.dat").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", root / "zero.dat");
+  std::filesystem::create_directory(root / "folder.dat");
+  HighscoreManager::AddScore("-", PuzzleText(1, 1, 1, 1, 60));
+  const auto before = HighscoreManager::ScoreData;
+  for (const std::filesystem::path& f :
+       {std::filesystem::path("/dev/zero"), root / "zero.dat", root / "pipe.dat", root / "folder.dat"}) {
+    SCOPED_TRACE(f.string());
+    fw::RecordingNotifier notes;
+    Import(w, f);
+    ASSERT_EQ(notes.messages.size(), 1u);
+    EXPECT_EQ(notes.messages[0], "\"" + f.filename().string() + "\" is not a file and cannot be imported.");
+    EXPECT_EQ(HighscoreManager::ScoreData, before);
+  }
 }
 
 TEST_F(DeveloperPanelTest, NativeWidgetsHideWhileADrawnControlAboveThemIsShown) {

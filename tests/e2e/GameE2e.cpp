@@ -31,7 +31,14 @@ GameRun::GameRun() {
 GameRun::~GameRun() {
   if (child_) {
     // Only what this run started, by its id.
-    if (!WaitForExit()) child_->Signal(SIGKILL);
+    const std::optional<int> status = WaitForExit();
+    if (!status) {
+      child_->Signal(SIGKILL);
+    } else if (*status != 0) {
+      // A game that ended without being checked still ends cleanly, also
+      // under the sanitizers (whose leak report makes the status 1).
+      ADD_FAILURE() << "the game ended with status " << *status;
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(home_, ec);

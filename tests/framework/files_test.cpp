@@ -1,6 +1,8 @@
 // Atomic writes leave nothing behind: temporaries a killed write left in a
-// folder go at the first write of the next run into that folder.
+// folder go at the first write of the next run into that folder. Reading
+// takes regular files only, within a bound.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -45,6 +47,75 @@ TEST(Files, StaleTemporariesGoAtTheFirstWriteIntoTheirFolder) {
                                          ".dir.tmp1"}));
   EXPECT_EQ(fw::ReadFile(folder / "preferences"), "new");
   fs::remove_all(folder);
+}
+
+// A folder of its own, removed with what it holds.
+struct Folder {
+  Folder() {
+    std::string tmpl = (fs::temp_directory_path() / "tessora-files-XXXXXX").string();
+    path = ::mkdtemp(tmpl.data());
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+// A device or a pipe is refused before it is read (a pipe without a writer
+// would block the open; /dev/zero never ends), a file longer than the bound
+// after at most one byte beyond it.
+TEST(Files, ReadingTakesRegularFilesWithinTheBound) {
+  Folder folder;
+  const fs::path& f = folder.path;
+  std::ofstream(f / "ten") << "0123456789";
+  ASSERT_EQ(::mkfifo((f / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(f / "ten", f / "link to ten");
+  fs::create_symlink(f / "pipe", f / "link to pipe");
+  fs::create_directory(f / "folder");
+  struct Case {
+    const char* what;
+    fs::path path;
+    std::uintmax_t bound;
+    fw::ReadStatus status;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a file", f / "ten", 10, fw::ReadStatus::kRead, "0123456789"},
+      {"a link to a file", f / "link to ten", 10, fw::ReadStatus::kRead, "0123456789"},
+      {"one byte over", f / "ten", 9, fw::ReadStatus::kTooLarge, ""},
+      {"an endless device", "/dev/zero", 10, fw::ReadStatus::kNotRegular, ""},
+      {"a pipe without a writer", f / "pipe", 10, fw::ReadStatus::kNotRegular, ""},
+      {"a link to a pipe", f / "link to pipe", 10, fw::ReadStatus::kNotRegular, ""},
+      {"a folder", f / "folder", 10, fw::ReadStatus::kNotRegular, ""},
+      {"nothing", f / "missing", 10, fw::ReadStatus::kMissing, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fw::FileBytes read = fw::ReadRegularFile(c.path, c.bound);
+    EXPECT_EQ(read.status, c.status);
+    EXPECT_EQ(read.bytes, c.bytes);
+    EXPECT_EQ(fw::ReadFile(c.path, c.bound).has_value(), c.status == fw::ReadStatus::kRead);
+  }
+  EXPECT_EQ(fw::ReadFileHead(f / "ten", 4), "0123");
+  EXPECT_EQ(fw::ReadFileHead(f / "pipe", 4), std::nullopt);
+  EXPECT_EQ(fw::ReadFileHead("/dev/zero", 4), std::nullopt);
+}
+
+TEST(Files, FollowLinksGivesTheFileAtTheEndOfTheChain) {
+  Folder folder;
+  const fs::path& f = folder.path;
+  fs::create_directory(f / "dotfiles");
+  fs::create_symlink(f / "dotfiles" / "prefs", f / "absolute");
+  fs::create_symlink("dotfiles/prefs", f / "relative");
+  fs::create_symlink("relative", f / "chain");
+  fs::create_symlink("loop2", f / "loop1");
+  fs::create_symlink("loop1", f / "loop2");
+  EXPECT_EQ(fw::FollowLinks(f / "plain"), f / "plain");
+  EXPECT_EQ(fw::FollowLinks(f / "absolute"), f / "dotfiles" / "prefs");
+  EXPECT_EQ(fw::FollowLinks(f / "relative"), f / "dotfiles/prefs");
+  EXPECT_EQ(fw::FollowLinks(f / "chain"), f / "dotfiles/prefs");
+  EXPECT_EQ(fw::FollowLinks(f / "loop1"), std::nullopt);
 }
 
 }  // namespace

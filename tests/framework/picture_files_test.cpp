@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,19 @@ TEST_F(PictureFilesTest, PngAndJpegOpenAndACacheFileMustHaveItsSize) {
     EXPECT_EQ(Picture::DecodeImage(reinterpret_cast<const uint8_t*>(cut.data()), cut.size()), nullptr) << file;
   }
   EXPECT_EQ(Picture::Open(folder / "missing.dat"), nullptr);
+}
+
+// A saved picture's name given to a pipe or a device: refused at once (the
+// header read would wait for a writer, or read for ever).
+TEST_F(PictureFilesTest, PipesAndDevicesUnderAPicturesNameAreNotRead) {
+  ASSERT_EQ(::mkfifo((folder / "1 3 0 800.dat").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "2 3 0 800.dat");
+  for (const char* name : {"1 3 0 800.dat", "2 3 0 800.dat"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Picture::ReadHeader(folder / name), PictureHeader{});
+    EXPECT_EQ(Picture::Open(folder / name), nullptr);
+    EXPECT_EQ(Picture::OpenSized(folder / name, 800, 800), nullptr);
+  }
 }
 
 }  // namespace

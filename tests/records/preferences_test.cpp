@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include "framework/Notifier.h"
 #include "records_test_support.h"
@@ -241,6 +243,96 @@ TEST_F(PreferencesTest, FailedSaveKeepsTheOldFile) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(ReadPrefs(), good);
   EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 1);
+}
+
+// Settings kept in a folder of their own with a link to them: every save
+// goes through the link, which stays, and the file it points to holds what
+// was saved.
+TEST_F(PreferencesTest, SaveWritesThroughALinkAndKeepsIt) {
+  const fs::path dotfiles = configHome.parent_path() / "dotfiles";
+  struct Case {
+    const char* what;
+    fs::path linkText;
+    std::string before;  // the linked file's content; "<none>" for no file
+  };
+  const Case cases[] = {
+      {"absolute link", dotfiles / "tessora-prefs", List({{"SoundVolume", "40"}})},
+      {"relative link", "../../dotfiles/tessora-prefs", List({{"SoundVolume", "40"}})},
+      {"link to a file not made yet", dotfiles / "tessora-prefs", "<none>"},
+      {"link to a damaged file", dotfiles / "tessora-prefs", "\x01\x05Sound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRecords();
+    std::error_code ec;
+    fs::remove_all(dotfiles, ec);
+    fs::remove_all(PrefFile().parent_path(), ec);
+    fs::create_directories(dotfiles);
+    fs::create_directories(PrefFile().parent_path());
+    if (c.before != "<none>") std::ofstream(dotfiles / "tessora-prefs", std::ios::binary) << c.before;
+    fs::create_symlink(c.linkText, PrefFile());
+
+    Preferences::Load();
+    Preferences::SoundVolume = 55;
+    Preferences::Save();
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(PrefFile())));
+    EXPECT_EQ(fs::read_symlink(PrefFile()), c.linkText);
+    const std::string saved = fw::ReadFile(dotfiles / "tessora-prefs").value_or("<missing>");
+    EXPECT_EQ(saved, ReadPrefs());
+    // The one write left no temporary in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()), 1);
+    const fs::path backup = PrefFile().parent_path() / "preferences.backup";
+    if (c.before == "\x01\x05Sound") {
+      EXPECT_EQ(fw::ReadFile(backup).value_or("<missing>"), c.before);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(backup)));
+    }
+
+    ResetRecords();
+    Preferences::Load();
+    EXPECT_EQ(Preferences::SoundVolume, 55);
+    EXPECT_FALSE(Preferences::FirstRun);
+  }
+}
+
+// A pipe or a device under the preferences file's name is never read (a
+// pipe without a writer would stop the launch; a device may never end) and
+// never replaced.
+TEST_F(PreferencesTest, PipeOrDeviceUnderThePreferencesNameGivesDefaults) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+      {"a link to a pipe",
+       [&](const fs::path& f) {
+         ASSERT_EQ(::mkfifo((configHome.parent_path() / "pipe").c_str(), 0600), 0);
+         fs::create_symlink(configHome.parent_path() / "pipe", f);
+       }},
+      {"a link to an endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRecords();
+    std::error_code ec;
+    fs::remove_all(PrefFile().parent_path(), ec);
+    fs::remove(configHome.parent_path() / "pipe", ec);
+    fs::create_directories(PrefFile().parent_path());
+    c.make(PrefFile());
+    fw::RecordingNotifier notes;
+    Preferences::Load();
+    ExpectDefaults();
+    EXPECT_TRUE(notes.messages.empty());
+    const fs::file_type before = fs::symlink_status(PrefFile()).type();
+    const fs::file_type pointedTo = fs::status(PrefFile()).type();
+    // Only the pipe in the test's own folder is written to, if anything is.
+    if (c.what != std::string("a link to an endless device")) {
+      Preferences::Save();
+      EXPECT_EQ(fs::symlink_status(PrefFile()).type(), before);
+      EXPECT_EQ(fs::status(PrefFile()).type(), pointedTo);
+    }
+  }
 }
 
 TEST_F(PreferencesTest, NoConfigFolderMeansNoFile) {

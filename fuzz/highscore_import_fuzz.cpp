@@ -1,0 +1,56 @@
+// The developer panel's highscore import from any file content: the file is
+// read within its bound, and the games added are playable ones only, never
+// more than a load takes.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ProcessState.h"
+#include "QuietNotifier.h"
+#include "browser/DeveloperPanel.h"
+#include "records/HighscoreManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string* madeFile = nullptr;
+
+// The one file every input is written to (removed at exit; its name
+// outlives the static destructors).
+fs::path ImportFile() {
+  static fs::path file = [] {
+    std::string pattern = (fs::temp_directory_path() / "tessora-fuzz-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    madeFile = new std::string(folder.string());
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(*madeFile, ec);
+    });
+    return folder / "highscore.dat";
+  }();
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SilenceMessages();
+  ResetProcessState();
+  const fs::path file = ImportFile();
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+
+  // Inputs are far below the bound: every one is read whole.
+  const HighscoreImport import = ReadHighscoreImport(file);
+  if (!import.message.empty() || import.data != std::string(reinterpret_cast<const char*>(data), size))
+    std::abort();
+  HighscoreManager::LoadScores(PlayableHighscoreEntries(import.data), false);
+  if (HighscoreManager::Score.size() > size_t(HighscoreManager::kMaxStoredScores)) std::abort();
+  for (const std::string& game : HighscoreManager::ScoreData)
+    if (!IsPlayablePuzzleText(game)) std::abort();
+  return 0;
+}
