@@ -153,14 +153,15 @@ def ticks_with_a_frame(frames, after_ms, ticks):
     """The most 60 Hz ticks, over any stretch of `ticks` ticks after the key,
     in which at least one frame was presented: a tick without a frame is a
     refresh of a 60 Hz display that showed nothing new. The stretches start
-    at a frame or up to half a tick before one (the refreshes of a display
-    need not begin where a frame came), so frames paced one per refresh, a
-    little late by the scheduler, still count one per tick."""
+    at a frame or up to a tick before one, in steps of half a millisecond:
+    the refreshes of a display need not begin where a frame came, and frames
+    paced one per refresh come at varying times within their refreshes, as
+    long as drawing and presenting them takes."""
     times = [t for t in frames if t >= after_ms]
     best = 0
     for i, first in enumerate(times):
-        for lead in range(0, int(TICK_MS / 2) + 1):
-            start = first - lead
+        for step in range(0, int(2 * TICK_MS) + 1):
+            start = first - step / 2.0
             covered = set()
             for t in times[i:]:
                 k = int((t - start) / TICK_MS)
