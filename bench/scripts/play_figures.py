@@ -12,7 +12,10 @@ one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
   size 587 x 471 and at 1600 x 1200: the ticks of the animation's duration
   (from its first frame) in which a frame was presented;
 - CPU used by the process over 10 s while it waits (no animation, no clock)
-  and while the game clock runs (user + system time / wall time);
+  and while the game clock runs (user + system time / wall time), and over
+  the duration of a cross-fade and of the instructions zoom (from the
+  animation's first frame; median of 5 of each, read from the scheduler's
+  nanosecond run times of every thread);
 - peak resident memory (VmHWM) of the game over the scenario "solve the
   first level by hand" of the real-window tests.
 """
@@ -39,6 +42,39 @@ class Game:
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
         self.window = None
+        self.cpu_samples = []
+        self.sampling = True
+        self.sampler = threading.Thread(target=self._sample_cpu, daemon=True)
+        self.sampler.start()
+
+    def _sample_cpu(self):
+        # (CLOCK_MONOTONIC ms, CPU ms of every thread) every 2 ms, so that the
+        # CPU of a 250 ms stretch can be read at its frames.
+        task = "/proc/%d/task" % self.proc.pid
+        while self.sampling and self.proc.poll() is None:
+            total = 0
+            try:
+                for tid in os.listdir(task):
+                    try:
+                        with open(os.path.join(task, tid, "schedstat")) as f:
+                            total += int(f.read().split()[0])
+                    except (OSError, ValueError, IndexError):
+                        pass
+            except OSError:
+                break
+            self.cpu_samples.append((time.monotonic() * 1000.0, total / 1e6))
+            time.sleep(0.002)
+
+    def cpu_ms_at(self, t_ms):
+        """CPU time (ms) of the process at a CLOCK_MONOTONIC instant, from the
+        samples around it."""
+        samples = self.cpu_samples
+        before = [s for s in samples if s[0] <= t_ms]
+        after = [s for s in samples if s[0] >= t_ms]
+        if not before or not after:
+            return None
+        (t0, c0), (t1, c1) = before[-1], after[0]
+        return c0 if t1 == t0 else c0 + (c1 - c0) * (t_ms - t0) / (t1 - t0)
 
     def _read(self):
         for line in self.proc.stdout:
@@ -84,6 +120,7 @@ class Game:
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def quit(self):
+        self.sampling = False
         if self.window:
             self.key("ctrl+q")
         try:
@@ -113,22 +150,27 @@ def startup(binary, runs):
 
 
 def ticks_with_a_frame(frames, after_ms, ticks):
-    """The most 60 Hz ticks, over any stretch of `ticks` ticks that starts at a
-    frame after the key, in which at least one frame was presented. The
-    animation loops present as often as they can, so a tick without a frame
-    is a frame missing on a 60 Hz display."""
+    """The most 60 Hz ticks, over any stretch of `ticks` ticks after the key,
+    in which at least one frame was presented: a tick without a frame is a
+    refresh of a 60 Hz display that showed nothing new. The stretches start
+    at a frame or up to a tick before one, in steps of half a millisecond:
+    the refreshes of a display need not begin where a frame came, and frames
+    paced one per refresh come at varying times within their refreshes, as
+    long as drawing and presenting them takes."""
     times = [t for t in frames if t >= after_ms]
     best = 0
-    for i, start in enumerate(times):
-        covered = set()
-        for t in times[i:]:
-            k = int((t - start) / TICK_MS)
-            if k >= ticks:
-                break
-            covered.add(k)
-        best = max(best, len(covered))
-        if best == ticks:
-            break
+    for i, first in enumerate(times):
+        for step in range(0, int(2 * TICK_MS) + 1):
+            start = first - step / 2.0
+            covered = set()
+            for t in times[i:]:
+                k = int((t - start) / TICK_MS)
+                if k >= ticks:
+                    break
+                covered.add(k)
+            best = max(best, len(covered))
+            if best == ticks:
+                return best
     return best
 
 
@@ -155,6 +197,27 @@ def animation(game, keys, ticks, settle_keys=()):
     # "presented" counts the ticks that got a frame; "frames_in_stretch" is
     # every frame the loop presented over the same duration.
     return {"asked": ticks, "presented": presented, "missing": ticks - presented, "frames_in_stretch": found}
+
+
+def animation_cpu(game, keys, ticks, settle_keys=(), repeats=5):
+    """CPU of the process (percent of one core) over the animation's duration
+    from its first frame after the key, median of `repeats`."""
+    percents = []
+    for _ in range(repeats):
+        game.wait_idle(quiet_ms=500)
+        t = time.monotonic() * 1000.0
+        game.key(*keys)
+        time.sleep(1.0)
+        after = [f for f in game.frames if f >= t]
+        if after:
+            start, end = after[0], after[0] + ticks * TICK_MS
+            c0, c1 = game.cpu_ms_at(start), game.cpu_ms_at(end)
+            if c0 is not None and c1 is not None:
+                percents.append(round(100 * (c1 - c0) / (end - start), 1))
+        for k in settle_keys:
+            game.key(k)
+            time.sleep(0.8)
+    return {"median_percent": statistics.median(percents) if percents else None, "percents": percents}
 
 
 def animations_at(binary, width, height):
@@ -190,6 +253,8 @@ def animations_at(binary, width, height):
         c0, w0 = g.cpu_seconds(), time.monotonic()
         time.sleep(10)
         result["cpu_clock_running_percent"] = round(100 * (g.cpu_seconds() - c0) / (time.monotonic() - w0), 2)
+        result["cpu_cross_fade"] = animation_cpu(g, ["space"], 15)
+        result["cpu_instructions_zoom"] = animation_cpu(g, ["i"], 20, settle_keys=["Escape"])
         g.quit()
         return result
     finally:

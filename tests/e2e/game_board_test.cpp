@@ -1,7 +1,8 @@
 // The board in the real window: the slide-in of a new puzzle reaches the
 // screen frame by frame and ends on the same board a headless drawing of
-// that puzzle shows; a deactivation while the clock runs pauses the game
-// and stops the clock.
+// that puzzle shows; the animation loops present about one frame per
+// refresh of the display, not as many as the machine allows; a
+// deactivation while the clock runs pauses the game and stops the clock.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -129,6 +130,45 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   ASSERT_EQ(headless->Width(), board.Width);
   double d = MeanDifference(after, board, headless, fw::Rect{0, 0, board.Width, board.Height});
   EXPECT_LT(d, 6) << "the screen's board differs from the headless drawing of the stored puzzle";
+}
+
+// The frames the game logged (TESSORA_FRAME_LOG=1) until none came for a while.
+int FramesUntilQuiet(Child& game, std::chrono::milliseconds quiet = 800ms) {
+  int frames = 0;
+  auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < deadline && game.WaitForLine("frame ", quiet)) ++frames;
+  return frames;
+}
+
+TEST(GameBoardE2e, AnimationLoopsPresentAboutOneFramePerRefresh) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch({"TESSORA_FRAME_LOG=1"}));
+  Child& game = *run.Process();
+  // The first start opens the instructions; let their zoom end.
+  FramesUntilQuiet(game);
+  struct Case {
+    const char* what;
+    const char* key;
+    int ticks;
+  } cases[] = {
+      // Closing the instructions: a loop that lets no events in.
+      {"instructions zoom", "Escape", 20},
+      // A new puzzle: a loop that lets events run between its frames.
+      {"slide-in", "n", 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(run.Keys({c.key}));
+    const int frames = FramesUntilQuiet(game);
+    // A 60 Hz display shows one frame a tick; the frames before and after the
+    // loop and a busy machine's late wake-ups leave room for up to two. As
+    // fast as it can, the loop would present hundreds.
+    EXPECT_LE(frames, 2 * c.ticks + 4);
+    EXPECT_GE(frames, 3) << "the animation reached the screen";
+    RecordProperty(std::string("frames_") + c.key, frames);
+  }
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
 }
 
 TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {

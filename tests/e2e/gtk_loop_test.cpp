@@ -6,8 +6,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "framework/Clock.h"
 #include "framework/gtk/GtkBackend.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"
@@ -195,6 +197,54 @@ TEST_F(GtkLoopTest, TimersSlowerThanTheirPeriodStillLetTheWindowRepaint) {
   app.OnOpen = [&] { window.Show(); };
   EXPECT_EQ(RunGuarded(app), 0);
   EXPECT_GT(paintsWhileBusy, 5) << "the slow timer kept the window from repainting";
+}
+
+TEST_F(GtkLoopTest, AnAnimationLoopPresentsOncePerRefreshAndRunsEventsBetweenFrames) {
+  // The loop of the game's animations: draw, present at once, let events
+  // run. Each pass waits for the display's next refresh (60 Hz here, as on
+  // most displays, on the grid of the ticks), so no two passes present within
+  // one tick; the waiting runs the timers that come due meanwhile.
+  LoopApp app;
+  fw::Window window;
+  window.SetBounds(100, 100, 200, 150);
+  auto* canvas = window.AddControl(std::make_unique<fw::Canvas>("board"));
+  canvas->SetBounds(10, 10, 100, 100);
+  constexpr int kPasses = 30;
+  std::multiset<int32_t> presentedTicks;
+  int beats = 0, beatsDuringLoop = 0;
+  fw::Timer beat, start;
+  beat.SetPeriod(2);
+  beat.Action = [&] { ++beats; };
+  start.SetPeriod(10);
+  start.Action = [&] {
+    beat.SetMode(fw::Timer::kModeMultiple);
+    const int before = beats;
+    for (int i = 0; i < kPasses; ++i) {
+      if (auto g = canvas->Graphics()) {
+        g->ForeColor = fw::Color(static_cast<uint32_t>(i * 8) << 16);
+        g->FillRect(0, 0, 100, 100);
+      }
+      window.UpdateNow();
+      presentedTicks.insert(fw::Ticks());
+      app.DoEvents(-1);
+    }
+    beatsDuringLoop = beats - before;
+    app.Quit(0);
+  };
+  bool started = false;
+  canvas->Paint = [&](fw::Graphics&, const std::vector<fw::Rect>&) {
+    // The loop starts once the window is on screen.
+    if (!started) start.SetMode(fw::Timer::kModeSingle);
+    started = true;
+  };
+  app.OnOpen = [&] { window.Show(); };
+  EXPECT_EQ(RunGuarded(app), 0);
+  ASSERT_EQ(presentedTicks.size(), static_cast<size_t>(kPasses));
+  int repeated = 0;
+  for (int32_t t : std::set<int32_t>(presentedTicks.begin(), presentedTicks.end()))
+    repeated += static_cast<int>(presentedTicks.count(t)) - 1;
+  EXPECT_EQ(repeated, 0) << "passes presented within a tick that had a frame already";
+  EXPECT_GT(beatsDuringLoop, kPasses / 2) << "the passes ran the timer while they waited";
 }
 
 }  // namespace

@@ -258,6 +258,39 @@ void GtkBackendImpl::DoEvents() {
   GMainContext* context = g_main_context_default();
   for (int i = 0; i < kDoEventsIterations && g_main_context_pending(context); ++i)
     g_main_context_iteration(context, FALSE);
+  // A window that presented within the display's current refresh cannot show
+  // another frame before the next one: the pass lasts until then, running
+  // input, timers and a close as they come, so that a loop of drawing,
+  // presenting and letting events run draws once per refresh.
+  int64_t wait = 0;
+  for (GtkWindowPeer* peer : peers_) {
+    int64_t w = peer->WaitBeforeFrame();
+    if (w > 0 && (wait == 0 || w < wait)) wait = w;
+  }
+  if (wait > 0) RunEventsUntil(context, g_get_monotonic_time() + wait);
+}
+
+void GtkBackendImpl::RunEventsUntil(GMainContext* context, gint64 readyTime) {
+  struct Wake {
+    static gboolean Dispatch(GSource*, GSourceFunc callback, gpointer data) {
+      return callback ? callback(data) : G_SOURCE_REMOVE;
+    }
+    static gboolean Due(gpointer reached) {
+      *static_cast<bool*>(reached) = true;
+      return G_SOURCE_REMOVE;
+    }
+  };
+  static GSourceFuncs wakeFuncs = {nullptr, nullptr, Wake::Dispatch, nullptr, nullptr, nullptr};
+  bool reached = false;
+  GSource* wake = g_source_new(&wakeFuncs, sizeof(GSource));
+  g_source_set_callback(wake, Wake::Due, &reached, nullptr);
+  g_source_set_ready_time(wake, readyTime);
+  // Ahead of a flood of input, so the wait ends on time.
+  g_source_set_priority(wake, G_PRIORITY_HIGH);
+  g_source_attach(wake, context);
+  while (!reached) g_main_context_iteration(context, TRUE);
+  g_source_destroy(wake);
+  g_source_unref(wake);
 }
 
 void GtkBackendImpl::ScheduleTimer(Timer& timer, int delayMs) {

@@ -66,6 +66,8 @@ class GtkBackendImpl : public Backend {
   static gboolean OnQuitSignal(gpointer self);
   static void OnActivate(GtkApplication* app, gpointer self);
   void RequestQuitFromSignal();
+  // Runs the loop's events as they come until the monotonic instant readyTime.
+  void RunEventsUntil(GMainContext* context, gint64 readyTime);
   void RebuildMenus();
 
   BackendOptions options_;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "framework/Clock.h"
 #include "framework/gtk/GtkBackendImpl.h"
 #include "framework/ui/Native.h"
 
@@ -122,6 +123,8 @@ void GtkWindowPeer::Close() {
   resizeWatch_ = 0;
   if (didTimeout_) g_source_remove(didTimeout_);
   didTimeout_ = 0;
+  if (redrawIdle_) g_source_remove(redrawIdle_);
+  redrawIdle_ = 0;
   // No signal may reach the model after this.
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(toplevel_, this);
@@ -262,7 +265,21 @@ void GtkWindowPeer::ToggleNativeFullScreen() {
 bool GtkWindowPeer::IsNativeFullScreen() const { return !closed_ && fullScreenState_ && !plainFullScreen_; }
 
 void GtkWindowPeer::ScheduleRedraw() {
-  if (!closed_ && gtk_widget_get_realized(area_)) gtk_widget_queue_draw(area_);
+  if (closed_ || !gtk_widget_get_realized(area_)) return;
+  // GTK is asked once the code that drew has returned to the loop, unless a
+  // direct presentation showed the change by then: a loop that draws,
+  // presents and lets events run would otherwise have GTK present the same
+  // picture again within the same refresh of the display.
+  redrawWanted_ = true;
+  if (!redrawIdle_) redrawIdle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnRedrawIdle, this, nullptr);
+}
+
+gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  self->redrawIdle_ = 0;
+  if (self->redrawWanted_ && !self->closed_) gtk_widget_queue_draw(self->area_);
+  self->redrawWanted_ = false;
+  return G_SOURCE_REMOVE;
 }
 
 namespace {
@@ -296,8 +313,25 @@ void GtkWindowPeer::PaintBacking(cairo_t* cr) {
   cairo_restore(cr);
 }
 
+int GtkWindowPeer::MonitorRefreshRate() const {
+  GdkWindow* top = gtk_widget_get_window(toplevel_);
+  GdkMonitor* monitor = top ? gdk_display_get_monitor_at_window(gtk_widget_get_display(toplevel_), top) : nullptr;
+  return monitor ? gdk_monitor_get_refresh_rate(monitor) : 0;
+}
+
+int64_t GtkWindowPeer::WaitBeforeFrame() const {
+  return closed_ ? 0 : pacer_.WaitBeforeFrame(Microseconds());
+}
+
 void GtkWindowPeer::PresentNow() {
   if (closed_ || !gtk_widget_get_mapped(area_)) return;
+  // The display shows one frame per refresh: a second one within the same
+  // refresh waits for the next. A loop that lets events run has waited in
+  // DoEvents already (running them); a loop that lets nothing in waits here,
+  // as it would have held its events until it ended anyway.
+  pacer_.SetRefreshRate(MonitorRefreshRate());
+  if (int64_t wait = pacer_.WaitBeforeFrame(Microseconds()); wait > 0) g_usleep(static_cast<gulong>(wait));
+  pacer_.FramePresented(Microseconds());
   window_.RenderPending();
   GdkWindow* top = gtk_widget_get_window(toplevel_);
   if (!top) return;
@@ -326,6 +360,7 @@ void GtkWindowPeer::PresentNow() {
     cairo_translate(cr, ox, oy);
     PaintBacking(cr);
     gdk_window_end_draw_frame(top, context);
+    redrawWanted_ = false;
     LogPresentedFrame();
   }
   cairo_region_destroy(region);

@@ -7,6 +7,7 @@
 
 #include "framework/gtk/GtkInput.h"
 #include "framework/ui/Backend.h"
+#include "framework/ui/FramePacer.h"
 #include "framework/ui/Window.h"
 
 namespace fw::gtk {
@@ -38,6 +39,9 @@ class GtkWindowPeer : public WindowPeer {
   bool IsClosed() const { return closed_; }
   bool IsShownOnScreen() const;
   void RebuildMenuBar();
+  // Microseconds until this window may present again: 0 unless it presented
+  // directly within the display's current refresh.
+  int64_t WaitBeforeFrame() const;
 
  private:
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -54,6 +58,7 @@ class GtkWindowPeer : public WindowPeer {
   static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean OnResizeWatch(gpointer self);
   static gboolean OnDidTimeout(gpointer self);
+  static gboolean OnRedrawIdle(gpointer self);
 
   // Reads the content rectangle and tells the model what changed.
   void SyncGeometry();
@@ -63,6 +68,8 @@ class GtkWindowPeer : public WindowPeer {
   void ApplyGeometryHints();
   bool ButtonHeld() const;
   void SendWillEnterOnce();
+  // The refresh rate of the monitor showing the window (millihertz, 0 unknown).
+  int MonitorRefreshRate() const;
   // Did-enter and did-exit wait for the new size, so that the observer sees
   // the window as it now is.
   void FlushPendingDid();
@@ -97,6 +104,12 @@ class GtkWindowPeer : public WindowPeer {
   bool pressed_ = false;
   WheelAccumulator wheelX_, wheelY_;
   GdkCursor* cursor_ = nullptr;
+  // Direct presentations (UpdateNow), one per refresh of the display.
+  FramePacer pacer_;
+  // A redraw asked of GTK at the next pass of the loop, dropped when a
+  // direct presentation comes first.
+  bool redrawWanted_ = false;
+  guint redrawIdle_ = 0;
   Cursors cursorKind_ = Cursors::Standard;
 };
 

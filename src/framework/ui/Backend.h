@@ -59,7 +59,8 @@ class WindowPeer {
   // The surface changed or areas are pending: at the next opportunity call
   // Window::RenderPending and show BackingSurface().
   virtual void ScheduleRedraw() = 0;
-  // The same, now (UpdateNow).
+  // The same, now (UpdateNow): at most one presentation per refresh of the
+  // display, a second one waiting for the next refresh.
   virtual void PresentNow() = 0;
   // Device pixels per point of the window's screen (at least 1).
   virtual int RetinaMultiple() const = 0;
@@ -90,7 +91,9 @@ class Backend {
   virtual const char* Name() const = 0;
 
   // Event loop. Run raises app.DispatchOpen() once the loop runs, returns
-  // after StopLoop. DoEvents makes one pass that does not wait.
+  // after StopLoop. DoEvents makes one pass that waits for nothing, except
+  // that after a window's presentation it runs events until the display's
+  // next refresh (so an animation loop draws once per refresh).
   virtual int Run(Application& app) = 0;
   virtual void StopLoop(int exitCode) = 0;
   virtual void DoEvents() = 0;

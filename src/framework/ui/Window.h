@@ -123,7 +123,8 @@ class Window {
   // the one asking upwards are painted again (used by Control::Refresh).
   void Refresh(bool eraseBackground = true);
   void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true);
-  // Paints what is pending and shows the surface at once.
+  // Paints what is pending and shows the surface at once, or at the display's
+  // next refresh when the current one has shown a frame of this window.
   void UpdateNow();
 
   int RetinaMultiple() const { return retinaMultiple_; }
