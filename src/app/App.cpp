@@ -6,6 +6,7 @@
 #include "app/WindowBoundsAdapter.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/System.h"
+#include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
 #include "records/MyWindowManager.h"
 #include "records/Preferences.h"
@@ -49,6 +50,8 @@ void App::Event_Open() {
 void App::Event_Close() {
   Preferences::Save();
   CacheModule::MultiKeys_Store(true);
+  // The cache files still queued are written now, before the process ends.
+  CacheFileWriter::Flush();
 }
 
 void App::Event_Activate() { MyWindowManager::CheckDisplayChange(); }
