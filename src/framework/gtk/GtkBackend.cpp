@@ -173,7 +173,6 @@ GtkBackendImpl::~GtkBackendImpl() {
   if (menuIdle_) g_source_remove(menuIdle_);
   if (quitIdle_) g_source_remove(quitIdle_);
   SetNotifier(nullptr);
-  AudioDevice::Close();
   if (app_) g_object_unref(app_);
   if (gInstance == this) gInstance = nullptr;
 }
@@ -238,10 +237,10 @@ int GtkBackendImpl::Run(Application& app) {
   exitCode_ = 0;
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   running_ = false;
-  // Windows and sounds go; the clipboard's picture stays for other programs
-  // when a clipboard manager takes it.
+  // Sounds stop; the clipboard's picture stays for other programs when a
+  // clipboard manager takes it.
   if (clipboardSet_) gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  AudioDevice::Close();
+  AudioDevice::Halt();
   return stopRequested_ ? exitCode_ : status;
 }
 
