@@ -253,6 +253,21 @@ void GtkBackendImpl::StopLoop(int exitCode) {
   }
 }
 
+void GtkBackendImpl::QuitStarted() {
+  if (!app_ || !running_) return;
+  GApplication* app = G_APPLICATION(app_);
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
+  if (!bus || g_application_get_is_remote(app)) return;
+  // The application's name on the session bus goes now, while the program
+  // still writes its files: a start that comes meanwhile becomes the
+  // program itself (and waits for what the program holds) instead of
+  // handing itself over to one that is ending.
+  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+                         g_variant_new("(s)", options_.AppId.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                         -1, nullptr, nullptr, nullptr);
+  g_dbus_connection_flush(bus, nullptr, nullptr, nullptr);
+}
+
 void GtkBackendImpl::DoEvents() {
   GMainContext* context = g_main_context_default();
   for (int i = 0; i < kDoEventsIterations && g_main_context_pending(context); ++i)

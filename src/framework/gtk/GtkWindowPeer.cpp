@@ -167,7 +167,10 @@ void GtkWindowPeer::Show() {
 }
 
 void GtkWindowPeer::Hide() {
-  if (!closed_) gtk_widget_hide(toplevel_);
+  if (closed_) return;
+  gtk_widget_hide(toplevel_);
+  // Off the screen now: a quit writes its files before the loop turns again.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
 }
 
 void GtkWindowPeer::SetTitle(const std::string& title) {
