@@ -15,9 +15,9 @@ one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
   and while the game clock runs (user + system time / wall time);
 - peak resident memory (VmHWM) of the game over the scenario "solve the
   first level by hand" of the real-window tests;
-- quit: from Ctrl+Q (pressed a tenth of a second after a new puzzle, so its
-  pictures may still be on their way to the disk) to the window leaving the
-  screen and to the process's end, median of N runs.
+- quit: from Ctrl+Q (half a second after a new puzzle, once its slide-in
+  is over, while its pictures may still be on their way to the disk) to the
+  window leaving the screen and to the process's end, median of N runs.
 """
 import json
 import os
@@ -214,7 +214,7 @@ def quit_times(binary, runs):
             g.wait_window()
             time.sleep(1.5)
             g.key("n")
-            time.sleep(0.1)
+            time.sleep(0.5)
             t0 = time.monotonic()
             subprocess.run(["xdotool", "key", "ctrl+q"], capture_output=True)
             gone = None

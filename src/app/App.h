@@ -1,5 +1,6 @@
 // The application object: start-up, the application-wide menu handlers and
-// shut-down. It keeps no state of its own; the game lives in winGame.
+// shut-down. It keeps no game state of its own (the game lives in winGame),
+// only the lock that keeps a second game of the player from starting.
 #pragma once
 
 #include <chrono>
