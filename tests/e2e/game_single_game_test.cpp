@@ -59,6 +59,20 @@ std::map<std::string, std::string> FilesOf(const GameRun& run) {
   return files;
 }
 
+// The same once the running game has stopped writing (its first pictures
+// go to the disk in the background).
+std::map<std::string, std::string> SettledFilesOf(const GameRun& run) {
+  std::map<std::string, std::string> files = FilesOf(run);
+  WaitUntil([&] {
+    std::this_thread::sleep_for(500ms);
+    std::map<std::string, std::string> now = FilesOf(run);
+    const bool settled = now == files;
+    files = std::move(now);
+    return settled;
+  });
+  return files;
+}
+
 // The visible windows of a process: its game windows or any. (xdotool
 // takes a window that meets any one condition unless told --all.)
 std::vector<std::string> WindowsOf(pid_t pid, bool gameOnly) {
@@ -98,7 +112,7 @@ TEST(SingleGameE2e, ASecondStartWithASessionBusBringsTheRunningGameToTheFront) {
   ASSERT_FALSE(otherWindow.empty());
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
   ASSERT_NE(ActiveWindow(), run.WindowId());
-  const auto before = FilesOf(run);
+  const auto before = SettledFilesOf(run);
 
   Child second;
   ASSERT_TRUE(second.Start({TESSORA_BINARY}, SamePlayer(run, true)));
@@ -120,7 +134,7 @@ TEST(SingleGameE2e, ASecondStartWithoutASessionBusSaysSoAndWritesNothing) {
   GameRun run;
   ASSERT_TRUE(run.Launch({NoBus(run)}));
   std::this_thread::sleep_for(1500ms);
-  const auto before = FilesOf(run);
+  const auto before = SettledFilesOf(run);
 
   Child second;
   ASSERT_TRUE(second.Start({TESSORA_BINARY}, SamePlayer(run, false)));
