@@ -17,7 +17,10 @@ one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
   animation's first frame; median of 5 of each, read from the scheduler's
   nanosecond run times of every thread);
 - peak resident memory (VmHWM) of the game over the scenario "solve the
-  first level by hand" of the real-window tests.
+  first level by hand" of the real-window tests;
+- quit: from Ctrl+Q (half a second after a new puzzle, once its slide-in
+  is over, while its pictures may still be on their way to the disk) to the
+  window leaving the screen and to the process's end, median of N runs.
 """
 import json
 import os
@@ -261,6 +264,46 @@ def animations_at(binary, width, height):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def window_shown(pid):
+    r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^Tessora$"],
+                       capture_output=True, text=True)
+    return r.returncode == 0 and bool(r.stdout.strip())
+
+
+def quit_times(binary, runs):
+    window_gone, process_gone = [], []
+    for _ in range(runs):
+        home = tempfile.mkdtemp(prefix="tessora-figures-")
+        try:
+            g = Game(binary, home)
+            g.wait_window()
+            time.sleep(1.5)
+            g.key("n")
+            time.sleep(0.5)
+            t0 = time.monotonic()
+            subprocess.run(["xdotool", "key", "ctrl+q"], capture_output=True)
+            gone = None
+            deadline = t0 + 30
+            while g.proc.poll() is None and time.monotonic() < deadline:
+                if gone is None and not window_shown(g.proc.pid):
+                    gone = time.monotonic() - t0
+                time.sleep(0.002)
+            end = time.monotonic() - t0
+            if g.proc.poll() is None:
+                g.proc.terminate()
+                g.proc.wait(timeout=20)
+                continue
+            # A process that ended before its window was seen gone took the
+            # window with it.
+            window_gone.append(gone if gone is not None else end)
+            process_gone.append(end)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+    return {"runs": runs, "window_gone_median_s": statistics.median(window_gone) if window_gone else None,
+            "process_gone_median_s": statistics.median(process_gone) if process_gone else None,
+            "window_gone_s": window_gone, "process_gone_s": process_gone}
+
+
 def peak_memory(scenarios):
     if not os.path.exists(scenarios):
         return None
@@ -283,6 +326,7 @@ def main():
     result = {"startup": startup(binary, runs),
               "animations": [animations_at(binary, 587, 471), animations_at(binary, 1600, 1200)],
               "memory": peak_memory(os.path.join(build, "bin", "e2e_game_scenarios_test")),
+              "quit": quit_times(binary, runs),
               "note": "real binary under Xvfb + openbox on a shared 8-core machine; frames are the game's own "
                       "presented frames (TESSORA_FRAME_LOG=1)"}
     with open(out, "w") as f:

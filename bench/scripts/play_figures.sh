@@ -3,7 +3,8 @@
 # server (large enough for a 1600 x 1200 window): start-up to the first
 # frame (cold and warm), frames presented during the slide-in, the
 # cross-fade and the instructions zoom, CPU while waiting and while the clock
-# runs, and peak memory over a played scenario. Writes one JSON file.
+# runs, peak memory over a played scenario, and the quit (window gone,
+# process gone). Writes one JSON file.
 #
 #   bench/scripts/play_figures.sh BUILD_DIR [RUNS] [OUT.json]
 set -u

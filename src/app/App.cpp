@@ -4,8 +4,10 @@
 #include "app/LionFullScreen.h"
 #include "app/WebAddresses.h"
 #include "app/WindowBoundsAdapter.h"
+#include "framework/Notifier.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/System.h"
+#include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
 #include "records/MyWindowManager.h"
 #include "records/Preferences.h"
@@ -23,6 +25,18 @@ App::~App() = default;
 App* GetApp() { return dynamic_cast<App*>(fw::Application::Current()); }
 
 void App::Event_Open() {
+  // One game per player: two games would each write their records over the
+  // other's at quit. With a session bus a second start never comes here
+  // (the running game takes it over and comes to the front); without one,
+  // the lock on the settings folder tells.
+  const std::filesystem::path prefs = Preferences::GetPrefFile(true);
+  if (!prefs.empty() &&
+      instanceLock_.Lock(prefs.parent_path(), kInstanceLockWait) == fw::FolderLock::Outcome::kBusy) {
+    anotherGameRuns_ = true;
+    fw::MessageBox("Tessora is already running.");
+    Quit(0);
+    return;
+  }
   InstallWindowBoundsAdapters();
   if (modOSXLion::IsLion()) {
     modOSXLion::SetPresentationOptions(3077);
@@ -47,8 +61,13 @@ void App::Event_Open() {
 }
 
 void App::Event_Close() {
+  // A start that found another game running read nothing and writes nothing.
+  if (anotherGameRuns_) return;
   Preferences::Save();
   CacheModule::MultiKeys_Store(true);
+  // Every file of the run is on disk before the next game may start.
+  CacheFileWriter::Flush();
+  instanceLock_.Unlock();
 }
 
 void App::Event_Activate() { MyWindowManager::CheckDisplayChange(); }

@@ -1,9 +1,12 @@
 // The application object: start-up, the application-wide menu handlers and
-// shut-down. It keeps no state of its own; the game lives in winGame.
+// shut-down. It keeps no game state of its own (the game lives in winGame),
+// only the lock that keeps a second game of the player from starting.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
+#include "framework/FolderLock.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Menu.h"
 
@@ -26,6 +29,17 @@ class App : public fw::Application {
   bool Visible();
   // Opens the social network's share page for the product's page.
   void ShareOnFacebook();
+
+  // How long a start waits for the game that holds the settings folder: one
+  // that is just quitting lets go once its files are written.
+  static constexpr std::chrono::milliseconds kInstanceLockWait{2000};
+
+ private:
+  // One game per player, so that no game writes its records over another's:
+  // held on the settings folder from start-up until the last file is
+  // written at quit.
+  fw::FolderLock instanceLock_;
+  bool anotherGameRuns_ = false;  // this start found the lock held and ends
 };
 
 // The running application object (nullptr when there is none).

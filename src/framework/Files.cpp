@@ -21,14 +21,15 @@ namespace {
 
 constexpr const char* kTemporaryMark = ".tmp";
 
-// Folders already swept of stale temporaries in this run.
+// Folders already swept of stale temporaries in this run. Never destroyed:
+// a write may still run on another thread while the statics go at exit.
 std::mutex& SweptMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::set<fs::path>& SweptFolders() {
-  static std::set<fs::path> folders;
-  return folders;
+  static auto* folders = new std::set<fs::path>;
+  return *folders;
 }
 
 // Makes a rename inside the folder survive a power loss.

@@ -188,8 +188,7 @@ PicturePtr FromPixbuf(GdkPixbuf* pb) {
   return pic;
 }
 
-GdkPixbuf* ToPixbuf(const Picture& pic) {
-  Picture& p = const_cast<Picture&>(pic);
+GdkPixbuf* ToPixbuf(const Picture& p) {
   bool alpha = p.HasMask();
   int w = p.Width(), h = p.Height();
   GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, w, h);
@@ -197,7 +196,7 @@ GdkPixbuf* ToPixbuf(const Picture& pic) {
   guchar* dst = gdk_pixbuf_get_pixels(pb);
   int dstStride = gdk_pixbuf_get_rowstride(pb);
   int n = alpha ? 4 : 3;
-  Picture* mask = alpha ? p.Mask(false) : nullptr;
+  const Picture* mask = alpha ? p.Mask() : nullptr;
   for (int y = 0; y < h; ++y) {
     const uint32_t* src = p.ConstRow(y);
     const uint32_t* m = mask ? mask->ConstRow(y) : nullptr;

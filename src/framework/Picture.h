@@ -76,6 +76,9 @@ class Picture : public std::enable_shared_from_this<Picture> {
 
   // The mask, created on demand (opaque black) unless create is false.
   Picture* Mask(bool create = true);
+  // The mask, or nullptr when there is none: a picture read through a const
+  // reference never gains one.
+  const Picture* Mask() const { return mask_.get(); }
   bool HasMask() const { return mask_ != nullptr; }
   void RemoveMask();
   // Replaces the mask by a copy of the given grey picture's pixels (same size

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "framework/Files.h"
 #include "puzzle/RenderPasses.h"
@@ -55,8 +55,22 @@ fw::PicturePtr CopyRows(const Job& job, fw::PicturePtr& scratch) {
   return copy;
 }
 
+// Writes one job's file; scratch pictures are the writing thread's own.
+bool Write(Job& job, fw::PicturePtr& opaqueScratch, fw::PicturePtr& maskedScratch) {
+  bool ok = false;
+  if (job.isBytes) {
+    ok = fw::WriteFileAtomic(job.path, job.bytes);
+  } else {
+    fw::PicturePtr picture = job.copy ? job.copy : CopyRows(job, job.maskPixels ? maskedScratch : opaqueScratch);
+    ok = picture && picture->Save(job.path);
+  }
+  if (job.done) job.done(ok);
+  return ok;
+}
+
 class Writer {
  public:
+  // The thread finishes what is queued before it ends.
   ~Writer() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -78,16 +92,36 @@ class Writer {
   void WaitFor(const std::filesystem::path& path) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] {
-      if (running_ && runningPath_ == path) return false;
+      if (IsRunning(path)) return false;
       for (const Job& job : queue_)
         if (job.path == path) return false;
       return true;
     });
   }
 
+  // The caller writes queued files alongside the writer thread until none
+  // is left: the writer runs at a lowered priority, which on a busy machine
+  // would hold back whoever waits for it (the quit above all).
   void Flush() {
+    fw::PicturePtr opaqueScratch, maskedScratch;
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return queue_.empty() && !running_; });
+    while (true) {
+      if (queue_.empty()) {
+        done_.wait(lock, [&] { return running_.empty(); });
+        return;
+      }
+      if (!CanTakeFront()) {
+        done_.wait(lock);
+        continue;
+      }
+      Job job = TakeFront();
+      lock.unlock();
+      Write(job, opaqueScratch, maskedScratch);
+      const std::filesystem::path path = std::move(job.path);
+      job = Job{};
+      lock.lock();
+      Finished(path);
+    }
   }
 
  private:
@@ -97,50 +131,55 @@ class Writer {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      // Pending writes are finished even when the process is ending.
+      // Pending writes are finished even when the writer is being destroyed.
+      wake_.wait(lock, [&] { return (stopping_ && queue_.empty()) || CanTakeFront(); });
       if (queue_.empty()) return;
-      Job job = std::move(queue_.front());
-      queue_.pop_front();
-      running_ = true;
-      runningPath_ = job.path;
+      Job job = TakeFront();
       lock.unlock();
-      bool ok = false;
-      if (job.isBytes) {
-        ok = fw::WriteFileAtomic(job.path, job.bytes);
-      } else {
-        fw::PicturePtr picture =
-            job.copy ? job.copy : CopyRows(job, job.maskPixels ? maskedScratch_ : opaqueScratch_);
-        ok = picture && picture->Save(job.path);
-      }
-      if (job.done) job.done(ok);
+      Write(job, opaqueScratch_, maskedScratch_);
+      const std::filesystem::path path = std::move(job.path);
+      // The pictures go before the lock is taken again.
       job = Job{};
-      // The first write of the run made the file functions' own statics
-      // (they sweep stale temporaries once per folder). Those are destroyed
-      // at exit before the writer would be, while it may still be writing:
-      // a handler registered after them finishes the pending writes first.
-      if (ok && !exitHandlerRegistered_) {
-        exitHandlerRegistered_ = true;
-        std::atexit(&FinishPendingWritesAtExit);
-      }
       lock.lock();
-      running_ = false;
-      runningPath_.clear();
-      done_.notify_all();
+      Finished(path);
     }
   }
 
-  static void FinishPendingWritesAtExit();
+  bool IsRunning(const std::filesystem::path& path) const {
+    for (const std::filesystem::path& p : running_)
+      if (p == path) return true;
+    return false;
+  }
 
-  bool exitHandlerRegistered_ = false;  // used by the writer thread only
-  fw::PicturePtr opaqueScratch_;        // used by the writer thread only
+  // Files are taken in the order they were handed over; two writes of one
+  // file never run side by side.
+  bool CanTakeFront() const { return !queue_.empty() && !IsRunning(queue_.front().path); }
+
+  Job TakeFront() {
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    running_.push_back(job.path);
+    return job;
+  }
+
+  void Finished(const std::filesystem::path& path) {
+    for (auto it = running_.begin(); it != running_.end(); ++it) {
+      if (*it == path) {
+        running_.erase(it);
+        break;
+      }
+    }
+    done_.notify_all();
+    wake_.notify_all();
+  }
+
+  fw::PicturePtr opaqueScratch_;  // used by the writer thread only
   fw::PicturePtr maskedScratch_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
   std::deque<Job> queue_;
-  bool running_ = false;
-  std::filesystem::path runningPath_;
+  std::vector<std::filesystem::path> running_;  // files being written now
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -150,15 +189,13 @@ Writer& TheWriter() {
   return writer;
 }
 
-void Writer::FinishPendingWritesAtExit() { TheWriter().Flush(); }
-
 // A copy that shares nothing with the original (pixels and mask).
 fw::PicturePtr Snapshot(const fw::Picture& picture) {
   fw::PicturePtr copy = fw::Picture::Create(picture.Width(), picture.Height());
   if (!copy) return nullptr;
   RenderPasses::Blit(*copy, picture, 0, 0);
   if (picture.HasMask()) {
-    copy->SetMask(const_cast<fw::Picture&>(picture).Mask(false));
+    copy->SetMask(picture.Mask());
     if (!copy->HasMask()) return nullptr;
   }
   return copy;

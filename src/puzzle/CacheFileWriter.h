@@ -1,9 +1,11 @@
 // Writes cache pictures (layers, gloss, thumbnails) to their files in the
 // background, so a render that draws new layers does not wait for PNG
-// encoding. Files are written in the order they were handed over, each one
-// whole and atomically (Picture::Save). A reader of a cache file first waits
-// for a pending write of that file, so it never misses a picture that was
-// just stored; pending writes are finished before the process ends.
+// encoding. Files are taken up in the order they were handed over, each one
+// written whole and atomically (Picture::Save), two writes of one file never
+// at once. A reader of a cache file first waits for a pending write of that
+// file, so it never misses a picture that was just stored. A program calls
+// Flush before it ends (the application does when it closes); what is still
+// queued when the writer goes at exit is written then.
 #pragma once
 
 #include <filesystem>
@@ -24,14 +26,16 @@ void SaveLater(const fw::PicturePtr& picture, const std::filesystem::path& path)
 void SaveUnchangingLater(const fw::PicturePtr& picture, const std::filesystem::path& path);
 
 // Writes the bytes to path (whole and atomically, like every cache file)
-// after the writes handed over before. done, when given, is called on the
-// writer's thread with the outcome.
+// after the writes handed over before. done, when given, is called with the
+// outcome on the thread that wrote the file (the writer's, or Flush's
+// caller's).
 void SaveBytesLater(std::string bytes, const std::filesystem::path& path, std::function<void(bool ok)> done = {});
 
 // Returns once no write of path is waiting or running.
 void WaitFor(const std::filesystem::path& path);
 
-// Returns once every write handed over so far is done.
+// Returns once every write handed over so far is done; the calling thread
+// writes queued files itself meanwhile, beside the writer's thread.
 void Flush();
 
 }  // namespace CacheFileWriter

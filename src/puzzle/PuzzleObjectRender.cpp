@@ -108,7 +108,7 @@ PicturePtr ScaledCopy(const fw::Picture& source, int size, bool keepAlpha) {
   p->GetGraphics().DrawPicture(&source, 0, 0, size, size, 0, 0, source.Width(), source.Height(), false);
   fw::Picture* mask = p->Mask(true);
   if (!mask) return nullptr;
-  if (const fw::Picture* sourceMask = const_cast<fw::Picture&>(source).Mask(false))
+  if (const fw::Picture* sourceMask = source.Mask())
     mask->GetGraphics().DrawPicture(sourceMask, 0, 0, size, size, 0, 0, sourceMask->Width(), sourceMask->Height(),
                                     false);
   return p;

@@ -173,7 +173,6 @@ GtkBackendImpl::~GtkBackendImpl() {
   if (menuIdle_) g_source_remove(menuIdle_);
   if (quitIdle_) g_source_remove(quitIdle_);
   SetNotifier(nullptr);
-  AudioDevice::Close();
   if (app_) g_object_unref(app_);
   if (gInstance == this) gInstance = nullptr;
 }
@@ -238,10 +237,10 @@ int GtkBackendImpl::Run(Application& app) {
   exitCode_ = 0;
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   running_ = false;
-  // Windows and sounds go; the clipboard's picture stays for other programs
-  // when a clipboard manager takes it.
+  // Sounds stop; the clipboard's picture stays for other programs when a
+  // clipboard manager takes it.
   if (clipboardSet_) gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  AudioDevice::Close();
+  AudioDevice::Halt();
   return stopRequested_ ? exitCode_ : status;
 }
 
@@ -252,6 +251,21 @@ void GtkBackendImpl::StopLoop(int exitCode) {
     g_application_release(G_APPLICATION(app_));
     g_application_quit(G_APPLICATION(app_));
   }
+}
+
+void GtkBackendImpl::QuitStarted() {
+  if (!app_ || !running_) return;
+  GApplication* app = G_APPLICATION(app_);
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
+  if (!bus || g_application_get_is_remote(app)) return;
+  // The application's name on the session bus goes now, while the program
+  // still writes its files: a start that comes meanwhile becomes the
+  // program itself (and waits for what the program holds) instead of
+  // handing itself over to one that is ending.
+  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+                         g_variant_new("(s)", options_.AppId.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                         -1, nullptr, nullptr, nullptr);
+  g_dbus_connection_flush(bus, nullptr, nullptr, nullptr);
 }
 
 void GtkBackendImpl::DoEvents() {

@@ -30,6 +30,7 @@ class GtkBackendImpl : public Backend {
   const char* Name() const override { return "gtk"; }
   int Run(Application& app) override;
   void StopLoop(int exitCode) override;
+  void QuitStarted() override;
   void DoEvents() override;
   void ScheduleTimer(Timer& timer, int delayMs) override;
   void CancelTimer(Timer& timer) override;

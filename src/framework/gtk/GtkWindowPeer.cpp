@@ -132,6 +132,9 @@ void GtkWindowPeer::Close() {
   g_object_unref(toplevel_);
   if (cursor_) g_object_unref(cursor_);
   cursor_ = nullptr;
+  // Off the screen now, not at the next turn of the loop: at quit the loop
+  // ends and the files are written before it would turn again.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
   if (GtkBackendImpl* b = GtkBackendImpl::Instance()) b->ScheduleActivationCheck();
 }
 
@@ -167,7 +170,10 @@ void GtkWindowPeer::Show() {
 }
 
 void GtkWindowPeer::Hide() {
-  if (!closed_) gtk_widget_hide(toplevel_);
+  if (closed_) return;
+  gtk_widget_hide(toplevel_);
+  // Off the screen now: a quit writes its files before the loop turns again.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
 }
 
 void GtkWindowPeer::SetTitle(const std::string& title) {

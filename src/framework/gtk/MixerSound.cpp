@@ -66,6 +66,11 @@ void AudioDevice::Close() {
   gState = DeviceState::kClosed;
 }
 
+void AudioDevice::Halt() {
+  if (gState != DeviceState::kOpen) return;
+  Mix_HaltChannel(-1);
+}
+
 std::shared_ptr<MixerSound> MixerSound::Open(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return nullptr;

@@ -52,9 +52,13 @@ struct AudioDevice {
   static bool Open();
   // True when the open device is SDL's silent driver.
   static bool IsSilent();
-  // Stops every sound and closes the device, at quit. Sounds still alive stay
-  // usable: a later Play opens the device again.
+  // Stops every sound and closes the device. Sounds still alive stay usable:
+  // a later Play opens the device again. Closing waits for the device to
+  // play out its buffers (a tenth of a second).
   static void Close();
+  // Stops every sound at once and leaves the device open, at quit: the
+  // system closes it with the process, which need not wait for it.
+  static void Halt();
 };
 
 }  // namespace fw

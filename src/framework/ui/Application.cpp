@@ -40,11 +40,15 @@ void Application::Quit(int exitCode) {
   if (quitting_) return;
   quitting_ = true;
   exitCode_ = exitCode;
+  if (HasBackend()) CurrentBackend().QuitStarted();
   // Each window's Close runs before the application's own, so that what the
   // windows store on closing is in place when the application saves.
   std::vector<Window*> open = windows_;
   for (Window* w : open)
     if (!w->IsClosed()) w->Close();
+  // A window whose own Close asked for the quit is still listed: it leaves
+  // the screen now, not after the application has written its files.
+  for (Window* w : std::vector<Window*>(windows_)) w->Hide();
   if (!closeRaised_) {
     closeRaised_ = true;
     Event_Close();

@@ -97,6 +97,9 @@ class Backend {
   virtual int Run(Application& app) = 0;
   virtual void StopLoop(int exitCode) = 0;
   virtual void DoEvents() = 0;
+  // The application has begun to quit, before its windows close: a backend
+  // that hands later starts of the program over to this one stops doing so.
+  virtual void QuitStarted() {}
 
   // Timers: arm a one-shot countdown of delayMs for the timer, replacing any
   // pending one; 0 = when the loop is idle. When it runs out call

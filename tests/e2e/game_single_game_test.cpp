@@ -1,0 +1,232 @@
+// One game per player in real windows. A second start with a session bus
+// hands itself over to the running game, which comes to the front; without
+// one it says "Tessora is already running." and ends. Either way nothing of
+// the player's is written but by the running game. And the quit: the
+// process ends right after its files are written, so a start that comes as
+// soon as the quitting game's window went is the game, with everything the
+// quit wrote.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameE2e.h"
+#include "framework/Files.h"
+#include "puzzle/KeyList.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool HasSessionBus() {
+  const char* bus = ::getenv("DBUS_SESSION_BUS_ADDRESS");
+  return bus && *bus;
+}
+
+// A session bus address where none is, for a run without one.
+std::string NoBus(const GameRun& run) {
+  return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (run.Home() / "no-bus").string();
+}
+
+// The run's folders, for another start by the same player.
+std::vector<std::string> SamePlayer(const GameRun& run, bool bus) {
+  std::vector<std::string> env{"HOME=" + run.Home().string(), "XDG_CONFIG_HOME=" + run.ConfigFolder().string(),
+                               "XDG_CACHE_HOME=" + run.CacheFolder().string(), "SDL_AUDIODRIVER=dummy"};
+  if (!bus) env.push_back(NoBus(run));
+  return env;
+}
+
+// Every file of the player's folders with its size and time of writing.
+std::map<std::string, std::string> FilesOf(const GameRun& run) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(run.Home(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ostringstream what;
+    what << it->file_size(ec) << " " << fs::last_write_time(it->path(), ec).time_since_epoch().count();
+    files[it->path().string()] = what.str();
+  }
+  return files;
+}
+
+// The same once the running game has stopped writing (its first pictures
+// go to the disk in the background).
+std::map<std::string, std::string> SettledFilesOf(const GameRun& run) {
+  std::map<std::string, std::string> files = FilesOf(run);
+  WaitUntil([&] {
+    std::this_thread::sleep_for(500ms);
+    std::map<std::string, std::string> now = FilesOf(run);
+    const bool settled = now == files;
+    files = std::move(now);
+    return settled;
+  });
+  return files;
+}
+
+// The visible windows of a process: its game windows or any. (xdotool
+// takes a window that meets any one condition unless told --all.)
+std::vector<std::string> WindowsOf(pid_t pid, bool gameOnly) {
+  std::vector<std::string> argv{"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid)};
+  // The last argument is the pattern, matched against the names or classes.
+  if (gameOnly) {
+    argv.insert(argv.end(), {"--name", "^Tessora$"});
+  } else {
+    argv.insert(argv.end(), {"--class", "."});
+  }
+  RunResult r = Run(argv, 5s);
+  std::vector<std::string> ids;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) ids.push_back(line);
+  return ids;
+}
+
+std::string ActiveWindow() {
+  RunResult r = Run({"xdotool", "getactivewindow"}, 5s);
+  return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "";
+}
+
+void KeepShot(const std::string& name) {
+  if (const char* dir = ::getenv("TESSORA_E2E_SHOTS"))
+    if (fw::PicturePtr shot = Screenshot()) shot->Save(fs::path(dir) / name);
+}
+
+TEST(SingleGameE2e, ASecondStartWithASessionBusBringsTheRunningGameToTheFront) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus (dbus-run-session is missing)";
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  std::this_thread::sleep_for(1500ms);
+  Child other;
+  ASSERT_TRUE(other.Start({"xmessage", "-geometry", "+600+500", "elsewhere"}));
+  const std::string otherWindow = FindWindow({"--classname", "xmessage"});
+  ASSERT_FALSE(otherWindow.empty());
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
+  ASSERT_NE(ActiveWindow(), run.WindowId());
+  const auto before = SettledFilesOf(run);
+
+  Child second;
+  ASSERT_TRUE(second.Start({TESSORA_BINARY}, SamePlayer(run, true)));
+  EXPECT_EQ(second.WaitForExit(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == run.WindowId(); }, 10s))
+      << "the running game did not come to the front";
+  EXPECT_EQ(FilesOf(run), before) << "the second start wrote in the player's folders";
+  RunResult games = e2e::Run({"xdotool", "search", "--all", "--onlyvisible", "--name", "^Tessora$"}, 5s);
+  EXPECT_EQ(std::count(games.out.begin(), games.out.end(), '\n'), 1) << games.out;
+
+  other.Signal(SIGTERM);
+  other.WaitForExit();
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.ReadSettings().runCount, 1) << "the second start was counted";
+}
+
+TEST(SingleGameE2e, ASecondStartWithoutASessionBusSaysSoAndWritesNothing) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch({NoBus(run)}));
+  std::this_thread::sleep_for(1500ms);
+  const auto before = SettledFilesOf(run);
+
+  Child second;
+  ASSERT_TRUE(second.Start({TESSORA_BINARY}, SamePlayer(run, false)));
+  // Its message in a window of its own, after the wait for a game that
+  // might be quitting; no game window.
+  std::string message;
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<std::string> shown = WindowsOf(second.Pid(), false);
+    if (!shown.empty()) message = shown.front();
+    return !message.empty();
+  })) << "no message";
+  std::this_thread::sleep_for(300ms);
+  KeepShot("already-running.png");
+  EXPECT_TRUE(WindowsOf(second.Pid(), true).empty()) << "the second start opened a game window";
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", message}));
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  EXPECT_EQ(second.WaitForExit(), 0);
+  EXPECT_EQ(FilesOf(run), before) << "the second start wrote in the player's folders";
+
+  // The running game plays on and alone stores its run.
+  ASSERT_FALSE(WindowsOf(run.Pid(), true).empty());
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.ReadSettings().runCount, 1) << "the second start was counted";
+}
+
+// The pictures the resolution index names, each of the width it names.
+void ExpectTheIndexedPicturesWhole(const GameRun& run) {
+  const fs::path cache = run.CacheFolder() / "org.example.Tessora";
+  const std::optional<std::string> bytes = fw::ReadFile(cache / "cache.db");
+  ASSERT_TRUE(bytes) << "no resolution index";
+  KeyList index;
+  index.BinaryFormat = true;
+  index.AddData(*bytes);
+  ASSERT_GE(index.BinUbound(), 0) << "an empty index";
+  for (int32_t i = 0; i <= index.BinUbound(); ++i) {
+    std::istringstream widths(index.GetItem(i));
+    for (std::string width; std::getline(widths, width, ',');) {
+      const fs::path file = cache / (index.GetItemKey(i) + " " + width + ".dat");
+      fw::PicturePtr picture = fw::Picture::Open(file);
+      ASSERT_TRUE(picture) << file << " is missing or cut short";
+      EXPECT_EQ(std::to_string(picture->Width()), width) << file;
+    }
+  }
+}
+
+TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTheQuitWrote) {
+  for (bool bus : {true, false}) {
+    if (bus && !HasSessionBus()) continue;
+    SCOPED_TRACE(bus ? "with a session bus" : "without a session bus");
+    GameRun run;
+    const std::vector<std::string> env = bus ? std::vector<std::string>{} : std::vector<std::string>{NoBus(run)};
+    ASSERT_TRUE(run.Launch(env));
+    std::this_thread::sleep_for(1500ms);
+    // A new puzzle, and the quit while its pictures may still be on their
+    // way to the disk.
+    ASSERT_TRUE(run.Keys({"n"}));
+    std::this_thread::sleep_for(100ms);
+    const auto quitAt = Clock::now();
+    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(run.Pid(), true).empty(); })) << "the window stayed";
+    const auto windowGone = Clock::now() - quitAt;
+
+    Child next;
+    ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, bus)));
+    ASSERT_EQ(run.WaitForExit(), 0);
+    const auto processGone = Clock::now() - quitAt;
+    // A bound no healthy quit comes near: the figure itself is measured by
+    // bench/scripts/play_figures.
+    EXPECT_LT(processGone, 15s);
+    RecordProperty(bus ? "bus_window_gone_ms" : "window_gone_ms",
+                   int(std::chrono::duration_cast<std::chrono::milliseconds>(windowGone).count()));
+    RecordProperty(bus ? "bus_process_gone_ms" : "process_gone_ms",
+                   int(std::chrono::duration_cast<std::chrono::milliseconds>(processGone).count()));
+    StoredSettings quit = run.ReadSettings();
+    EXPECT_EQ(quit.runCount, 1);
+    EXPECT_FALSE(quit.gameWindowState.empty()) << "the game in progress was not stored";
+    ExpectTheIndexedPicturesWhole(run);
+
+    // The start that came meanwhile is the game, and it read what the quit
+    // wrote: it counts itself as the second start.
+    const std::string nextWindow = FindWindow({"--all", "--pid", std::to_string(next.Pid()), "--name", "^Tessora$"}, 20s);
+    ASSERT_FALSE(nextWindow.empty()) << "the start after the quit found no game";
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", nextWindow}));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+    ASSERT_EQ(next.WaitForExit(), 0);
+    EXPECT_EQ(run.ReadSettings().runCount, 2);
+    // No write was cut off: no temporary is left anywhere.
+    for (const auto& [file, what] : FilesOf(run))
+      EXPECT_FALSE(fw::IsTemporaryName(fs::path(file).filename().string())) << file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The cache file writer's Flush: every file handed over is written when it
+// returns, the caller writes queued files itself while the writer's thread
+// is busy, and the writes of one file still land in the order they were
+// handed over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempCacheHome.h"
+#include "framework/Files.h"
+#include "framework/Picture.h"
+#include "puzzle/CacheFileWriter.h"
+
+namespace {
+
+// A picture of noise: slow to encode, so the writer's thread is busy with it
+// for a while.
+fw::PicturePtr Noise(int side, uint32_t seed) {
+  fw::PicturePtr p = fw::Picture::Create(side, side);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < side; ++y) {
+    uint32_t* row = p->Row(y);
+    for (int x = 0; x < side; ++x) row[x] = rng() & 0xFFFFFFu;
+  }
+  return p;
+}
+
+TEST(CacheFileWriterFlush, WritesEverythingHandedOverAndTheWritesOfOneFileInOrder) {
+  TempCacheHome home;
+  const std::filesystem::path folder = home.Root();
+  std::mutex mutex;
+  std::vector<int> doneOfSame;
+  std::set<std::thread::id> writers;
+  auto note = [&](std::thread::id id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    writers.insert(id);
+  };
+  // The writer's thread starts on a large picture; the rest waits behind it.
+  CacheFileWriter::SaveLater(Noise(1500, 1), folder / "large.dat");
+  constexpr int kVersions = 60;
+  for (int i = 0; i < kVersions; ++i) {
+    CacheFileWriter::SaveBytesLater("version " + std::to_string(i), folder / "same", [&, i](bool ok) {
+      EXPECT_TRUE(ok);
+      std::lock_guard<std::mutex> lock(mutex);
+      doneOfSame.push_back(i);
+      writers.insert(std::this_thread::get_id());
+    });
+    if (i % 3 == 0)
+      CacheFileWriter::SaveBytesLater(std::string(20000, 'x'), folder / ("other " + std::to_string(i)),
+                                      [&](bool) { note(std::this_thread::get_id()); });
+  }
+  CacheFileWriter::Flush();
+
+  EXPECT_EQ(fw::ReadFile(folder / "same").value_or(""), "version " + std::to_string(kVersions - 1));
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_EQ(doneOfSame.size(), static_cast<size_t>(kVersions));
+  EXPECT_TRUE(std::is_sorted(doneOfSame.begin(), doneOfSame.end())) << "two writes of one file overtook each other";
+  for (int i = 0; i < kVersions; i += 3)
+    EXPECT_EQ(fw::ReadFile(folder / ("other " + std::to_string(i))).value_or("").size(), 20000u) << i;
+  fw::PicturePtr large = fw::Picture::Open(folder / "large.dat");
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->Width(), 1500);
+  EXPECT_TRUE(writers.count(std::this_thread::get_id())) << "the caller of Flush only waited";
+}
+
+}  // namespace
