@@ -199,11 +199,11 @@ void GtkWindowPeer::ApplyGeometryHints() {
   ContentOffset(&ox, &oy);
   GdkGeometry hints{};
   int mask = 0;
-  if (minWidth_ > 0 || minHeight_ > 0) {
-    hints.min_width = std::max(1, minWidth_ + ox);
-    hints.min_height = std::max(1, minHeight_ + oy);
-    mask |= GDK_HINT_MIN_SIZE;
-  }
+  // The minimum belongs to the drawing area alone: as its size request the
+  // toolkit adds the menu bar whenever it shows (and leaves it out when it
+  // hides), so no offset measured at a moment when the bar had not been laid
+  // out yet (at the first start, on leaving full screen) can shrink it.
+  gtk_widget_set_size_request(overlay_, minWidth_ > 0 ? minWidth_ : -1, minHeight_ > 0 ? minHeight_ : -1);
   if ((maxWidth_ > 0 && maxWidth_ < kMaxUnlimited) || (maxHeight_ > 0 && maxHeight_ < kMaxUnlimited)) {
     hints.max_width = maxWidth_ > 0 && maxWidth_ < kMaxUnlimited ? maxWidth_ + ox : G_MAXSHORT;
     hints.max_height = maxHeight_ > 0 && maxHeight_ < kMaxUnlimited ? maxHeight_ + oy : G_MAXSHORT;
