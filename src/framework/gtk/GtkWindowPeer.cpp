@@ -654,6 +654,7 @@ class GtkNativePeer : public NativePeer {
     if (GtkWidget* parent = gtk_widget_get_parent(widget_)) gtk_container_remove(GTK_CONTAINER(parent), widget_);
     g_object_unref(widget_);
     g_object_unref(css_);
+    if (captionCss_) g_object_unref(captionCss_);
   }
 
   void Update() override {
@@ -706,6 +707,26 @@ class GtkNativePeer : public NativePeer {
       gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
       css_text_ = css;
     }
+    if (auto* c = dynamic_cast<CheckBox*>(&control_)) StyleCaption(c->CaptionColor());
+  }
+
+  // Only the caption takes the colour: the box keeps the theme's own, so its
+  // check mark stays visible.
+  void StyleCaption(Color colour) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget_));
+    if (!label || !GTK_IS_LABEL(label)) return;
+    if (!captionCss_) captionCss_ = gtk_css_provider_new();
+    if (label != captionLabel_) {
+      gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(captionCss_),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      captionLabel_ = label;
+    }
+    char css[48];
+    g_snprintf(css, sizeof css, "label { color: #%06x; }", static_cast<unsigned>(colour & 0xFFFFFF));
+    if (css != captionCssText_) {
+      gtk_css_provider_load_from_data(captionCss_, css, -1, nullptr);
+      captionCssText_ = css;
+    }
   }
 
   NativeControl& control_;
@@ -713,6 +734,9 @@ class GtkNativePeer : public NativePeer {
   GtkWidget* widget_ = nullptr;
   GtkCssProvider* css_ = nullptr;
   std::string css_text_;
+  GtkCssProvider* captionCss_ = nullptr;
+  GtkWidget* captionLabel_ = nullptr;
+  std::string captionCssText_;
   std::vector<std::string> rows_;
   bool updating_ = false;
 };
