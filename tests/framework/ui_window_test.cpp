@@ -194,6 +194,16 @@ TEST_F(WindowTest, ANativeWidgetHidesUnderAnyLaterDrawnControlOverItsWholeRectan
   EXPECT_FALSE(button->ShownOnScreen());
   later->SetTop(469);
   EXPECT_TRUE(button->ShownOnScreen());
+  // Shown, or moved, where a later control already lies: hidden at once.
+  later->SetBounds(0, 0, 100, 100);
+  button->SetVisible(false);
+  button->SetBounds(10, 10, 60, 18);
+  button->SetVisible(true);
+  EXPECT_FALSE(button->ShownOnScreen());
+  button->SetTop(200);
+  EXPECT_TRUE(button->ShownOnScreen());
+  button->SetTop(90);
+  EXPECT_FALSE(button->ShownOnScreen());
 }
 
 TEST_F(WindowTest, ACheckBoxCaptionReadsOnTheWindowsBackdrop) {

@@ -430,7 +430,8 @@ void Window::ControlChanged(Control& c, const Rect& before) {
     for (Control* child : x.children_) self(self, *child);
   };
   notify(notify, c);
-  if (!c.IsNative()) UpdateNativeCover();
+  // A widget shown or moved under a later control hides as well.
+  UpdateNativeCover();
 }
 
 void Window::UpdateNativeCover() {
