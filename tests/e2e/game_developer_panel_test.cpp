@@ -33,13 +33,15 @@ int Brightest(const fw::PicturePtr& shot, const fw::Rect& area) {
   return best;
 }
 
-// A screenshot once the area stopped changing (thumbnails still rendering).
+// A screenshot once the area stopped changing (thumbnails still rendering)
+// for a second and a half.
 fw::PicturePtr SettledShot(const fw::Rect& area) {
   fw::PicturePtr last = Screenshot();
-  for (int i = 0; i < 60; ++i) {
-    std::this_thread::sleep_for(700ms);
+  int still = 0;
+  for (int i = 0; i < 80 && still < 2; ++i) {
+    std::this_thread::sleep_for(750ms);
     fw::PicturePtr now = Screenshot();
-    if (Differences(last, now, area) == 0) return now;
+    still = Differences(last, now, area) == 0 ? still + 1 : 0;
     last = now;
   }
   return last;
@@ -88,13 +90,15 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
 
     // The level list slides over the game: the panel's widgets hide under
     // it, so the list looks the same with the panel shown and without it.
+    auto menuShows = [&] { return Brightest(Screenshot(), menu) >= 0xD0; };
     ASSERT_TRUE(run.Keys({"l"}));
+    ASSERT_TRUE(WaitUntil([&] { return !menuShows(); })) << "the menu showed over the list";
     fw::PicturePtr withPanel = SettledShot(content);
     ASSERT_TRUE(run.Keys({"Escape"}));
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitUntil(menuShows)) << "the list did not close";
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
-    std::this_thread::sleep_for(800ms);
-    ASSERT_LT(Brightest(Screenshot(), menu), 0xD0) << "the panel did not hide";
+    ASSERT_TRUE(WaitUntil([&] { return !menuShows(); })) << "the panel did not hide";
     ASSERT_TRUE(run.Keys({"l"}));
     fw::PicturePtr withoutPanel = SettledShot(content);
     EXPECT_EQ(Differences(withPanel, withoutPanel, content), 0) << "a widget of the panel showed over the list";
