@@ -61,7 +61,10 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
     fw::Rect content;
     if (c.width == 0) {
       ASSERT_TRUE(run.Keys({"F11"}));
-      ASSERT_TRUE(WaitUntil([&] { return run.Frame().Top == 0 && run.Frame().Left == 0; }));
+      ASSERT_TRUE(WaitUntil([&] {
+        const fw::Rect f = run.Frame();
+        return f.Left == 0 && f.Top == 0 && f.Width == 1600 && f.Height == 1200;
+      })) << "did not enter full screen";
       std::this_thread::sleep_for(1s);
       content = run.Frame();  // no menu bar in full screen
     } else {
@@ -78,14 +81,17 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
 
     // The panel shows; the check box's caption "wireframe" is light on the
     // dark backdrop, as the read-out is.
-    ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
-    std::this_thread::sleep_for(800ms);
-    fw::PicturePtr panel = Screenshot();
     const fw::Rect caption{content.Left + 50, content.Top + 325 + down, 60, 14};
-    EXPECT_GE(Brightest(panel, caption), 0xD0) << "the check box caption";
     const fw::Rect readout{content.Left + 25, content.Top + 365 + down, 100, 60};
-    EXPECT_GE(Brightest(panel, readout), 0xD0) << "the read-out";
     const fw::Rect menu{content.Left + 40, content.Top + 256 + down, 60, 14};
+    ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
+    fw::PicturePtr panel;
+    WaitUntil([&] {
+      panel = Screenshot();
+      return Brightest(panel, caption) >= 0xD0 && Brightest(panel, readout) >= 0xD0 && Brightest(panel, menu) >= 0xD0;
+    });
+    EXPECT_GE(Brightest(panel, caption), 0xD0) << "the check box caption";
+    EXPECT_GE(Brightest(panel, readout), 0xD0) << "the read-out";
     EXPECT_GE(Brightest(panel, menu), 0xD0) << "the first menu shows at its place above the read-out";
 
     // The level list slides over the game: the panel's widgets hide under
