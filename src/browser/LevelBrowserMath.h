@@ -34,8 +34,9 @@ int32_t OpenBrowserLeft(int32_t windowWidth, int32_t browserWidth);
 // beyond the window's left edge.
 int32_t OpenGameLeft(int32_t gameWidth);
 
-// How far the wheel over the level panel moves the scroll bar: 3 and more
-// tripled, 2 doubled, 1 as it is (signs kept).
+// How many notches the wheel over the level panel moves the scroll bar: 3 and
+// more tripled, 2 doubled, 1 as it is (signs kept); the bar's WheelNotch
+// gives a notch's distance.
 int32_t PanelWheelStep(int32_t deltaY);
 
 // A level can be opened when it was solved, or the level before it was; the

@@ -88,7 +88,10 @@ void winGame::UpdateLevelsScrollbar() {
 }
 
 bool winGame::cLevelListContainer_MouseWheel(int32_t, int32_t, int32_t, int32_t deltaY) {
-  scrLevel->SetValue(fw::SaturateInt32(int64_t(scrLevel->Value()) + LevelBrowser::PanelWheelStep(deltaY)));
+  // Notches as far as the bar's own wheel moves them, so the list scrolls
+  // alike over the panel, the grid and the bar.
+  const int32_t move = fw::Round(LevelBrowser::PanelWheelStep(deltaY) * scrLevel->WheelNotch());
+  scrLevel->SetValue(fw::SaturateInt32(int64_t(scrLevel->Value()) + move));
   return true;
 }
 

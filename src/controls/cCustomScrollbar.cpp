@@ -30,6 +30,16 @@ int64_t cCustomScrollbar::WheelStep(int32_t delta) {
   return d;
 }
 
+double cCustomScrollbar::WheelNotch(int32_t pageStep, int32_t retinaMultiple) {
+  const int32_t rm = std::max(1, retinaMultiple);
+  const double pagePoints = std::max(0.0, static_cast<double>(pageStep) / rm);
+  return std::max(1.0, std::pow(pagePoints, 2.0 / 3.0) * rm);
+}
+
+int32_t cCustomScrollbar::WheelMove(int32_t delta, double notch) {
+  return fw::Round(static_cast<double>(WheelStep(delta)) * notch);
+}
+
 void cCustomScrollbar::SetMaximum(int32_t v) {
   mMaximum = v;
   BuildBar();
@@ -109,6 +119,6 @@ bool cCustomScrollbar::Event_MouseDown(int /*x*/, int y) {
 void cCustomScrollbar::Event_MouseDrag(int /*x*/, int y) { SetFromPosition(y); }
 
 bool cCustomScrollbar::Event_MouseWheel(int /*x*/, int /*y*/, int /*deltaX*/, int deltaY) {
-  SetValueClamped(static_cast<double>(mValue) + WheelStep(deltaY));
+  SetValueClamped(static_cast<double>(mValue) + WheelMove(deltaY, WheelNotch()));
   return true;
 }

@@ -39,8 +39,17 @@ class cCustomScrollbar : public fw::Canvas {
   // The value for a thumb centre at p on a travel from iMin to iMax; 0 when
   // there is no travel or nothing to scroll.
   static int32_t ValueAt(double p, int32_t iMin, int32_t iMax, int32_t maximum);
-  // The wheel's step for a delta: 3 and more tripled, 2 doubled.
+  // The wheel's step for a delta, in notches: 3 and more tripled, 2 doubled.
   static int64_t WheelStep(int32_t delta);
+  // How far one notch moves a list whose page is pageStep device pixels at
+  // this retina multiple: as far as a toolkit list moves per notch, the page
+  // height in points to the power 2/3, in device pixels; at least 1. A
+  // one-pixel notch leaves a long list all but unmoved by the wheel.
+  static double WheelNotch(int32_t pageStep, int32_t retinaMultiple);
+  // The notch of this bar's page at the retina multiple of its last paint.
+  double WheelNotch() const { return WheelNotch(mPageStep, retinaMultiple); }
+  // The change of Value for a wheel delta: its accelerated notches.
+  static int32_t WheelMove(int32_t delta, double notch);
 
   // Where the last paint put the thumb, in points.
   int32_t ThumbTop() const { return BarY; }

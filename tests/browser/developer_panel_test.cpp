@@ -276,4 +276,75 @@ TEST_F(DeveloperPanelTest, NativeWidgetsHideWhileADrawnControlAboveThemIsShown) 
   EXPECT_TRUE(w.btnImport->ShownOnScreen());
 }
 
+// Native widgets of the window shown while a drawn control created after
+// them covers part of their rectangle.
+std::vector<std::string> WidgetsAboveLaterControls(const winGame& w) {
+  std::vector<std::string> found;
+  for (const fw::Control* n : w.Controls()) {
+    if (!n->IsNative() || !static_cast<const fw::NativeControl*>(n)->ShownOnScreen()) continue;
+    for (const fw::Control* c : w.Controls())
+      if (!c->IsNative() && c->CreationIndex() > n->CreationIndex() && c->Visible() &&
+          c->VisibleBounds().Intersects(n->Bounds()))
+        found.push_back(n->Name() + " under " + c->Name());
+  }
+  return found;
+}
+
+bool Inside(const fw::Rect& inner, const fw::Rect& outer) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right() <= outer.Right() &&
+         inner.Bottom() <= outer.Bottom();
+}
+
+// At every window size the panel stays in one piece at the bottom left (its
+// menus and check box inside their panel, above the read-out; its buttons
+// inside theirs), and with the level list open none of its widgets shows.
+TEST_F(DeveloperPanelTest, PanelHoldsTogetherAndNoWidgetShowsOverALaterControlAtAnySize) {
+  struct Case {
+    int width, height;
+    bool fullScreen;
+    bool allShown;  // no later control over any of the panel's widgets
+  };
+  // At the smallest size the level pane, made after the create panel, lies
+  // over its lower rows, which then hide.
+  for (const Case& c : {Case{587, 471, false, true}, Case{392, 275, false, false}, Case{1200, 900, false, true},
+                        Case{0, 0, true, true}}) {
+    SCOPED_TRACE(c.fullScreen ? std::string("full screen") : std::to_string(c.width) + "x" + std::to_string(c.height));
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    if (c.fullScreen) {
+      w.SetFullscreen(true);
+      hb.RunPending();
+      ASSERT_TRUE(w.IsNativeFullScreen());
+    } else {
+      fw::headless::UserResize(w, c.width, c.height);
+    }
+    hb.Advance(600);
+    w.ShowDebug();
+    const fw::Rect debug = w.cDebug->Bounds();
+    for (fw::Control* n : std::vector<fw::Control*>{w.popGrad1, w.popGrad2, w.popContrast, w.chkWire})
+      EXPECT_TRUE(Inside(n->Bounds(), debug)) << n->Name();
+    EXPECT_TRUE(Inside(debug, w.cGameContainer->Bounds()));
+    EXPECT_LE(debug.Bottom(), w.stDebug->Top()) << "the read-out stays below the menus";
+    EXPECT_EQ(w.Height() - w.stDebug->Bounds().Bottom(), 471 - 444) << "the read-out keeps to the bottom";
+    for (fw::Control* n : std::vector<fw::Control*>{w.btnImport, w.btnExport})
+      EXPECT_TRUE(Inside(n->Bounds(), w.cHighscoreDebug->Bounds())) << n->Name();
+    EXPECT_TRUE(w.btnImport->ShownOnScreen());
+    EXPECT_TRUE(w.btnExport->ShownOnScreen());
+    if (c.allShown) {
+      for (fw::Control* n : std::vector<fw::Control*>{w.popGrad1, w.popGrad2, w.popContrast, w.chkWire, w.stDebug})
+        EXPECT_TRUE(static_cast<fw::NativeControl*>(n)->ShownOnScreen()) << n->Name();
+    }
+    EXPECT_EQ(WidgetsAboveLaterControls(w), std::vector<std::string>{});
+
+    w.btnLevelList_Action();
+    hb.Advance(20 * 1000 / 60 + 20 + 110);
+    ASSERT_TRUE(w.cLevelSelector->Visible());
+    for (fw::Control* n : std::vector<fw::Control*>{w.popGrad1, w.popGrad2, w.popContrast, w.chkWire, w.stDebug,
+                                                    w.btnImport, w.btnExport})
+      EXPECT_FALSE(static_cast<fw::NativeControl*>(n)->ShownOnScreen()) << n->Name() << " over the level list";
+    EXPECT_EQ(WidgetsAboveLaterControls(w), std::vector<std::string>{});
+    Restart();
+  }
+}
+
 }  // namespace

@@ -236,21 +236,27 @@ TEST_F(LevelBrowserTest, ScrollBarAndGridStayInStepUnderWheelDragAndSelection) {
   EXPECT_EQ(bar.Maximum(), g.ScrollMax());
   EXPECT_EQ(bar.PageStep(), g.ScrollPageStep());
 
-  // The wheel over the panel's rim (outside the grid): 3 moves by 9.
+  // The wheel over the panel's rim (outside the grid): a notch moves the
+  // 415-point page by 415^(2/3) = 55.6 pixels, 3 by nine notches.
+  ASSERT_EQ(bar.PageStep(), 415);
   const fw::Rect panel = w.cLevelListContainer->Bounds();
   const int px = panel.Left + 2, py = panel.Top + 200;
   fw::headless::SendWheel(w, px, py, 0, 3);
-  EXPECT_EQ(bar.Value(), 9);
-  EXPECT_EQ(g.ScrollPosition(), 9);
+  EXPECT_EQ(bar.Value(), 501);
+  EXPECT_EQ(g.ScrollPosition(), 501);
   fw::headless::SendWheel(w, px, py, 0, -1);
-  EXPECT_EQ(bar.Value(), 8);
-  EXPECT_EQ(g.ScrollPosition(), 8);
-  // Over the grid itself: the same steps.
+  EXPECT_EQ(bar.Value(), 445);
+  EXPECT_EQ(g.ScrollPosition(), 445);
+  // Over the grid itself and over the bar: the same steps.
   const fw::Rect grid = g.Bounds();
   fw::headless::SendWheel(w, grid.Left + 100, grid.Top + 100, 0, 2);
-  EXPECT_EQ(bar.Value(), 12);
-  EXPECT_EQ(g.ScrollPosition(), 12);
+  EXPECT_EQ(bar.Value(), 668);
+  EXPECT_EQ(g.ScrollPosition(), 668);
   fw::headless::SendWheel(w, grid.Left + 100, grid.Top + 100, 0, -2);
+  EXPECT_EQ(bar.Value(), 445);
+  fw::headless::SendWheel(w, bar.Left() + 5, bar.Top() + 200, 0, 1);
+  EXPECT_EQ(bar.Value(), 501);
+  EXPECT_EQ(g.ScrollPosition(), 501);
   // Not past 0.
   fw::headless::SendWheel(w, px, py, 0, -3);
   EXPECT_EQ(bar.Value(), 0);
@@ -285,7 +291,8 @@ TEST_F(LevelBrowserTest, ScrollingWithThumbnailsMissingHoldsInputUntilTheTailEnd
   ASSERT_TRUE(w.cLevelSelector->PreviewsNeedUpdating());
   const fw::Rect panel = w.cLevelListContainer->Bounds();
   // Far enough down to bring rows without thumbnails into view.
-  for (int i = 0; i < 60; ++i) fw::headless::SendWheel(w, panel.Left + 2, panel.Top + 200, 0, 3);
+  for (int i = 0; i < 8; ++i) fw::headless::SendWheel(w, panel.Left + 2, panel.Top + 200, 0, 1);
+  ASSERT_LT(w.scrLevel->Value(), w.scrLevel->Maximum()) << "room left for the next step";
   EXPECT_TRUE(w.bAnimating);
   EXPECT_EQ(w.tmrAnimDone->Mode(), 1);
   // Each step rearms it: the tail ends 100 ms after the last one.
@@ -296,7 +303,7 @@ TEST_F(LevelBrowserTest, ScrollingWithThumbnailsMissingHoldsInputUntilTheTailEnd
   };
   const int before = rendered();
   hb.Advance(80);
-  fw::headless::SendWheel(w, panel.Left + 2, panel.Top + 200, 0, 3);
+  fw::headless::SendWheel(w, panel.Left + 2, panel.Top + 200, 0, 1);
   hb.Advance(80);
   EXPECT_TRUE(w.bAnimating);
   EXPECT_EQ(rendered(), before);  // no thumbnail while the user scrolls

@@ -42,20 +42,46 @@ TEST(ScrollBar, ValueIsClampedAndChangesOnlyOnADifference) {
   EXPECT_EQ(w.bar->Value(), 40);
 }
 
-TEST(ScrollBar, WheelStepsGrowWithTheDelta) {
+TEST(ScrollBar, WheelNotchIsThePageInPointsToThePowerTwoThirds) {
   struct Case {
-    int delta, moved;
+    int pageStep, multiple;
+    double notch;
   };
-  const Case cases[] = {{1, 1}, {2, 4}, {3, 9}, {-3, -9}, {-1, -1}};
+  const Case cases[] = {
+      {400, 1, 54.288},  // the page of a list 400 points high
+      {800, 2, 108.577}, // the same page at multiple 2: the same distance in points
+      {415, 1, 55.637},
+      {1, 1, 1.0},       // a notch never moves less than one pixel
+      {0, 1, 1.0},       // no page yet
+      {-5, 1, 1.0},
+      {400, 0, 54.288},  // before the first paint: multiple 1
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(cCustomScrollbar::WheelNotch(c.pageStep, c.multiple), c.notch, 0.001) << c.pageStep << " @" << c.multiple;
+}
+
+TEST(ScrollBar, WheelMovesByAcceleratedNotches) {
+  struct Case {
+    int delta, pageStep, multiple, moved;
+  };
+  // A notch of a 400-point page is 54.29 points; 2 moves four notches, 3 nine.
+  const Case cases[] = {{1, 400, 1, 54},   {2, 400, 1, 217},  {3, 400, 1, 489},  {-3, 400, 1, -489},
+                        {-1, 400, 1, -54}, {1, 800, 2, 109},  {3, 800, 2, 977},  {0, 400, 1, 0}};
   for (const Case& c : cases) {
-    BarWindow w(100, 120);
-    w.bar->SetValue(50);
+    BarWindow w(100000, c.pageStep, c.multiple);
+    w.bar->SetValue(50000);
     EXPECT_TRUE(hl::SendWheel(*w.win, 105, 200, 0, c.delta));
-    EXPECT_EQ(w.bar->Value() - 50, c.moved) << c.delta;
+    EXPECT_EQ(w.bar->Value() - 50000, c.moved) << c.delta << " page " << c.pageStep << " @" << c.multiple;
   }
-  BarWindow w(100, 120);
-  hl::SendWheel(*w.win, 105, 200, 0, -3);
+  BarWindow w(100000, 400);
+  w.bar->SetValue(30);
+  hl::SendWheel(*w.win, 105, 200, 0, -1);
   EXPECT_EQ(w.bar->Value(), 0) << "the wheel is clamped like any set";
+  w.bar->SetValue(99990);
+  hl::SendWheel(*w.win, 105, 200, 0, 3);
+  EXPECT_EQ(w.bar->Value(), 100000);
+  EXPECT_EQ(cCustomScrollbar::WheelMove(INT32_MAX, 54.3), INT32_MAX) << "saturates, never wraps";
+  EXPECT_EQ(cCustomScrollbar::WheelMove(INT32_MIN, 54.3), INT32_MIN);
 }
 
 TEST(ScrollBar, ThumbLengthFromMaximumAndPageStep) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "GameE2e.h"
 #include "puzzle/KeyList.h"
@@ -37,6 +38,24 @@ bool CellHasPicture(const fw::PicturePtr& shot, const fw::Rect& cell) {
   for (int y = cell.Top + 8; y < cell.Top + cell.Height - 8; y += 8)
     for (int x = cell.Left + 8; x < cell.Left + cell.Width - 8; x += 8) coloured += Chroma(PixelAt(shot, x, y)) > 40;
   return coloured >= 5;
+}
+
+// How far the picture in `area` of `before` moved up in `after`: the shift
+// of 0 to maxShift pixels whose rows match best.
+int VerticalShift(const fw::PicturePtr& before, const fw::PicturePtr& after, const fw::Rect& area, int maxShift) {
+  int best = -1;
+  long bestCost = -1;
+  for (int dy = 0; dy <= maxShift; ++dy) {
+    long cost = 0;
+    for (int y = area.Top + maxShift; y < area.Top + area.Height; y += 2)
+      for (int x = area.Left; x < area.Left + area.Width; x += 3)
+        cost += std::abs(Grey(PixelAt(before, x, y)) - Grey(PixelAt(after, x, y - dy)));
+    if (bestCost < 0 || cost < bestCost) {
+      bestCost = cost;
+      best = dy;
+    }
+  }
+  return best;
 }
 
 // The first `solved` levels stored as solved in the run's private home.
@@ -91,15 +110,25 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   // The panel's rim and its dark card.
   EXPECT_EQ(PixelAt(shot, content.Left + 7, content.Top + 250), 0x1F1F1Fu);
 
-  // The wheel over the grid scrolls it: the first row moves up.
+  // One wheel notch over the grid scrolls it as far as a toolkit list moves
+  // per notch: the 415-point page to the power 2/3, 56 pixels.
   const fw::Rect cell0 = PreviewCell(content, 0);
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 290), std::to_string(content.Top + 250)}));
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(Xdotool({"click", "5"}));
+  ASSERT_TRUE(Xdotool({"click", "5"}));
+  fw::PicturePtr scrolled;
   ASSERT_TRUE(WaitUntil([&] {
-    fw::PicturePtr now = Screenshot();
-    return PixelAt(now, cell0.Left + 48, cell0.Top + 20) != PixelAt(shot, cell0.Left + 48, cell0.Top + 20) ||
-           PixelAt(now, cell0.Left + 20, cell0.Top + 70) != PixelAt(shot, cell0.Left + 20, cell0.Top + 70);
+    scrolled = Screenshot();
+    return PixelAt(scrolled, cell0.Left + 48, cell0.Top + 20) != PixelAt(shot, cell0.Left + 48, cell0.Top + 20) ||
+           PixelAt(scrolled, cell0.Left + 20, cell0.Top + 70) != PixelAt(shot, cell0.Left + 20, cell0.Top + 70);
   })) << "the wheel did not scroll the grid";
+  ::usleep(300 * 1000);
+  scrolled = Screenshot();
+  const fw::Rect rows{content.Left + 20, content.Top + 130, 520, 220};
+  EXPECT_NEAR(VerticalShift(shot, scrolled, rows, 150), 56, 2) << "one notch";
+  // Notches one after another add up.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Xdotool({"click", "5"}));
+  ::usleep(500 * 1000);
+  EXPECT_NEAR(VerticalShift(scrolled, Screenshot(), rows, 150), 112, 3) << "two more notches";
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(Xdotool({"click", "4"}));
   ASSERT_TRUE(WaitUntil([&] { return CellHasPicture(Screenshot(), PreviewCell(content, 2)); }));
 

@@ -93,7 +93,10 @@ TEST(GameWindowE2e, ResizedWindowKeepsItsLayoutAndItsBoundsComeBack) {
   // backdrop reaches the new bottom.
   ASSERT_TRUE(WaitUntil([&] {
     shot = Screenshot();
-    return Grey(PixelAt(shot, content.Left + 800 - 22, content.Top + 22)) > 0x20;
+    // The toolkit's light background fills the new part until the game has
+    // drawn it: the dark backdrop at the new bottom tells the game's frame.
+    const int bottom = Grey(PixelAt(shot, content.Left + 5, content.Top + contentHeight - 2));
+    return Grey(PixelAt(shot, content.Left + 800 - 22, content.Top + 22)) > 0x20 && bottom < 0xC0;
   })) << "the level-list button did not follow the right edge";
   EXPECT_GE(Grey(PixelAt(shot, content.Left + 5, content.Top + contentHeight - 2)), 0x28);
   EXPECT_EQ(PixelAt(shot, content.Left + 5, content.Top + contentHeight / 3), 0x000000u);

@@ -68,22 +68,60 @@ TEST_F(WindowTest, EdgeLocksFollowTheWindowSize) {
   for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Bounds(), cases[i].at587x471) << cases[i].locks;
 }
 
-TEST_F(WindowTest, ChildrenMoveWithTheirParentButLocksNeverFollowIt) {
-  TestWindow w(587, 471);
-  Canvas* panel = w.Add(274, 9, 110, 26);
-  panel->LockTop = panel->LockRight = true;
-  Canvas* slider = w.Add(281, 13, 79, 16, panel);
-  slider->LockTop = slider->LockRight = true;
-  Canvas* fixed = w.Add(290, 14, 10, 10, panel);
-  fixed->LockLeft = fixed->LockTop = true;
+TEST_F(WindowTest, ChildrenKeepTheirDistancesToTheirParentsEdges) {
+  struct Case {
+    const char* parentLocks;
+    Rect parent;
+    const char* childLocks;
+    Rect child;
+    Rect childAt787x371;  // after the window grew by 200 and shrank by 100
+  };
+  const Case cases[] = {
+      // A panel held to the bottom left takes its top-left-locked contents along.
+      {"LB", {25, 249, 128, 99}, "LT", {33, 254, 113, 20}, {33, 154, 113, 20}},
+      {"LB", {3, 445, 278, 35}, "LT", {9, 451, 60, 18}, {9, 351, 60, 18}},
+      // A panel held to the top right: contents locked either way go with it.
+      {"TR", {274, 9, 110, 26}, "TR", {281, 13, 79, 16}, {481, 13, 79, 16}},
+      {"TR", {274, 9, 110, 26}, "LT", {290, 14, 10, 10}, {490, 14, 10, 10}},
+      // Contents of a panel that stretches: as if held to the window.
+      {"LTRB", {19, 10, 549, 441}, "LB", {25, 249, 128, 99}, {25, 149, 128, 99}},
+      {"LTRB", {19, 10, 549, 441}, "LTRB", {20, 20, 500, 400}, {20, 20, 700, 300}},
+      {"LTRB", {19, 10, 549, 441}, "", {167, 49, 400, 400}, {167, 49, 400, 400}},
+      {"LTRB", {601, 10, 577, 455}, "TRB", {1163, 49, 12, 413}, {1363, 49, 12, 313}},
+  };
+  auto lock = [](fw::Control* c, const std::string& l) {
+    c->LockLeft = l.find('L') != std::string::npos;
+    c->LockTop = l.find('T') != std::string::npos;
+    c->LockRight = l.find('R') != std::string::npos;
+    c->LockBottom = l.find('B') != std::string::npos;
+  };
+  for (const Case& c : cases) {
+    TestWindow w(587, 471);
+    Canvas* parent = w.Add(c.parent.Left, c.parent.Top, c.parent.Width, c.parent.Height);
+    lock(parent, c.parentLocks);
+    Canvas* child = w.Add(c.child.Left, c.child.Top, c.child.Width, c.child.Height, parent);
+    lock(child, c.childLocks);
+    w.Show();
+    w.SetBounds(w.Left(), w.Top(), 787, 371);
+    EXPECT_EQ(child->Bounds(), c.childAt787x371) << c.parentLocks << " / " << c.childLocks;
+    UserResize(w, 587, 471, 4);
+    EXPECT_EQ(child->Bounds(), c.child) << c.parentLocks << " / " << c.childLocks << " back at the first size";
+  }
+}
 
-  panel->SetLeft(300);  // code moves the parent: its children come along
-  EXPECT_EQ(slider->Left(), 307);
-  EXPECT_EQ(fixed->Left(), 316);
-  w.SetWidth(687);      // the window grows: each control follows its own locks
-  EXPECT_EQ(panel->Left(), 400);
-  EXPECT_EQ(slider->Left(), 407);
-  EXPECT_EQ(fixed->Left(), 316);
+TEST_F(WindowTest, ChildrenMoveWithTheirParentAndStayWithItAfterwards) {
+  TestWindow w(587, 471);
+  Canvas* panel = w.Add(25, 249, 128, 99);
+  panel->LockLeft = panel->LockBottom = true;
+  Canvas* inside = w.Add(33, 254, 113, 20, panel);
+  inside->LockLeft = inside->LockTop = true;
+  panel->SetLeft(-200);  // code moves the parent (a slide): its children come along
+  EXPECT_EQ(inside->Left(), -192);
+  w.SetHeight(771);      // then the window grows: the child keeps its place in the panel
+  EXPECT_EQ(panel->Top(), 549);
+  EXPECT_EQ(inside->Bounds(), (Rect{-192, 554, 113, 20}));
+  panel->SetLeft(25);
+  EXPECT_EQ(inside->Left(), 33);
 }
 
 TEST_F(WindowTest, AControlIsHiddenWhileAParentIsHidden) {
@@ -137,6 +175,57 @@ TEST_F(WindowTest, LaterControlsLieAboveAndOnlyShownEnabledOnesAreHit) {
   EXPECT_EQ(w.HitTest(58, 58)->Name(), "below");
   EXPECT_EQ(w.HitTest(120, 120), nullptr);
   (void)clipped;
+}
+
+TEST_F(WindowTest, ANativeWidgetHidesUnderAnyLaterDrawnControlOverItsWholeRectangle) {
+  TestWindow w(587, 471);
+  Canvas* holder = w.Add(3, 445, 278, 35, nullptr, "holder");
+  auto* button = w.Add<fw::PushButton>(9, 451, 60, 18, holder, "button");
+  Canvas* later = w.Add(0, 400, 587, 71, nullptr, "later");
+  later->SetVisible(false);
+  w.Show();
+  EXPECT_TRUE(button->ShownOnScreen()) << "the holder, made before it, lies below";
+  // The widget shows beyond its shrunken holder; a later control over that
+  // part still covers it.
+  holder->SetHeight(3);
+  later->SetVisible(true);
+  EXPECT_FALSE(button->ShownOnScreen());
+  later->SetBounds(0, 468, 587, 3);  // touching its bottom row only
+  EXPECT_FALSE(button->ShownOnScreen());
+  later->SetTop(469);
+  EXPECT_TRUE(button->ShownOnScreen());
+  // Shown, or moved, where a later control already lies: hidden at once.
+  later->SetBounds(0, 0, 100, 100);
+  button->SetVisible(false);
+  button->SetBounds(10, 10, 60, 18);
+  button->SetVisible(true);
+  EXPECT_FALSE(button->ShownOnScreen());
+  button->SetTop(200);
+  EXPECT_TRUE(button->ShownOnScreen());
+  button->SetTop(90);
+  EXPECT_FALSE(button->ShownOnScreen());
+}
+
+TEST_F(WindowTest, ACheckBoxCaptionReadsOnTheWindowsBackdrop) {
+  struct Case {
+    bool hasBackColor;
+    fw::Color back, caption;
+  };
+  const Case cases[] = {
+      {false, 0x000000, 0x000000},  // no back colour: a white window
+      {true, 0x000000, 0xFFFFFF},   {true, 0x1F1F1F, 0xFFFFFF}, {true, 0x7F7F7F, 0xFFFFFF},
+      {true, 0x808080, 0x000000},   {true, 0xFFFFFF, 0x000000}, {true, 0x0000FF, 0xFFFFFF},
+      {true, 0xFFFF00, 0x000000},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.SetHasBackColor(c.hasBackColor);
+    w.SetBackColor(c.back);
+    auto* box = w.Add<fw::CheckBox>(10, 10, 100, 18);
+    EXPECT_EQ(box->CaptionColor(), c.caption) << std::hex << c.back;
+  }
+  fw::CheckBox loose;
+  EXPECT_EQ(loose.CaptionColor(), 0x000000u) << "outside a window";
 }
 
 TEST_F(WindowTest, ACapturingPressGetsItsDragsAndReleaseEvenOutside) {

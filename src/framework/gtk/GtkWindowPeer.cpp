@@ -208,11 +208,11 @@ void GtkWindowPeer::ApplyGeometryHints() {
   ContentOffset(&ox, &oy);
   GdkGeometry hints{};
   int mask = 0;
-  if (minWidth_ > 0 || minHeight_ > 0) {
-    hints.min_width = std::max(1, minWidth_ + ox);
-    hints.min_height = std::max(1, minHeight_ + oy);
-    mask |= GDK_HINT_MIN_SIZE;
-  }
+  // The minimum belongs to the drawing area alone: as its size request the
+  // toolkit adds the menu bar whenever it shows (and leaves it out when it
+  // hides), so no offset measured at a moment when the bar had not been laid
+  // out yet (at the first start, on leaving full screen) can shrink it.
+  gtk_widget_set_size_request(overlay_, minWidth_ > 0 ? minWidth_ : -1, minHeight_ > 0 ? minHeight_ : -1);
   if ((maxWidth_ > 0 && maxWidth_ < kMaxUnlimited) || (maxHeight_ > 0 && maxHeight_ < kMaxUnlimited)) {
     hints.max_width = maxWidth_ > 0 && maxWidth_ < kMaxUnlimited ? maxWidth_ + ox : G_MAXSHORT;
     hints.max_height = maxHeight_ > 0 && maxHeight_ < kMaxUnlimited ? maxHeight_ + oy : G_MAXSHORT;
@@ -695,6 +695,7 @@ class GtkNativePeer : public NativePeer {
     if (GtkWidget* parent = gtk_widget_get_parent(widget_)) gtk_container_remove(GTK_CONTAINER(parent), widget_);
     g_object_unref(widget_);
     g_object_unref(css_);
+    if (captionCss_) g_object_unref(captionCss_);
   }
 
   void Update() override {
@@ -747,6 +748,26 @@ class GtkNativePeer : public NativePeer {
       gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
       css_text_ = css;
     }
+    if (auto* c = dynamic_cast<CheckBox*>(&control_)) StyleCaption(c->CaptionColor());
+  }
+
+  // Only the caption takes the colour: the box keeps the theme's own, so its
+  // check mark stays visible.
+  void StyleCaption(Color colour) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget_));
+    if (!label || !GTK_IS_LABEL(label)) return;
+    if (!captionCss_) captionCss_ = gtk_css_provider_new();
+    if (label != captionLabel_) {
+      gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(captionCss_),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      captionLabel_ = label;
+    }
+    char css[48];
+    g_snprintf(css, sizeof css, "label { color: #%06x; }", static_cast<unsigned>(colour & 0xFFFFFF));
+    if (css != captionCssText_) {
+      gtk_css_provider_load_from_data(captionCss_, css, -1, nullptr);
+      captionCssText_ = css;
+    }
   }
 
   NativeControl& control_;
@@ -754,6 +775,9 @@ class GtkNativePeer : public NativePeer {
   GtkWidget* widget_ = nullptr;
   GtkCssProvider* css_ = nullptr;
   std::string css_text_;
+  GtkCssProvider* captionCss_ = nullptr;
+  GtkWidget* captionLabel_ = nullptr;
+  std::string captionCssText_;
   std::vector<std::string> rows_;
   bool updating_ = false;
 };

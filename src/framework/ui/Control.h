@@ -52,9 +52,10 @@ class Control {
   void SetBounds(int left, int top, int width, int height);
 
   // Edge locks: when the window's size changes, a control locked on two
-  // opposite sides keeps both distances to the window's edges and stretches;
-  // locked on one side of a pair it keeps its distance to that side; locked
-  // on neither it keeps its coordinate. Locks never follow a parent.
+  // opposite sides keeps both distances to the edges of its parent (the
+  // window's for a control without one) and stretches; locked on one side of
+  // a pair it keeps its distance to that side; locked on neither it keeps its
+  // place in the parent. A parent moved by its locks takes its children along.
   bool LockLeft = false;
   bool LockTop = false;
   bool LockRight = false;

@@ -1,6 +1,7 @@
 #include "framework/ui/Native.h"
 
 #include "framework/ui/Backend.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 
@@ -51,6 +52,15 @@ void CheckBox::SetState(int state) {
   state_ = state;
   Changed();
   Event_Action();
+}
+
+Color CheckBox::CaptionColor() const {
+  const Window* w = TrueWindow();
+  const Color back = w && w->HasBackColor() ? w->BackColor() : 0xFFFFFF;
+  const int r = (back >> 16) & 0xFF, g = (back >> 8) & 0xFF, b = back & 0xFF;
+  // Perceived brightness (ITU-R BT.601 weights), 0 to 255 000.
+  const int brightness = 299 * r + 587 * g + 114 * b;
+  return brightness < 128000 ? 0xFFFFFF : 0x000000;
 }
 
 void PopupMenu::AddRow(std::string text) { AddRow(std::move(text), 0); }

@@ -83,6 +83,10 @@ class CheckBox : public NativeControl {
   void SetValue(bool value) { SetState(value ? 1 : 0); }
   int State() const { return state_; }  // 0 unchecked, 1 checked, 2 indeterminate
   void SetState(int state);
+  // The caption stands on the window's own backdrop, so it takes the colour
+  // that reads on it: white on a dark back colour, black on a light one (a
+  // window without a back colour is white).
+  Color CaptionColor() const;
   std::function<void()> Action;
   virtual void Event_Action() {
     if (Action) Action();

@@ -132,18 +132,45 @@ void Window::SetBounds(int left, int top, int width, int height) {
 void Window::ApplySize(int width, int height, bool) {
   bounds_.Width = width;
   bounds_.Height = height;
+  // Parents come before their children in creation order, so a parent has
+  // its new rectangle when its children are placed.
+  std::vector<Rect> before;
+  before.reserve(order_.size());
+  for (Control* c : order_) before.push_back(c->bounds_);
   for (Control* c : order_) {
     Rect r = c->bounds_;
-    if (c->LockLeft && c->LockRight)
-      r.Width = width - c->rightDistance_ - r.Left;
-    else if (c->LockRight)
-      r.Left = width - c->rightDistance_ - r.Width;
-    if (c->LockTop && c->LockBottom)
-      r.Height = height - c->bottomDistance_ - r.Top;
-    else if (c->LockBottom)
-      r.Top = height - c->bottomDistance_ - r.Height;
-    // Each control follows the window on its own; a parent's lock move does
-    // not carry its children along.
+    const Control* p = c->parent_;
+    const size_t pi = p ? static_cast<size_t>(p->creationIndex_) : 0;
+    if (p && pi < before.size() && order_[pi] == p) {
+      // A control inside a parent keeps its distances to the parent's edges,
+      // so a panel whose locks move it takes its contents along and they
+      // never drift apart from it.
+      const Rect& was = before[pi];
+      const Rect& now = p->bounds_;
+      const int dLeft = now.Left - was.Left, dRight = now.Right() - was.Right();
+      const int dTop = now.Top - was.Top, dBottom = now.Bottom() - was.Bottom();
+      if (c->LockLeft && c->LockRight) {
+        r.Left += dLeft;
+        r.Width += dRight - dLeft;
+      } else {
+        r.Left += c->LockRight ? dRight : dLeft;
+      }
+      if (c->LockTop && c->LockBottom) {
+        r.Top += dTop;
+        r.Height += dBottom - dTop;
+      } else {
+        r.Top += c->LockBottom ? dBottom : dTop;
+      }
+    } else {
+      if (c->LockLeft && c->LockRight)
+        r.Width = width - c->rightDistance_ - r.Left;
+      else if (c->LockRight)
+        r.Left = width - c->rightDistance_ - r.Width;
+      if (c->LockTop && c->LockBottom)
+        r.Height = height - c->bottomDistance_ - r.Top;
+      else if (c->LockBottom)
+        r.Top = height - c->bottomDistance_ - r.Height;
+    }
     c->bounds_ = r;
     c->rightDistance_ = width - r.Right();
     c->bottomDistance_ = height - r.Bottom();
@@ -403,7 +430,8 @@ void Window::ControlChanged(Control& c, const Rect& before) {
     for (Control* child : x.children_) self(self, *child);
   };
   notify(notify, c);
-  if (!c.IsNative()) UpdateNativeCover();
+  // A widget shown or moved under a later control hides as well.
+  UpdateNativeCover();
 }
 
 void Window::UpdateNativeCover() {
@@ -412,7 +440,8 @@ void Window::UpdateNativeCover() {
     auto& native = static_cast<NativeControl&>(*n);
     bool covered = false;
     if (native.Visible()) {
-      Rect mine = native.VisibleBounds();
+      // The widget shows at its whole rectangle: no parent clips it.
+      Rect mine = native.Bounds();
       for (Control* c : order_) {
         if (c->IsNative() || c->CreationIndex() <= native.CreationIndex() || !c->Visible()) continue;
         if (c->VisibleBounds().Intersects(mine)) {
