@@ -6,6 +6,7 @@
 #include "browser/GameSounds.h"
 #include "effects/GlobalMethods.h"
 #include "effects/ImagePlayUtilityLibrary.h"
+#include "effects/PictureLimits.h"
 #include "framework/Clock.h"
 #include "framework/Core.h"
 #include "framework/ui/Application.h"
@@ -55,7 +56,8 @@ void winGame::NewPuzzle(bool startup, const std::string& puzzleTextArg) {
   fw::PicturePtr oldBoard;
   fw::PicturePtr oldPiece;
   if (!startup) {
-    oldBoard = fw::Picture::Create(cGameBoard->Width(), cGameBoard->Height());
+    const PictureLimits::Size size = PictureLimits::FitScreens(cGameBoard->Width(), cGameBoard->Height(), RetinaMultiple());
+    oldBoard = fw::Picture::Create(size.width, size.height);
     if (oldBoard) DrawGameBoard(&oldBoard->GetGraphics(), false);
     oldPiece = ImagePlayUtilityLibrary::CopyPicture(pPiecePuzzle->Image());
   }

@@ -57,6 +57,9 @@ class PuzzleObject {
   void SetNoHighRes(bool value);
   // Device pixels at which the picture is shown.
   int32_t MaximumResolution = 800;
+  // The largest side the picture may have (the screens show no more); 0: no
+  // bound. A larger size is rendered at this side.
+  int32_t LargestSide = 0;
   bool DynamicResolution = false;
   // Size chosen in low-resolution mode; 0 = not chosen yet.
   int32_t LastLowRes = 0;

@@ -193,6 +193,7 @@ void PuzzleObject::Render() {
     RenderRules::ResolutionInput in;
     in.width = Width();
     in.maximumResolution = MaximumResolution;
+    in.largestSide = LargestSide;
     in.noHighRes = NoHighRes();
     in.lastLowRes = LastLowRes;
     in.lastResolutionChange = LastResolutionChange;
@@ -208,6 +209,10 @@ void PuzzleObject::Render() {
       SetWidth(d.size);
       SetHeight(d.size);
     }
+  }
+  if (LargestSide > 0 && (Width() > LargestSide || Height() > LargestSide)) {
+    SetWidth(std::min(Width(), LargestSide));
+    SetHeight(std::min(Height(), LargestSide));
   }
   const int W = Width(), H = Height();
 
