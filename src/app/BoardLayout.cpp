@@ -122,6 +122,9 @@ void winGame::Event_Resized() {
 
 void winGame::tmrAnimDone_Action() {
   bAnimating = false;
+  // An animation (a slide of the level list, a resize) has ended: the
+  // pictures it made and dropped go back to the system.
+  fw::Picture::ReturnFreedMemory();
   SettleFullScreenRequest();
   if (cLevelsContainer->Visible()) {
     if (tmrUpdateLevelPreview->Mode() != 2) tmrUpdateLevelPreview->SetMode(2);
@@ -148,6 +151,9 @@ void winGame::tmrDisableFastRender_Action() {
     if (!isGamePaused() && !cInstructions->Visible() && !cLevelListContainer->Visible()) Refresh(true);
   }
   tmrDisableFastRender->SetMode(0);
+  // The moves have settled: the pictures of their renders at every
+  // resolution go back to the system.
+  fw::Picture::ReturnFreedMemory();
 }
 
 void winGame::tmrWindowResize_Action() {

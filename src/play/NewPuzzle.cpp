@@ -139,6 +139,8 @@ void winGame::NewPuzzle(bool startup, const std::string& puzzleTextArg) {
   iWinPhrase = 0;
   Refresh(true);
   if (!restored) NewButton_Reset();
+  // The last puzzle's layers and the slide-in's pictures are gone.
+  fw::Picture::ReturnFreedMemory();
 }
 
 void winGame::SlideInPuzzle(const fw::PicturePtr& oldBoard, const fw::PicturePtr& oldPiece) {
