@@ -13,7 +13,8 @@ wheel steps, arrow keys, space, new puzzles, the level list (opened, scrolled,
 closed), window sizes up to 1200 x 900, and full screen (the screen is
 1920 x 1080 under play_figures.sh). The game's resident memory (VmRSS) is read
 every second; the figures are the start, the medians of the first and second
-halves, their ratio, the peak, and the curve itself.
+halves, their ratio, the peak, the curve itself and the player's actions
+with their times.
 """
 import json
 import os
@@ -51,10 +52,12 @@ def geometry(window):
 
 
 class Player:
-    def __init__(self, game, rng):
+    def __init__(self, game, rng, t0):
         self.g = game
         self.rng = rng
         self.full = False
+        self.t0 = t0
+        self.log = []
 
     def board_point(self):
         # The board fills most of the right part of the window.
@@ -114,6 +117,7 @@ class Player:
         actions = [(self.drag, 30), (self.click, 8), (self.wheel, 12), (self.keys, 15), (self.new_puzzle, 8),
                    (self.level_list, 4), (self.resize, 8), (self.full_screen, 3)]
         action = self.rng.choices([a for a, _ in actions], [w for _, w in actions])[0]
+        self.log.append((round(time.monotonic() - self.t0, 1), action.__name__))
         action()
         time.sleep(self.rng.uniform(0.1, 0.4))
 
@@ -142,7 +146,7 @@ def soak(binary, minutes, seed=1):
 
         sampler = threading.Thread(target=sample, daemon=True)
         sampler.start()
-        player = Player(g, random.Random(seed))
+        player = Player(g, random.Random(seed), t0)
         end = t0 + minutes * 60.0
         while time.monotonic() < end and g.proc.poll() is None:
             player.step()
@@ -160,7 +164,7 @@ def soak(binary, minutes, seed=1):
                   "first_half_median_mb": statistics.median(first) if first else None,
                   "second_half_median_mb": statistics.median(second) if second else None,
                   "peak_mb": max(m for _, m in curve) if curve else None,
-                  "curve_s_mb": curve}
+                  "curve_s_mb": curve, "actions_s": player.log}
         if first and second:
             result["second_over_first"] = round(result["second_half_median_mb"] / result["first_half_median_mb"], 3)
         return result
@@ -183,7 +187,7 @@ def main():
     figures["soak"] = result
     with open(out, "w") as f:
         json.dump(figures, f, indent=2)
-    summary = {k: v for k, v in result.items() if k != "curve_s_mb"}
+    summary = {k: v for k, v in result.items() if k not in ("curve_s_mb", "actions_s")}
     print(json.dumps(summary, indent=2))
 
 

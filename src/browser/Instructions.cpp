@@ -132,9 +132,9 @@ void winGame::BuildInstructionsImage(int32_t h) {
   }
   double s = static_cast<double>(h) / (artHeight + titleHeight);
   // No larger than the largest screen shows; the overlay stretches it.
-  const PictureLimits::Size size = PictureLimits::FitScreens(fw::Int(s * artWidth), fw::Int(s * (artHeight + titleHeight)),
-                                                             RetinaMultiple());
-  if (size.height != fw::Int(s * (artHeight + titleHeight))) s = static_cast<double>(size.height) / (artHeight + titleHeight);
+  const int32_t asked = fw::Int(s * (artHeight + titleHeight));
+  const PictureLimits::Size size = PictureLimits::FitScreens(fw::Int(s * artWidth), asked, RetinaMultiple());
+  if (size.height != asked) s = static_cast<double>(size.height) / (artHeight + titleHeight);
   fw::PicturePtr p = fw::Picture::Create(size.width, size.height);
   if (!p) {
     pInstructions = nullptr;
@@ -211,8 +211,8 @@ void winGame::cInstructions_Paint(fw::Graphics& g, const std::vector<fw::Rect>&)
     // stretched over its height, as the window draws it.
     const int32_t backHeight = std::max(pBack->Height(), Height());
     g.DrawPicture(pBack, 0, 0, fit.left, backHeight, 0, 0, 1, pBack->Height());
-    g.DrawPicture(pBack, fit.width + fit.left, 0, g.Width() - fit.width - fit.left, backHeight, pBack->Width() - 1, 0, 1,
-                  pBack->Height());
+    g.DrawPicture(pBack, fit.width + fit.left, 0, g.Width() - fit.width - fit.left, backHeight, pBack->Width() - 1, 0,
+                  1, pBack->Height());
   }
   if (bAnimating) {
     g.ForeColor = 0x3F3F3F;

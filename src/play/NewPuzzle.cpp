@@ -56,7 +56,8 @@ void winGame::NewPuzzle(bool startup, const std::string& puzzleTextArg) {
   fw::PicturePtr oldBoard;
   fw::PicturePtr oldPiece;
   if (!startup) {
-    const PictureLimits::Size size = PictureLimits::FitScreens(cGameBoard->Width(), cGameBoard->Height(), RetinaMultiple());
+    const PictureLimits::Size size =
+        PictureLimits::FitScreens(cGameBoard->Width(), cGameBoard->Height(), RetinaMultiple());
     oldBoard = fw::Picture::Create(size.width, size.height);
     if (oldBoard) DrawGameBoard(&oldBoard->GetGraphics(), false);
     oldPiece = ImagePlayUtilityLibrary::CopyPicture(pPiecePuzzle->Image());
