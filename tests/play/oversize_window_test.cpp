@@ -106,6 +106,22 @@ TEST_F(OversizeWindowTest, PicturesStayWithinTheLargestScreenAndTheBoardFillsIts
   hb.RunPending();
   EXPECT_TRUE(FrameShowsBoard(hb.LastFrame(w), w)) << "the board fills its area after a new puzzle";
 
+  // The level list: its grid, larger than the screens, is drawn straight
+  // into the window (its empty end shows the grid's background).
+  ASSERT_TRUE(fw::headless::SendKey(w, "l"));
+  hb.Advance(3000);
+  hb.RunPending();
+  ASSERT_TRUE(w.cLevelSelector->Visible());
+  const fw::Rect grid = w.cLevelSelector->Bounds();
+  ASSERT_GT(grid.Width, 800);
+  fw::PicturePtr frame = hb.LastFrame(w);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Surface().Pixel(grid.Left + grid.Width - 10, grid.Top + grid.Height - 10), 0x1F1F1Fu);
+  ExpectWithin(w, 800, 600, "level list");
+  EXPECT_EQ(w.cLevelSelector->BufferPicture(), nullptr) << "no picture of the grid's size";
+  ASSERT_TRUE(fw::headless::SendKey(w, "\x1B"));
+  hb.Advance(3000);
+
   // Back within the screens, pictures follow the window again.
   w.DispatchResized(700, 520);
   hb.Advance(1500);
