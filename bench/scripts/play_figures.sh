@@ -6,11 +6,24 @@
 # runs, peak memory over a played scenario, and the quit (window gone,
 # process gone). Writes one JSON file.
 #
-#   bench/scripts/play_figures.sh BUILD_DIR [RUNS] [OUT.json]
+# With SOAK_MINUTES above 0, a scripted player also plays that long on a
+# 1920 x 1080 screen (soak.py) and the game's resident memory over time goes
+# into the same file under "soak". RUNS 0 skips the other figures.
+#
+#   bench/scripts/play_figures.sh BUILD_DIR [RUNS] [OUT.json] [SOAK_MINUTES]
 set -u
-build=${1:?usage: $0 BUILD_DIR [RUNS] [OUT.json]}
+build=${1:?usage: $0 BUILD_DIR [RUNS] [OUT.json] [SOAK_MINUTES]}
 runs=${2:-5}
 out=${3:-$build/play_figures.json}
+soak=${4:-0}
 here=$(cd "$(dirname "$0")" && pwd)
-export TESSORA_XVFB_SCREEN=1920x1440x24
-exec "$here/../../tests/e2e/run_under_xvfb.sh" python3 "$here/play_figures.py" "$build" "$runs" "$out"
+status=0
+if [ "$runs" != 0 ]; then
+  TESSORA_XVFB_SCREEN=1920x1440x24 "$here/../../tests/e2e/run_under_xvfb.sh" \
+    python3 "$here/play_figures.py" "$build" "$runs" "$out" || status=$?
+fi
+if [ "$soak" != 0 ]; then
+  TESSORA_XVFB_SCREEN=1920x1080x24 "$here/../../tests/e2e/run_under_xvfb.sh" \
+    python3 "$here/soak.py" "$build" "$soak" "$out" || status=$?
+fi
+exit "$status"

@@ -5,6 +5,7 @@
 
 #include "app/GameWindow.h"
 #include "effects/ImagePlayEffectsLibrary.h"
+#include "effects/PictureLimits.h"
 #include "framework/Core.h"
 #include "framework/ui/System.h"
 
@@ -54,17 +55,27 @@ void winGame::BuildBackdrops() {
   std::vector<int32_t> beam =
       BeamPolygon(cGameContainer->Left(), cGameContainer->Top(), cCurrentPiece->Left(), cCurrentPiece->Top(),
                   cCurrentPiece->Width(), cGameBoard->Left(), cGameBoard->Top(), cGameBoard->Width());
-  bool sameSize = pBack && pBack->Width() == Width() && pBack->Height() == Height();
+  // A window larger than every screen gets backdrops of the largest screen's
+  // size, drawn stretched.
+  const PictureLimits::Size size = PictureLimits::FitScreens(Width(), Height(), RetinaMultiple());
+  bool sameSize = pBack && pBack->Width() == size.width && pBack->Height() == size.height;
   // The beam also follows a new layout at an unchanged size (the first
   // layout of the start-up step, the board sized for a restored window).
   if (sameSize && pBackGameHighlight && beam == lastBeam_) return;
   lastBeam_ = beam;
   if (!sameSize) {
     std::vector<fw::Color> colours{0x000000, 0x000000, 0x333333};
-    pBack = ImagePlayEffectsLibrary::Gradient(Width(), Height(), 1, colours, 50, 0);
+    pBack = ImagePlayEffectsLibrary::Gradient(size.width, size.height, 1, colours, 50, 0);
   }
-  pBackGameHighlight = fw::Picture::Create(Width(), Height());
+  pBackGameHighlight = fw::Picture::Create(size.width, size.height);
   if (!pBackGameHighlight) return;
+  if (size.width != Width() || size.height != Height()) {
+    const double fx = double(size.width) / std::max(1, Width()), fy = double(size.height) / std::max(1, Height());
+    for (size_t i = 0; i + 1 < beam.size(); i += 2) {
+      beam[i] = fw::Int(beam[i] * fx);
+      beam[i + 1] = fw::Int(beam[i + 1] * fy);
+    }
+  }
   fw::Picture* mask = pBackGameHighlight->Mask(true);
   fw::Graphics& g = mask->GetGraphics();
   g.ForeColor = 0xFFFFFF;  // transparent
@@ -79,8 +90,16 @@ void winGame::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>&) {
   // The beam goes with the game area; the backdrop stays also when the game
   // area lies beyond the left edge (the level browser shown in a window made
   // narrower meanwhile), so no black shows behind the browser.
-  if (cGameContainer->Left() + pBackGameHighlight->Width() > 2)
-    g.DrawPicture(pBackGameHighlight, cGameContainer->Left(), cGameContainer->Top());
+  const int32_t hw = pBackGameHighlight->Width(), hh = pBackGameHighlight->Height();
+  // Stretched only when made for a window larger than the screens.
+  const bool stretched = (hw != Width() || hh != Height()) &&
+                         PictureLimits::FitScreens(Width(), Height(), RetinaMultiple()) == PictureLimits::Size{hw, hh};
+  if (cGameContainer->Left() + (stretched ? Width() : hw) > 2) {
+    if (stretched)
+      g.DrawPicture(pBackGameHighlight, cGameContainer->Left(), cGameContainer->Top(), Width(), Height(), 0, 0, hw, hh);
+    else
+      g.DrawPicture(pBackGameHighlight, cGameContainer->Left(), cGameContainer->Top());
+  }
 }
 
 void winGame::Event_Resizing() {
@@ -103,6 +122,9 @@ void winGame::Event_Resized() {
 
 void winGame::tmrAnimDone_Action() {
   bAnimating = false;
+  // An animation (a slide of the level list, a resize) has ended: the
+  // pictures it made and dropped go back to the system.
+  fw::Picture::ReturnFreedMemory();
   SettleFullScreenRequest();
   if (cLevelsContainer->Visible()) {
     if (tmrUpdateLevelPreview->Mode() != 2) tmrUpdateLevelPreview->SetMode(2);
@@ -129,6 +151,9 @@ void winGame::tmrDisableFastRender_Action() {
     if (!isGamePaused() && !cInstructions->Visible() && !cLevelListContainer->Visible()) Refresh(true);
   }
   tmrDisableFastRender->SetMode(0);
+  // The moves have settled: the pictures of their renders at every
+  // resolution go back to the system.
+  fw::Picture::ReturnFreedMemory();
 }
 
 void winGame::tmrWindowResize_Action() {

@@ -53,6 +53,9 @@ class winGame : public fw::Window {
   // Overlays: the instructions picture.
  private:
   fw::PicturePtr pInstructions;
+  // The height pInstructions was asked for; the screens' size may have made
+  // it smaller.
+  int32_t instructionsAskedHeight_ = 0;
   // Board play: the new-game glow and the animation guard.
  public:
   double dNewGamePulse = 0;
@@ -141,6 +144,9 @@ class winGame : public fw::Window {
   bool PresentAnimationFrame();
   void DrawBoardInto(fw::Graphics& g);
   void DrawBoardLook(fw::Graphics& g, bool paused);
+  // A picture for the board's look at its device pixels, within the screens'
+  // size (the cross-fade's two ends).
+  fw::PicturePtr CreateBoardLookPicture();
   // The paused board as drawn (blurred picture, frame, veil, texts) at the
   // device size of its last drawing: later drawings of the same pause copy
   // it. Dropped with pBoardBlur.
@@ -402,6 +408,8 @@ class winGame : public fw::Window {
   void AlignBoard();
  public:
   void BuildInstructionsImage(int32_t height);
+  // Builds pInstructions when it is missing or was asked for a smaller height.
+  void EnsureInstructionsImage(int32_t height);
  private:
   void LoadLevels_Updater();
   // The full-screen notifications of the game window (the observer the

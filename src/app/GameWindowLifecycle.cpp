@@ -5,6 +5,7 @@
 #include "app/LionFullScreen.h"
 #include "app/ResourceItems.h"
 #include "app/WindowBoundsAdapter.h"
+#include "effects/PictureLimits.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Dialogs.h"
 #include "records/MyWindowManager.h"
@@ -57,6 +58,7 @@ void winGame::tmrStartupSetup_Action() {
   int32_t side = std::max(Preferences::RenderResolution, Preferences::kMinBoardResolution);
   board->SetWidth(side);
   board->SetHeight(side);
+  board->LargestSide = PictureLimits::LargestSquare(RetinaMultiple());
   board->LastLowRes = Preferences::LastLowRes;
   pBoardPuzzle = std::move(board);
 

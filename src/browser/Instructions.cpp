@@ -12,6 +12,7 @@
 #include "browser/OverlayGeometry.h"
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/ImagePlayUtilityLibrary.h"
+#include "effects/PictureLimits.h"
 #include "effects/RetinaSupport.h"
 #include "framework/Clock.h"
 #include "framework/Core.h"
@@ -41,7 +42,7 @@ void winGame::ToggleInstructions(bool slow) {
   // every pass only scales it.
   if (opening) {
     const int32_t rm = std::max(1, RetinaMultiple());
-    if (!pInstructions || pInstructions->Height() < rm * (Height() + 10)) BuildInstructionsImage(rm * (Height() + 10));
+    EnsureInstructionsImage(rm * (Height() + 10));
   }
 
   const int32_t duration = slow ? kInstructionsZoomSlowTicks : kInstructionsZoomTicks;
@@ -78,8 +79,13 @@ void winGame::ToggleInstructions(bool slow) {
   if (opening) GameClockPause();
 }
 
+void winGame::EnsureInstructionsImage(int32_t height) {
+  if (!pInstructions || instructionsAskedHeight_ < height) BuildInstructionsImage(height);
+}
+
 void winGame::BuildInstructionsImage(int32_t h) {
   if (h <= 0) return;
+  instructionsAskedHeight_ = h;
   const std::string version = InstructionsVersionText(fw::Application::MajorVersion(),
                                                       fw::Application::MinorVersion(),
                                                       fw::Application::BugVersion());
@@ -124,8 +130,12 @@ void winGame::BuildInstructionsImage(int32_t h) {
     pInstructions = nullptr;
     return;
   }
-  const double s = static_cast<double>(h) / (artHeight + titleHeight);
-  fw::PicturePtr p = fw::Picture::Create(fw::Int(s * artWidth), fw::Int(s * (artHeight + titleHeight)));
+  double s = static_cast<double>(h) / (artHeight + titleHeight);
+  // No larger than the largest screen shows; the overlay stretches it.
+  const int32_t asked = fw::Int(s * (artHeight + titleHeight));
+  const PictureLimits::Size size = PictureLimits::FitScreens(fw::Int(s * artWidth), asked, RetinaMultiple());
+  if (size.height != asked) s = static_cast<double>(size.height) / (artHeight + titleHeight);
+  fw::PicturePtr p = fw::Picture::Create(size.width, size.height);
   if (!p) {
     pInstructions = nullptr;
     return;
@@ -172,7 +182,7 @@ bool winGame::cInstructions_MouseDown(int32_t, int32_t) {
 
 void winGame::cInstructions_Paint(fw::Graphics& g, const std::vector<fw::Rect>&) {
   const int32_t rm = RetinaSupport::GetRetinaMultiple(g);
-  if (!pInstructions || pInstructions->Height() < rm * (Height() + 10)) BuildInstructionsImage(rm * (Height() + 10));
+  EnsureInstructionsImage(rm * (Height() + 10));
   const fw::PicturePtr& p = pInstructions;
   const InstructionsFit fit = p ? FitInstructions(g.Width(), g.Height(), p->Width(), p->Height()) : InstructionsFit{};
 
@@ -197,9 +207,12 @@ void winGame::cInstructions_Paint(fw::Graphics& g, const std::vector<fw::Rect>&)
     g.DrawPicture(p, fit.left, fit.top, fit.width, fit.height, 0, 0, p->Width(), p->Height());
   }
   if (pBack) {
-    g.DrawPicture(pBack, 0, 0, fit.left, pBack->Height(), 0, 0, 1, pBack->Height());
-    g.DrawPicture(pBack, fit.width + fit.left, 0, g.Width() - fit.width - fit.left, pBack->Height(), pBack->Width() - 1,
-                  0, 1, pBack->Height());
+    // A backdrop made smaller than the window (beyond the screens' size) is
+    // stretched over its height, as the window draws it.
+    const int32_t backHeight = std::max(pBack->Height(), Height());
+    g.DrawPicture(pBack, 0, 0, fit.left, backHeight, 0, 0, 1, pBack->Height());
+    g.DrawPicture(pBack, fit.width + fit.left, 0, g.Width() - fit.width - fit.left, backHeight, pBack->Width() - 1, 0,
+                  1, pBack->Height());
   }
   if (bAnimating) {
     g.ForeColor = 0x3F3F3F;

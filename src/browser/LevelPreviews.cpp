@@ -26,4 +26,7 @@ void winGame::tmrUpdateLevelPreview_Action() {
   }
   if (!cLevelSelector->PreviewsNeedUpdating()) AchievementManager::Cache_Clear();
   tmrUpdateLevelPreview->SetMode(0);
+  // Every preview is drawn: the pictures of their renders go back to the
+  // system.
+  fw::Picture::ReturnFreedMemory();
 }

@@ -6,6 +6,7 @@
 
 #include "controls/LevelThumbnailSource.h"
 #include "effects/ImagePlayEffectsLibrary.h"
+#include "effects/PictureLimits.h"
 #include "effects/RetinaSupport.h"
 #include "framework/Core.h"
 #include "puzzle/PuzzleObject.h"
@@ -154,6 +155,15 @@ void ImageGrid::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& /*area
   retinaMultiple = RetinaSupport::GetRetinaMultiple(g);
   const int32_t rm = retinaMultiple;
   const int32_t bw = g.Width() * rm, bh = g.Height() * rm;
+  // A grid larger than every screen (in a window the window manager made
+  // that large) keeps no buffer: it is drawn straight into the window, where
+  // its device pixels are its points.
+  if (rm == 1 && bw > 0 && bh > 0 && PictureLimits::FitScreens(bw, bh, rm) != PictureLimits::Size{bw, bh}) {
+    pBuffer.reset();
+    BufferDirty = true;
+    Draw(g, -1, -1);
+    return;
+  }
   if (!pBuffer || pBuffer->Width() != bw || pBuffer->Height() != bh || rm != previous) {
     pBuffer = fw::Picture::Create(bw, bh);
     BufferDirty = true;

@@ -69,6 +69,9 @@ class ImageGrid : public fw::Canvas {
   int32_t iScrollMax = 0;  // kept for the owner; nothing reads it
   // The next paint redraws the whole buffer.
   bool BufferDirty = false;
+  // The picture the grid is kept in between paints; none while the grid is
+  // larger than every screen (it is then drawn straight into the window).
+  const fw::PicturePtr& BufferPicture() const { return pBuffer; }
 
   // How many buffer pixels of content lie above the visible area. Any value
   // is taken; Draw brings one above ScrollMax down to it. On a change the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/PictureLimits.h"
 #include "effects/RetinaSupport.h"
 #include "framework/Core.h"
 
@@ -66,17 +67,20 @@ void cCustomScrollbar::BuildBar() {
   const int32_t L = ThumbLength(w, h, mMaximum, mPageStep);
   if (L < 1 || w < 1) {
     pBar = fw::Picture::Create(1, 1);
+    barLength_ = 1;
     if (pBar) pBar->Mask(true)->GetGraphics().ClearRect(0, 0, 1, 1);
   } else {
-    pBar = fw::Picture::Create(w, L);
+    barLength_ = L;
+    const int32_t made = std::min(L, PictureLimits::LargestScreen(rm).height);
+    pBar = fw::Picture::Create(w, made);
     if (pBar) {
       fw::Graphics& mg = pBar->Mask(true)->GetGraphics();
-      mg.ClearRect(0, 0, w, L);
+      mg.ClearRect(0, 0, w, made);
       mg.ForeColor = 0x000000;
-      mg.FillRoundRect(0, 0, w, L, w, w);
+      mg.FillRoundRect(0, 0, w, made, w, w);
       fw::Graphics& g = pBar->GetGraphics();
       g.ForeColor = 0x7F7F7F;
-      g.FillRect(0, 0, w, L);
+      g.FillRect(0, 0, w, made);
     }
   }
   pBarRetinaMultiple = rm;
@@ -89,15 +93,15 @@ void cCustomScrollbar::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>&
   g.DrawRoundRect(0, 0, g.Width(), g.Height(), g.Width(), g.Width());
   if (rm != pBarRetinaMultiple) BuildBar();
   if (!pBar) return;
-  const double half = pBar->Height() / static_cast<double>(rm) / 2.0;
+  const double half = barLength_ / static_cast<double>(rm) / 2.0;
   iMin = fw::Int(half);
   iMax = fw::Int(Height() - half);
   BarY = mMaximum != 0 ? fw::Int(static_cast<double>(mValue) / mMaximum * (iMax - iMin)) : 0;
-  if (rm == 1)
+  if (rm == 1 && pBar->Height() == barLength_)
     g.DrawPicture(pBar, 0, BarY);
   else
     g.DrawPicture(pBar, 0, BarY, fw::Int(pBar->Width() / static_cast<double>(rm)),
-                  fw::Int(pBar->Height() / static_cast<double>(rm)), 0, 0, pBar->Width(), pBar->Height());
+                  fw::Int(barLength_ / static_cast<double>(rm)), 0, 0, pBar->Width(), pBar->Height());
 }
 
 void cCustomScrollbar::SetFromPosition(int y) {
@@ -106,7 +110,7 @@ void cCustomScrollbar::SetFromPosition(int y) {
 }
 
 bool cCustomScrollbar::Event_MouseDown(int /*x*/, int y) {
-  const double thumbHeight = pBar ? pBar->Height() / static_cast<double>(retinaMultiple) : 0;
+  const double thumbHeight = pBar ? barLength_ / static_cast<double>(retinaMultiple) : 0;
   if (pBar && BarY < y && y < BarY + thumbHeight) {
     iClickOffset = y - BarY - iMin - 1;
   } else {

@@ -61,6 +61,9 @@ class cCustomScrollbar : public fw::Canvas {
   void SetFromPosition(int y);
 
   fw::PicturePtr pBar;
+  // The thumb's length in device pixels; pBar is shorter (and stretched)
+  // only when the thumb is longer than any screen shows.
+  int32_t barLength_ = 0;
   int32_t mValue = 0;
   int32_t mMaximum = 0;
   int32_t mPageStep = 0;

@@ -49,6 +49,12 @@ Picture::~Picture() {
   cairo_surface_destroy(surface_);
 }
 
+void Picture::ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 PicturePtr Picture::Create(int width, int height) {
   cairo_surface_t* s = NewSurface(width, height, 0xFFFFFFFFu);
   if (!s) return nullptr;

@@ -64,6 +64,13 @@ class Picture : public std::enable_shared_from_this<Picture> {
   // Decodes PNG or JPEG bytes within the same limits as Open.
   static PicturePtr DecodeImage(const uint8_t* data, size_t size);
 
+  // Gives the memory of freed pictures back to the system. The allocator
+  // keeps freed blocks for the next pictures (a render makes and frees
+  // dozens, and reusing their memory keeps renders fast), spread over the
+  // arenas of the threads that made them; so a program calls this when it
+  // has settled after pictures came and went, never while it renders.
+  static void ReturnFreedMemory();
+
   ~Picture();
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;

@@ -5,6 +5,7 @@
 #include "effects/FillRectPlusModule.h"
 #include "effects/GlobalMethods.h"
 #include "effects/ImagePlayEffectsLibrary.h"
+#include "effects/PictureLimits.h"
 #include "effects/RetinaSupport.h"
 #include "framework/Core.h"
 #include "framework/Random.h"
@@ -59,9 +60,11 @@ void winGame::DrawBoardInto(fw::Graphics& g) {
   }
   // Drawn once per pause and size at the device pixels of g (ten device
   // pixels are then ten pixels of the picture), then copied.
+  // Beyond the screens' size the look is drawn at that size and stretched.
   int32_t rm = RetinaSupport::GetRetinaMultiple(g);
-  int32_t pw = g.Width() * rm;
-  int32_t ph = g.Height() * rm;
+  const PictureLimits::Size look = PictureLimits::FitScreens(g.Width() * rm, g.Height() * rm, rm);
+  int32_t pw = look.width;
+  int32_t ph = look.height;
   if (!pausedLook_ || pausedLook_->Width() != pw || pausedLook_->Height() != ph) {
     pausedLook_ = fw::Picture::Create(pw, ph);
     if (pausedLook_) DrawBoardLook(pausedLook_->GetGraphics(), paused);
@@ -145,7 +148,10 @@ void winGame::DrawBoardLook(fw::Graphics& g, bool paused) {
 
 void winGame::cGameBoard_Paint(fw::Graphics& g) {
   gameBoard_RetinaMultiple = RetinaSupport::GetRetinaMultiple(g);
-  if (pBoardPuzzle) pBoardPuzzle->MaximumResolution = cGameBoard->Width() * gameBoard_RetinaMultiple;
+  if (pBoardPuzzle) {
+    pBoardPuzzle->MaximumResolution = cGameBoard->Width() * gameBoard_RetinaMultiple;
+    pBoardPuzzle->LargestSide = PictureLimits::LargestSquare(gameBoard_RetinaMultiple);
+  }
   DrawGameBoard(&g, false);
 }
 

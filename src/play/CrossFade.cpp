@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/GameWindow.h"
+#include "effects/PictureLimits.h"
 #include "framework/Clock.h"
 #include "framework/ui/Application.h"
 #include "play/SlideIn.h"
@@ -30,13 +31,18 @@ bool winGame::PresentAnimationFrame() {
   return !IsClosed();
 }
 
+fw::PicturePtr winGame::CreateBoardLookPicture() {
+  const int32_t rm = std::max(1, gameBoard_RetinaMultiple);
+  const PictureLimits::Size size = PictureLimits::FitScreens(cGameBoard->Width() * rm, cGameBoard->Height() * rm, rm);
+  return fw::Picture::Create(size.width, size.height);
+}
+
 void winGame::CrossFadeSetup() {
   // Inside another loop the change shows when that loop ends (it redraws
   // the board in its latest state); the snapshot it fades from stays.
   if (animationLoops_ > 0) return;
   bAnimating = true;
-  int32_t rm = std::max(1, gameBoard_RetinaMultiple);
-  pCrossFadeTemp = fw::Picture::Create(cGameBoard->Width() * rm, cGameBoard->Height() * rm);
+  pCrossFadeTemp = CreateBoardLookPicture();
   if (pCrossFadeTemp) DrawGameBoard(&pCrossFadeTemp->GetGraphics(), false);
 }
 
@@ -44,8 +50,7 @@ void winGame::CrossFadeAnimate() {
   if (animationLoops_ > 0) return;
   bAnimating = true;
   BeginAnimationLoop();
-  int32_t rm = std::max(1, gameBoard_RetinaMultiple);
-  fw::PicturePtr newBoard = fw::Picture::Create(cGameBoard->Width() * rm, cGameBoard->Height() * rm);
+  fw::PicturePtr newBoard = CreateBoardLookPicture();
   if (newBoard) DrawGameBoard(&newBoard->GetGraphics(), false);
   int32_t t0 = fw::Ticks();
 

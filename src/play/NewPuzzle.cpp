@@ -6,6 +6,7 @@
 #include "browser/GameSounds.h"
 #include "effects/GlobalMethods.h"
 #include "effects/ImagePlayUtilityLibrary.h"
+#include "effects/PictureLimits.h"
 #include "framework/Clock.h"
 #include "framework/Core.h"
 #include "framework/ui/Application.h"
@@ -55,7 +56,9 @@ void winGame::NewPuzzle(bool startup, const std::string& puzzleTextArg) {
   fw::PicturePtr oldBoard;
   fw::PicturePtr oldPiece;
   if (!startup) {
-    oldBoard = fw::Picture::Create(cGameBoard->Width(), cGameBoard->Height());
+    const PictureLimits::Size size =
+        PictureLimits::FitScreens(cGameBoard->Width(), cGameBoard->Height(), RetinaMultiple());
+    oldBoard = fw::Picture::Create(size.width, size.height);
     if (oldBoard) DrawGameBoard(&oldBoard->GetGraphics(), false);
     oldPiece = ImagePlayUtilityLibrary::CopyPicture(pPiecePuzzle->Image());
   }
@@ -137,6 +140,8 @@ void winGame::NewPuzzle(bool startup, const std::string& puzzleTextArg) {
   iWinPhrase = 0;
   Refresh(true);
   if (!restored) NewButton_Reset();
+  // The last puzzle's layers and the slide-in's pictures are gone.
+  fw::Picture::ReturnFreedMemory();
 }
 
 void winGame::SlideInPuzzle(const fw::PicturePtr& oldBoard, const fw::PicturePtr& oldPiece) {

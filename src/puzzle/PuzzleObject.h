@@ -57,6 +57,9 @@ class PuzzleObject {
   void SetNoHighRes(bool value);
   // Device pixels at which the picture is shown.
   int32_t MaximumResolution = 800;
+  // The largest side the picture may have (the screens show no more); 0: no
+  // bound. A larger size is rendered at this side.
+  int32_t LargestSide = 0;
   bool DynamicResolution = false;
   // Size chosen in low-resolution mode; 0 = not chosen yet.
   int32_t LastLowRes = 0;
@@ -70,9 +73,15 @@ class PuzzleObject {
   // Cache through the process-wide picture list instead of the memory cache
   // and the cache folder.
   bool UseGlobalCache = false;
-  // Keys ("<cache key> <width>") and pictures of the memory cache, parallel.
+  // Keys ("<cache key> <width>") and pictures of the memory cache, parallel,
+  // the least recently used first.
   std::vector<std::string> sCacheKey;
   std::vector<fw::PicturePtr> pCache;
+  // The bytes the memory cache keeps at most besides the pictures the last
+  // render used: every width the dynamic resolution passes through and every
+  // hue would otherwise stay for the whole puzzle (the cache folder still
+  // has each drawn layer).
+  static constexpr int64_t kMemoryCacheBytes = int64_t(40) << 20;
 
   // --- Play statistics -------------------------------------------------------
   // Closed game time in ticks; a running block starts at GameTimeBlockStart
@@ -136,6 +145,9 @@ class PuzzleObject {
   void FX_AddSubtract(const fw::PicturePtr& first, const fw::PicturePtr& second);
   fw::PicturePtr FX_Unfocus(const fw::PicturePtr& picture, int32_t distance);
   fw::PicturePtr Cache_Lookup(const std::string& key, int32_t width, bool keepAlpha);
+  // Appends to the memory cache and forgets the least recently used pictures
+  // beyond kMemoryCacheBytes (never one the current render holds).
+  void Cache_Keep(const std::string& sizedKey, const fw::PicturePtr& picture);
   void Cache_Add(const std::string& key, const fw::PicturePtr& picture);
 
   int32_t mGradientStyle1 = 0;

@@ -193,6 +193,7 @@ void PuzzleObject::Render() {
     RenderRules::ResolutionInput in;
     in.width = Width();
     in.maximumResolution = MaximumResolution;
+    in.largestSide = LargestSide;
     in.noHighRes = NoHighRes();
     in.lastLowRes = LastLowRes;
     in.lastResolutionChange = LastResolutionChange;
@@ -208,6 +209,10 @@ void PuzzleObject::Render() {
       SetWidth(d.size);
       SetHeight(d.size);
     }
+  }
+  if (LargestSide > 0 && (Width() > LargestSide || Height() > LargestSide)) {
+    SetWidth(std::min(Width(), LargestSide));
+    SetHeight(std::min(Height(), LargestSide));
   }
   const int W = Width(), H = Height();
 
@@ -471,12 +476,11 @@ void PuzzleObject::Cache_Add(const std::string& key, const fw::PicturePtr& pictu
     return;
   }
   const int i = FindKey(sCacheKey, sized);
-  if (i < 0) {
-    sCacheKey.push_back(sized);
-    pCache.push_back(picture);
-  } else {
-    pCache[static_cast<size_t>(i)] = picture;
+  if (i >= 0) {
+    sCacheKey.erase(sCacheKey.begin() + i);
+    pCache.erase(pCache.begin() + i);
   }
+  Cache_Keep(sized, picture);
   CacheModule::multiKey_addResolution(key, picture->Width());
   // The file is written whole and atomically; when the folder cannot be made
   // or written, the picture lives on in memory only.
@@ -506,12 +510,14 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
   }
 
   if (i >= 0) {
-    const fw::PicturePtr& kept = pCache[static_cast<size_t>(i)];
+    // Used now: it moves to the most recent end.
+    const fw::PicturePtr kept = pCache[static_cast<size_t>(i)];
+    std::rotate(sCacheKey.begin() + i, sCacheKey.begin() + i + 1, sCacheKey.end());
+    std::rotate(pCache.begin() + i, pCache.begin() + i + 1, pCache.end());
     if (!largerInUse || kept->Width() == width) return kept;
     fw::PicturePtr scaled = ScaledCopy(*kept, width, keepAlpha);
     if (!scaled) return nullptr;
-    sCacheKey.push_back(sized);
-    pCache.push_back(scaled);
+    Cache_Keep(sized, scaled);
     return scaled;
   }
 
@@ -525,8 +531,7 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
   fw::PicturePtr opened = fw::Picture::OpenSized(file, fileWidth, fileWidth);
   if (!opened) return nullptr;
   if (keepAlpha) {
-    sCacheKey.push_back(sized);
-    pCache.push_back(opened);
+    Cache_Keep(sized, opened);
     return opened;
   }
   fw::PicturePtr copy = fw::Picture::Create(width, width);
@@ -537,7 +542,27 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
     copy->GetGraphics().DrawPicture(opened, 0, 0);
   else
     DrawWhole(*copy, *opened);
-  sCacheKey.push_back(sized);
-  pCache.push_back(copy);
+  Cache_Keep(sized, copy);
   return copy;
+}
+
+void PuzzleObject::Cache_Keep(const std::string& sizedKey, const fw::PicturePtr& picture) {
+  sCacheKey.push_back(sizedKey);
+  pCache.push_back(picture);
+  auto bytes = [](const fw::PicturePtr& p) {
+    const fw::Picture* mask = const_cast<fw::Picture&>(*p).Mask(false);
+    return int64_t(p->Stride()) * p->Height() + (mask ? int64_t(mask->Stride()) * mask->Height() : 0);
+  };
+  int64_t total = 0;
+  for (const fw::PicturePtr& p : pCache) total += bytes(p);
+  for (size_t i = 0; total > kMemoryCacheBytes && i + 1 < pCache.size();) {
+    const fw::PicturePtr& p = pCache[i];
+    if (p == pGradientCache1 || p == pGradientCache2 || p == pOverlayCache) {
+      ++i;
+      continue;
+    }
+    total -= bytes(p);
+    sCacheKey.erase(sCacheKey.begin() + static_cast<std::ptrdiff_t>(i));
+    pCache.erase(pCache.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }

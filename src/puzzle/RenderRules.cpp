@@ -26,8 +26,9 @@ int32_t WireFrameDistance(int32_t width) {
   return 1;
 }
 
-int32_t ResolutionCap(int32_t maximumResolution) {
-  return fw::SaturateInt32(int64_t(maximumResolution / 100) * 100 + 200);
+int32_t ResolutionCap(int32_t maximumResolution, int32_t largestSide) {
+  const int32_t cap = fw::SaturateInt32(int64_t(maximumResolution / 100) * 100 + 200);
+  return largestSide > 0 ? std::min(cap, largestSide) : cap;
 }
 
 std::optional<std::vector<int32_t>> ContrastModeMap(int32_t contrastMode) {
@@ -59,7 +60,7 @@ bool ControllerRuns(bool dynamicResolution, double lastRenderTime, double lastLa
 
 ResolutionDecision ChooseResolution(const ResolutionInput& in) {
   ResolutionDecision out{in.width, in.lastLowRes, in.lastResolutionChange};
-  const int32_t cap = ResolutionCap(in.maximumResolution);
+  const int32_t cap = ResolutionCap(in.maximumResolution, in.largestSide);
   if (!in.noHighRes) {
     out.size = cap;
     return out;

@@ -17,8 +17,9 @@ int32_t BlurAmount(int32_t width);
 int32_t WireFrameDistance(int32_t width);
 
 // The largest size the controller chooses: MaximumResolution rounded down to
-// a hundred, plus 200 (saturating instead of overflowing).
-int32_t ResolutionCap(int32_t maximumResolution);
+// a hundred, plus 200 (saturating instead of overflowing), but never above
+// largestSide when that is given (above 0).
+int32_t ResolutionCap(int32_t maximumResolution, int32_t largestSide = 0);
 
 // The posterising map of a contrast mode, built from the identity; none for
 // a mode other than 0, 1 or 2.
@@ -33,6 +34,8 @@ std::vector<int32_t> WireFrameEdgeMap();
 struct ResolutionInput {
   int32_t width = 0;
   int32_t maximumResolution = 0;
+  // The largest side the screens show (0: no bound); the cap never passes it.
+  int32_t largestSide = 0;
   bool noHighRes = false;
   int32_t lastLowRes = 0;
   int32_t lastResolutionChange = 0;  // Ticks of the last size step

@@ -47,6 +47,7 @@ struct WinGameAccess {
   static fw::PicturePtr& pSoundBackground(winGame& w) { return w.pSoundBackground; }
   static fw::PicturePtr& pLevelIcon(winGame& w) { return w.pLevelIcon; }
   static fw::PicturePtr& pBackGameHighlight(winGame& w) { return w.pBackGameHighlight; }
+  static fw::PicturePtr& pausedLook(winGame& w) { return w.pausedLook_; }
   static int32_t& keyboardScrollerSkipped(winGame& w) { return w.keyboardScrollerSkipped; }
   static int32_t& gameBoard_RetinaMultiple(winGame& w) { return w.gameBoard_RetinaMultiple; }
 

@@ -55,8 +55,17 @@ TEST(BoardLayout, BeamRunsClockwiseFromThePiecesLowerLeftCorner) {
 
 TEST_F(GameWindowTest, WindowKeepsTheLayoutAtEverySize) {
   winGame& w = Start();
-  const std::pair<int, int> sizes[] = {{587, 471}, {588, 300}, {392, 275}, {1001, 777}, {1600, 1200}};
-  for (auto [width, height] : sizes) {
+  // The window, and the backdrop, which follows it up to the size of the
+  // largest screen (1440 x 900 here), proportions kept.
+  struct Size {
+    int width, height, backWidth, backHeight;
+  };
+  const Size sizes[] = {{587, 471, 587, 471},
+                        {588, 300, 588, 300},
+                        {392, 275, 392, 275},
+                        {1001, 777, 1001, 777},
+                        {1600, 1200, 1200, 900}};
+  for (auto [width, height, backWidth, backHeight] : sizes) {
     SCOPED_TRACE(width);
     fw::headless::UserResize(w, width, height, 3);
     // The container keeps 19 points left and right, 10 above and 20 below.
@@ -73,10 +82,9 @@ TEST_F(GameWindowTest, WindowKeepsTheLayoutAtEverySize) {
     // The right-locked buttons keep their distance to the right edge.
     EXPECT_EQ(width - w.btnLevelList->Left() - w.btnLevelList->Width(), 7);
     EXPECT_EQ(width - w.btnNew->Left() - w.btnNew->Width(), 106);
-    // The backdrop follows the window's size.
     ASSERT_NE(WinGameAccess::pBack(w), nullptr);
-    EXPECT_EQ(WinGameAccess::pBack(w)->Width(), width);
-    EXPECT_EQ(WinGameAccess::pBack(w)->Height(), height);
+    EXPECT_EQ(WinGameAccess::pBack(w)->Width(), backWidth);
+    EXPECT_EQ(WinGameAccess::pBack(w)->Height(), backHeight);
   }
 }
 

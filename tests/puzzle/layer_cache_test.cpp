@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -230,4 +231,34 @@ TEST_F(LayerCacheTest, AFileStillBeingWrittenIsWaitedFor) {
   const fw::PicturePtr file = fw::Picture::Open(File("list x 20"));
   ASSERT_TRUE(file);
   EXPECT_EQ(Middle(file), kRed);
+}
+
+// Widths passed through and hues turned to add layers for the whole puzzle:
+// the memory cache keeps the most recently used within its bytes, and what
+// it forgets is read from the cache folder again.
+TEST_F(LayerCacheTest, TheMemoryCacheForgetsTheLeastRecentlyUsedBeyondItsBytes) {
+  const int side = 1000;  // 4 MB a layer
+  const int64_t layerBytes = int64_t(side) * side * 4;
+  auto bytes = [&] {
+    int64_t total = 0;
+    for (const fw::PicturePtr& p : p_.pCache) total += int64_t(p->Stride()) * p->Height();
+    return total;
+  };
+  Access::Add(p_, "1 2 0", Square(side, kRed));
+  const int layers = static_cast<int>(PuzzleObject::kMemoryCacheBytes / layerBytes) + 4;
+  for (int i = 1; i <= layers; ++i) {
+    Access::Add(p_, "1 " + std::to_string(10 + i) + " 0", Square(side, kBlue));
+    // The first layer is used again and again: it stays.
+    ASSERT_TRUE(Access::Lookup(p_, "1 2 0", side, false)) << i;
+    EXPECT_LE(bytes(), PuzzleObject::kMemoryCacheBytes) << i;
+  }
+  EXPECT_EQ(p_.sCacheKey.back(), "1 2 0 1000");
+  EXPECT_EQ(Middle(p_.pCache.back()), kRed);
+  EXPECT_LT(p_.pCache.size(), static_cast<size_t>(layers));
+  EXPECT_EQ(std::count(p_.sCacheKey.begin(), p_.sCacheKey.end(), "1 11 0 1000"), 0) << "the oldest went";
+  // A forgotten layer comes back from its file.
+  CacheFileWriter::Flush();
+  const fw::PicturePtr again = Access::Lookup(p_, "1 11 0", side, false);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Middle(again), kBlue);
 }
