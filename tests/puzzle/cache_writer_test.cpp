@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -42,7 +45,15 @@ TEST(CacheFileWriterFlush, WritesEverythingHandedOverAndTheWritesOfOneFileInOrde
     std::lock_guard<std::mutex> lock(mutex);
     writers.insert(id);
   };
-  // The writer's thread starts on a large picture; the rest waits behind it.
+  // The writer's thread is held inside a first write's callback until the
+  // caller of Flush has written a file itself; then both write the rest.
+  std::promise<void> writerBusy;
+  std::atomic<bool> release{false};
+  CacheFileWriter::SaveBytesLater("hold", folder / "hold", [&](bool) {
+    writerBusy.set_value();
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  writerBusy.get_future().wait();
   CacheFileWriter::SaveLater(Noise(1500, 1), folder / "large.dat");
   constexpr int kVersions = 60;
   for (int i = 0; i < kVersions; ++i) {
@@ -51,6 +62,7 @@ TEST(CacheFileWriterFlush, WritesEverythingHandedOverAndTheWritesOfOneFileInOrde
       std::lock_guard<std::mutex> lock(mutex);
       doneOfSame.push_back(i);
       writers.insert(std::this_thread::get_id());
+      release = true;
     });
     if (i % 3 == 0)
       CacheFileWriter::SaveBytesLater(std::string(20000, 'x'), folder / ("other " + std::to_string(i)),
