@@ -2,11 +2,12 @@
 # Debian 12 machine: they install what is missing, build and run.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 BENCH_ARGS ?=
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan test-tsan bench clean
 
 all: build
 
@@ -32,6 +33,15 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
+# The labels whose code runs on several threads (the render pool, the cache
+# writer), built with clang under ThreadSanitizer. Installs clang on demand.
+TSAN_LABELS ?= effects|puzzle|controls|records
+test-tsan:
+	bash scripts/install-deps.sh tsan
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSORA_TSAN=ON -DTESSORA_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L '^($(TSAN_LABELS))$$'
+
 bench: build
 	$(BUILD)/bin/tessora_bench --benchmark_format=json --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json $(BENCH_ARGS)
 	bash bench/scripts/play_figures.sh $(BUILD) 5 $(BUILD)/play_figures.json
@@ -39,4 +49,4 @@ bench: build
 	$(BUILD)/bin/tessora_records_bench --benchmark_format=json --benchmark_out=$(BUILD)/records_bench.json --benchmark_out_format=json
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -1,10 +1,12 @@
 # Helpers shared by the CMake files of the project.
 
-# tessora_library(NAME [DEPS ...])
+# tessora_library(NAME [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE <regex> ...])
 # A static library from every .cpp file of the calling folder (subfolders
-# included), so that new files need no edit of the build files.
+# included, but for paths matching an EXCLUDE pattern), so that new files
+# need no edit of the build files. DEPS reach the library's users too;
+# PRIVATE_DEPS only its own files (and the link).
 function(tessora_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
@@ -20,7 +22,7 @@ function(tessora_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   else()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   endif()
 endfunction()
 
@@ -38,6 +40,9 @@ function(tessora_test name)
   set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
   if(TESSORA_SANITIZE AND NOT "${ARG_ENV}" MATCHES "LSAN_OPTIONS")
     list(APPEND ARG_ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  endif()
+  if(TESSORA_TSAN AND NOT "${ARG_ENV}" MATCHES "TSAN_OPTIONS")
+    list(APPEND ARG_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
   endif()
   if(ARG_ENV)
     # The test runs through env(1) with these variables: the ENVIRONMENT

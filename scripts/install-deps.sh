@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test the game.
-# Idempotent: packages already present are skipped; the package lists are
-# refreshed only when something has to be installed.
+# Idempotent: packages already present are skipped (one dpkg-query call finds
+# them, so a machine that has everything is done in a few milliseconds); the
+# package lists are refreshed only when something has to be installed.
+#
+#   scripts/install-deps.sh        what the build and `make test` need
+#   scripts/install-deps.sh tsan   that and clang with its sanitizer runtimes
+#                                  (`make test-tsan`)
 set -euo pipefail
 
 PACKAGES=(
@@ -13,11 +18,18 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-adf-gillius fonts-urw-base35
 )
 
+for extra in "$@"; do
+  case "$extra" in
+    tsan) PACKAGES+=(clang libclang-rt-dev) ;;
+    *) echo "install-deps.sh: unknown package group '$extra'" >&2; exit 2 ;;
+  esac
+done
+
+# dpkg-query fails for packages it has never heard of; those are missing too.
+installed=" $(dpkg-query -W -f='${db:Status-Abbrev}${Package} ' "${PACKAGES[@]}" 2>/dev/null || true) "
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ "$installed" == *" ii $p "* ]] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

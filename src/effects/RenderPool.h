@@ -1,8 +1,9 @@
 // The worker pool of picture making: the compositor's bands of rows, the
 // rows of the generators and the independent drawings of a cold render all
-// run on it. It is the compiler's OpenMP runtime, sized to the machine (one
-// thread per processor the process may use). Its threads sleep as soon as a
-// job is done instead of spinning, so an idle game costs no processor time.
+// run on it. It has one thread per processor the process may use (the
+// calling thread counts as one). A job wakes the sleeping threads once; they
+// share its items with the caller and sleep again as soon as no items are
+// left, without spinning, so an idle game costs no processor time.
 //
 // Work handed to the pool must not throw past its body: a body's exception
 // is caught, the remaining items still run, and the first exception is
@@ -23,7 +24,8 @@ void SetThreadLimit(int n);
 
 // Runs body(i) for every i in [0, count), spread over the pool, and returns
 // once all are done. Called from inside pool work, the items join the same
-// pool (no thread is created or oversubscribed).
+// pool (no thread is created or oversubscribed); the calling thread runs
+// whatever items no other thread took.
 void ForEach(int count, const std::function<void(int)>& body);
 
 // Rows [0, rows) cut into bands of at least minRows rows (about two per

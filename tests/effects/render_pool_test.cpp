@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -69,6 +70,37 @@ TEST(RenderPool, EveryItemRunsOnceAlsoWhenNested) {
     });
     for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << "item " << i << " limit " << limit;
   }
+}
+
+// Several threads hand jobs to the pool at once, each nesting jobs in its
+// items, and a chain of jobs nested deeper than the pool keeps jobs open at
+// once: every item still runs exactly once.
+TEST(RenderPool, EveryItemRunsOnceWithCallersOnSeveralThreadsAndDeepNesting) {
+  constexpr int kCallers = 4, kRounds = 50, kOuter = 6, kInner = 9;
+  std::vector<std::atomic<int>> runs(static_cast<size_t>(kCallers * kOuter * kInner));
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kCallers; ++c)
+    callers.emplace_back([&, c] {
+      for (int round = 0; round < kRounds; ++round)
+        RenderPool::ForEach(kOuter, [&](int outer) {
+          RenderPool::ForEach(kInner, [&](int inner) {
+            runs[static_cast<size_t>((c * kOuter + outer) * kInner + inner)]++;
+          });
+        });
+    });
+  for (std::thread& t : callers) t.join();
+  for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].load(), kRounds) << "item " << i;
+
+  std::atomic<int> leaves{0};
+  std::function<void(int)> nest = [&](int depth) {
+    if (depth == 0) {
+      ++leaves;
+      return;
+    }
+    RenderPool::ForEach(2, [&](int) { nest(depth - 1); });
+  };
+  nest(12);  // 4095 jobs, up to 12 open on each path at once
+  EXPECT_EQ(leaves.load(), 1 << 12);
 }
 
 TEST(RenderPool, OneThreadRunsEverythingOnTheCaller) {

@@ -207,7 +207,7 @@ TEST(RenderPasses, OneSweepWireFrameEqualsTheStepByStepOne) {
         fw::PicturePtr result = fw::Picture::Create(w, h);
         RenderPasses::ComposeRows(
             *result,
-            [&](int y, uint32_t* row) { std::copy(source->ConstRow(y), source->ConstRow(y) + w, row); }, d,
+            [&, w = w](int y, uint32_t* row) { std::copy(source->ConstRow(y), source->ConstRow(y) + w, row); }, d,
             table);
         ASSERT_EQ(MaxChannelDiff(*expected, *result), 0) << w << "x" << h << " d " << d;
       }
