@@ -13,7 +13,7 @@
 #include "records/AchievementManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
-#include "records/records_test_support.h"
+#include "support/ProcessState.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool CellHasPicture(const fw::PicturePtr& shot, const fw::Rect& cell) {
 // The first `solved` levels stored as solved in the run's private home.
 void StoreSolvedLevels(const GameRun& run, int solved) {
   ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   LevelManager::BuildLevelsDB();
   ASSERT_GT(static_cast<int>(LevelManager::sEntryKey.size()), solved);
   for (int i = 0; i < solved; ++i) {
@@ -53,7 +53,7 @@ void StoreSolvedLevels(const GameRun& run, int solved) {
   }
   Preferences::GameMode = "level";
   Preferences::Save();
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
 }
 
 std::string PieceLevelKey(const StoredSettings& s) {
@@ -120,7 +120,7 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
   const StoredSettings s = run.ReadSettings();
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   LevelManager::BuildLevelsDB();
   EXPECT_EQ(PieceLevelKey(s), LevelManager::sEntryKey.at(2));
   (void)game;

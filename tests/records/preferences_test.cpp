@@ -58,7 +58,7 @@ TEST_F(PreferencesTest, FirstLaunchGivesDefaults) {
   EXPECT_FALSE(fs::exists(configHome));  // loading creates nothing
 
   // A file of 0 bytes loads like a missing one.
-  ResetRecords();
+  test_support::ResetProcessState();
   WriteFile("");
   Preferences::Load();
   ExpectDefaults();
@@ -107,7 +107,7 @@ TEST_F(PreferencesTest, SaveWritesEveryItemInOrderAndLoadRestoresIt) {
   EXPECT_EQ(Preferences::FirstRun, true);  // saving changes nothing in memory
 
   const std::string state = Preferences::GameWindowState;
-  ResetRecords();
+  test_support::ResetProcessState();
   Preferences::Load();
   EXPECT_EQ(Preferences::SoundVolume, 55);
   EXPECT_FALSE(Preferences::FirstRun);
@@ -142,14 +142,14 @@ TEST_F(PreferencesTest, StoredItemsAgainstDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetRecords();
+    test_support::ResetProcessState();
     WriteFile(List(c.items));
     Preferences::Load();
     EXPECT_EQ(Preferences::SoundVolume, c.volume);
     EXPECT_EQ(Preferences::GameMode, c.mode);
   }
 
-  ResetRecords();
+  test_support::ResetProcessState();
   Preferences::SoundVolume = 0;
   Preferences::Save();
   KeyList stored;
@@ -173,7 +173,7 @@ TEST_F(PreferencesTest, LoadedSizesAndCountsStayUsable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.resolution);
-    ResetRecords();
+    test_support::ResetProcessState();
     WriteFile(List({{"RenderResolution", c.resolution}, {"LastLowRes", c.lowRes}, {"RunCount", c.runCount}}));
     Preferences::Load();
     EXPECT_EQ(Preferences::RenderResolution, c.expectResolution);
@@ -197,7 +197,7 @@ TEST_F(PreferencesTest, TruncatedFileKeepsItsCompleteItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetRecords();
+    test_support::ResetProcessState();
     WriteFile(full.substr(0, c.length));
     fw::RecordingNotifier notes;
     Preferences::Load();
