@@ -76,9 +76,9 @@ void BM_CrossFadeFrame(benchmark::State& state) {
 BENCHMARK(BM_CrossFadeFrame)->Arg(400)->Arg(1000)->Arg(1600)->Unit(benchmark::kMillisecond);
 
 // The game window on the headless backend, with private folders.
-class HeadlessGame : public HeadlessGameBench {
+class BoardBenchGame : public HeadlessGameBench {
  public:
-  explicit HeadlessGame(int boardSide) : HeadlessGameBench("tessora-bench", 4000, 3000) {
+  explicit BoardBenchGame(int boardSide) : HeadlessGameBench("tessora-bench", 4000, 3000) {
     // A window whose board has the side asked for.
     w->SetWidth(int(boardSide / 0.7285974499089253) + 60);
     w->SetHeight(boardSide + 71);
@@ -89,7 +89,7 @@ class HeadlessGame : public HeadlessGameBench {
 // A drawing straight onto the canvas during a drag: the slide moves, the
 // puzzle renders at its reduced resolution.
 void BM_FastBoardDrawingDuringDrag(benchmark::State& state) {
-  HeadlessGame game(int(state.range(0)));
+  BoardBenchGame game(int(state.range(0)));
   winGame& w = *game.w;
   w.tmrMouseMove->SetMode(2);
   int x = 0;
@@ -105,7 +105,7 @@ BENCHMARK(BM_FastBoardDrawingDuringDrag)->Arg(400)->Arg(1000)->Unit(benchmark::k
 // The board drawn on its canvas unpaused and paused (the blur made by the
 // first paused drawing, before the timing).
 void BM_BoardDrawing(benchmark::State& state, bool paused) {
-  HeadlessGame game(int(state.range(0)));
+  BoardBenchGame game(int(state.range(0)));
   winGame& w = *game.w;
   if (paused) {
     w.pBoardPuzzle->GameTime = 600;

@@ -17,7 +17,6 @@
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
-#include "puzzle/ForgetThumbnails.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ struct BrowserWindow : HeadlessGameBench {
   void Forget(bool cold) {
     for (ImageGridItem& it : w->cLevelSelector->Item) it.image.reset();
     if (!cold) return;
-    ForgetThumbnails();
+    AchievementManager::ResetPictureState();
     CacheFileWriter::Flush();
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(CacheModule::getCacheFolder(false), ec))

@@ -26,13 +26,12 @@
 #include "records/HighscoreManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
+#include "support/TempHome.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fw::Picture;
-
-fs::path gHome;
 
 std::string GameText(int32_t ticks, const std::string& key) {
   PuzzleObject puzzle;
@@ -149,14 +148,9 @@ BENCHMARK(BM_PreferencesLoadLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenHostilePicture)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  std::string pattern = (fs::temp_directory_path() / "tessora-records-bench-XXXXXX").string();
-  gHome = ::mkdtemp(pattern.data());
-  setenv("XDG_CONFIG_HOME", (gHome / "config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (gHome / "cache").c_str(), 1);
+  test_support::TempHome home(test_support::HomeScope::Full, "tessora-records-bench");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(gHome, ec);
   return 0;
 }

@@ -27,9 +27,9 @@
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
-#include "puzzle/ForgetThumbnails.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/LevelManager.h"
+#include "support/TempHome.h"
 
 struct PuzzleObjectBenchAccess {
   static int64_t PicturesDrawn(const PuzzleObject& p) { return p.iPicturesDrawn; }
@@ -39,16 +39,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path gCacheHome;
-
 void ForgetEverythingCached() {
   CacheFileWriter::Flush();
   std::error_code ec;
   fs::remove_all(CacheModule::getCacheFolder(false), ec);
-  CacheModule::sMultiKey.clear();
-  CacheModule::sMultiKeyResolutionList.clear();
-  CacheModule::multiKeysSaved = false;
-  ForgetThumbnails();
+  CacheModule::ResetState();
+  AchievementManager::ResetPictureState();
 }
 
 // The fixed design: box gradient under a tiled radial one, contrast mode 0,
@@ -223,19 +219,13 @@ void RegisterPoolRuns() {
 }
 
 int main(int argc, char** argv) {
-  std::string pattern = (fs::temp_directory_path() / "tessora-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  gCacheHome = pattern;
-  setenv("XDG_CACHE_HOME", gCacheHome.c_str(), 1);
+  // The last thumbnail may still be on its way to disk when the runs end: the
+  // home waits for it before it removes the folder.
+  test_support::TempHome home(test_support::HomeScope::CacheOnly, "tessora-bench");
   RegisterPoolRuns();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // The last thumbnail may still be on its way to disk; removing the folder
-  // under the writer would leave it behind.
-  CacheFileWriter::Flush();
-  std::error_code ec;
-  fs::remove_all(gCacheHome, ec);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "ProcessState.h"
+#include "support/ProcessState.h"
 #include "QuietNotifier.h"
 #include "browser/DeveloperPanel.h"
 #include "records/HighscoreManager.h"
@@ -40,7 +40,7 @@ fs::path ImportFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  ResetProcessState();
+  test_support::ResetProcessState();
   const fs::path file = ImportFile();
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "ProcessState.h"
+#include "support/ProcessState.h"
 #include "QuietNotifier.h"
 #include "puzzle/CacheModule.h"
 #include "puzzle/KeyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  ResetProcessState();
+  test_support::ResetProcessState();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   KeyList whole;

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "ProcessState.h"
+#include "support/ProcessState.h"
 #include "QuietNotifier.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  ResetProcessState();
+  test_support::ResetProcessState();
   LevelManager::ImportLevelsDB(std::string(reinterpret_cast<const char*>(data), size));
   LevelManager::bLevelsLoaded = true;
   Preferences::GameMode = "level";

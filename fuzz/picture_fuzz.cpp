@@ -2,11 +2,11 @@
 // limits (the decoders themselves run only on PNG and JPEG headers).
 #include <cstdint>
 
-#include "ProcessState.h"
+#include "support/ProcessState.h"
 #include "framework/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetProcessState();
+  test_support::ResetProcessState();
   const fw::PictureHeader header = fw::Picture::ReadHeader(data, size);
   fw::PicturePtr picture = fw::Picture::DecodeImage(data, size);
   if (picture && (header.format == fw::PictureHeader::kNone || picture->Width() != header.width ||

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/Files.h"
-#include "ProcessState.h"
+#include "support/ProcessState.h"
 #include "QuietNotifier.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
@@ -46,7 +46,7 @@ fs::path Home() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  ResetProcessState();
+  test_support::ResetProcessState();
   Home();
   const fs::path file = Preferences::GetPrefFile(true);
   std::error_code ec;

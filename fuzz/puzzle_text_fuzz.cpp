@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "ProcessState.h"
+#include "support/ProcessState.h"
 #include "QuietNotifier.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/LevelManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  ResetProcessState();
+  test_support::ResetProcessState();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   PuzzleObject first;
   first.FromString(bytes);

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "ProcessState.h"
+#include "support/ProcessState.h"
 #include "QuietNotifier.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  ResetProcessState();
+  test_support::ResetProcessState();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   HighscoreManager::LoadScores(bytes, true);

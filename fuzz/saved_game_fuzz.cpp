@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ProcessState.h"
+#include "support/ProcessState.h"
 #include "QuietNotifier.h"
 #include "play/SavedGameData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  ResetProcessState();
+  test_support::ResetProcessState();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto game = SavedGameData::Decode(bytes);
   if (!game) return 0;

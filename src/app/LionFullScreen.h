@@ -15,7 +15,8 @@ namespace modOSXLion {
 bool IsLion();
 void SetIsLionForTesting(std::optional<bool> answer);
 
-// Options and behaviours that only the original platform has: accepted, no effect.
+// Presentation options and collection behaviours: accepted for the callers' sake;
+// the window manager decides on panels and spaces, so they have no effect.
 void SetPresentationOptions(int options);
 void SetCollectionBehavior(fw::Window& window, int behavior);
 

@@ -56,6 +56,10 @@ std::string DesignOf(std::string_view text) {
          fw::Str(static_cast<int64_t>(list.GetItemV("hu").IntegerValue()));
 }
 
+// The global picture list (parallel), guarded by CacheMutex.
+std::vector<std::string> sCacheKey;
+std::vector<fw::PicturePtr> pCache;
+
 std::mutex& CacheMutex() {
   static std::mutex mutex;
   return mutex;
@@ -106,6 +110,11 @@ void Cache_Clear() {
   std::lock_guard<std::mutex> lock(CacheMutex());
   pCache.clear();
   sCacheKey.clear();
+}
+
+size_t Cache_Count() {
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  return sCacheKey.size();
 }
 
 namespace {
@@ -249,6 +258,14 @@ void PreparePreviews(const std::vector<PreviewRequest>& requests) {
                       [&](int j) { jobs[static_cast<size_t>(j)].picture = RenderThumbnail(*jobs[static_cast<size_t>(j)].puzzle); });
   for (const Job& job : jobs)
     if (job.picture) Keep(job.request->levelKey, job.request->text, job.request->size, job.picture, true, folder, job.name);
+}
+
+void ResetPictureState() {
+  sPreviewKey.clear();
+  sPreviewData.clear();
+  pPreview.clear();
+  iPreviewSize.clear();
+  Cache_Clear();
 }
 
 }  // namespace AchievementManager

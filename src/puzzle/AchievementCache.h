@@ -4,6 +4,7 @@
 // module (solved levels and ratings) lives in src/records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,11 +14,10 @@
 
 namespace AchievementManager {
 
-// The global picture list: sized keys ("<cache key> <width>") and pictures,
-// parallel; first match wins. Cache_Add, Cache_Lookup and Cache_Clear may be
-// called from several threads at once (thumbnails render side by side).
-inline std::vector<std::string> sCacheKey;
-inline std::vector<fw::PicturePtr> pCache;
+// The global picture list of sized keys ("<cache key> <width>"); first match
+// wins. Cache_Add, Cache_Lookup and Cache_Clear may be called from several
+// threads at once (thumbnails render side by side), so the list itself is
+// private to them.
 
 // Replaces the picture of an existing key, else appends key and picture.
 // No picture: nothing happens.
@@ -25,6 +25,8 @@ void Cache_Add(const std::string& sizedKey, const fw::PicturePtr& picture);
 // The picture stored under exactly that key, or none.
 fw::PicturePtr Cache_Lookup(const std::string& sizedKey);
 void Cache_Clear();
+// The number of pictures in the list.
+size_t Cache_Count();
 
 // The thumbnails, one element per level key in the order of first build.
 inline std::vector<std::string> sPreviewKey;
@@ -62,5 +64,9 @@ void PreparePreviews(const std::vector<PreviewRequest>& requests);
 // frame, folded slides, hue), so a new best game gets its own file while the
 // same design keeps hitting the file whatever the rest of the text holds.
 std::string PreviewFileName(std::string_view levelKey, std::string_view text, int32_t size);
+
+// The thumbnails remembered in memory and the global picture list
+// forgotten, as a new process has them.
+void ResetPictureState();
 
 }  // namespace AchievementManager

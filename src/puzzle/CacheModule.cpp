@@ -256,4 +256,14 @@ void multiKey_addResolution(std::string_view key, int32_t width) {
   std::sort(widths.begin(), widths.end());
 }
 
+void ResetState() {
+  sMultiKey.clear();
+  sMultiKeyResolutionList.clear();
+  bLoadedCache = false;
+  multiKeysSaved = false;
+  multiKeysWriteFailed = false;
+  unwritableCacheFolder.clear();
+  gIndexWriteFailed = false;
+}
+
 }  // namespace CacheModule

@@ -84,4 +84,8 @@ void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, 
 // Records that a picture of the key was stored at width.
 void multiKey_addResolution(std::string_view key, int32_t width);
 
+// The index forgotten, as a new process has it (read again from the cache
+// folder on the next use).
+void ResetState();
+
 }  // namespace CacheModule

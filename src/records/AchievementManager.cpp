@@ -122,4 +122,9 @@ void GetRatingAndTime(const std::string& key, int32_t& rating, std::string& time
   if (a > 0) rating = std::max(1, Stars(total / 60, a) - hints);
 }
 
+void ResetState() {
+  sKey.clear();
+  sKeyData.clear();
+}
+
 }  // namespace AchievementManager

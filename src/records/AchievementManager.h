@@ -38,4 +38,7 @@ std::string GetGameData(const std::string& key);
 // with " +hints" when hints were used. Never solved: -1 and "".
 void GetRatingAndTime(const std::string& key, int32_t& rating, std::string& time);
 
+// The unlocked list emptied, as a new process has it.
+void ResetState();
+
 }  // namespace AchievementManager

@@ -121,4 +121,11 @@ void SortScores() {
   reorder(ScoreNew);
 }
 
+void ResetState() {
+  Score.clear();
+  ScoreName.clear();
+  ScoreData.clear();
+  ScoreNew.clear();
+}
+
 }  // namespace HighscoreManager

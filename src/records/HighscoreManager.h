@@ -31,4 +31,7 @@ std::string SaveScores();
 // Sorts by time; games of equal time keep their order.
 void SortScores();
 
+// The list emptied, as a new process has it.
+void ResetState();
+
 }  // namespace HighscoreManager

@@ -140,4 +140,13 @@ std::string GetLevelTextFromKey(const std::string& key) {
   return fw::Str(int64_t{i} + 1) + " / " + fw::Str(static_cast<int64_t>(sEntryKey.size()));
 }
 
+void ResetState() {
+  LevelsDataFile::permaText.clear();
+  LevelsDataFile::loaded = false;
+  sEntryKey.clear();
+  iEntryTimeAvg.clear();
+  bLevelsLoaded = false;
+  iLastPosition = 0;
+}
+
 }  // namespace LevelManager

@@ -55,4 +55,8 @@ int32_t GetAverageTime(const std::string& key);
 // "3 / 12" for the third of twelve levels, "??" for an unknown key.
 std::string GetLevelTextFromKey(const std::string& key);
 
+// The level list and the level data file's bytes forgotten, as a new
+// process has them (the file is read again on the next call).
+void ResetState();
+
 }  // namespace LevelManager

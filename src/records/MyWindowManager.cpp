@@ -177,4 +177,16 @@ bool CheckDisplayChange() {
   return changed;
 }
 
+void ResetState() {
+  sKey.clear();
+  iLeft.clear();
+  iTop.clear();
+  iWidth.clear();
+  iHeight.clear();
+  iLastHeight.clear();
+  iLastWidth.clear();
+  iLastX.clear();
+  iLastY.clear();
+}
+
 }  // namespace MyWindowManager

@@ -49,4 +49,8 @@ int32_t GetScreenForWindow(const BoundsWindow* w);
 // changed since the last call; every open window is then checked.
 bool CheckDisplayChange();
 
+// The remembered rectangles and screens forgotten, as a new process has
+// them (the screen and window lists set above are left to their owners).
+void ResetState();
+
 }  // namespace MyWindowManager

@@ -180,4 +180,17 @@ void Save() {
   fw::WriteFileAtomic(*target, list.GetData());
 }
 
+void ResetState() {
+  SoundVolume = 0;
+  FirstRun = false;
+  GameMode.clear();
+  LastLevelKey.clear();
+  GameWindowState.clear();
+  Fullscreen = false;
+  RunCount = 0;
+  RenderResolution = 0;
+  LastLowRes = 0;
+  ShownReviewDialog = false;
+}
+
 }  // namespace Preferences

@@ -53,4 +53,7 @@ int32_t ItemToInt(const Item& item);
 bool ItemToBool(const Item& item);
 std::string ItemToText(const Item& item);
 
+// Every setting back to its state before Load, as a new process has it.
+void ResetState();
+
 }  // namespace Preferences

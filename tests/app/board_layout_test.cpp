@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/BoardLayout.h"
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 
 namespace {
 

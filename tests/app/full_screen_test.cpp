@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FullScreen.h"
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(FullScreenTest, QuitInNativeFullScreenStartsTheNextRunInFullScreenAtTheOl
   hb.RunPending();
   ASSERT_TRUE(w.IsNativeFullScreen());
   Quit();
-  ResetProcessState();
+  ResetGameState();
   winGame& again = Start();
   EXPECT_TRUE(Preferences::Fullscreen);
   hb.RunPending();

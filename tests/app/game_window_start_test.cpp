@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "framework/Files.h"
 #include "puzzle/KeyList.h"
 
@@ -105,7 +105,7 @@ TEST_F(GameWindowTest, ReviewPromptIsStoredBeforeItShowsAndItsActionOpensTheShar
   // Killed now, without a normal quit: the setting reached the disk already.
   winGame::Destroy();
   app.reset();
-  ResetProcessState();
+  ResetGameState();
   Preferences::Load();
   EXPECT_TRUE(Preferences::ShownReviewDialog);
 }
@@ -151,7 +151,7 @@ TEST_F(GameWindowTest, RenderResolutionBelow400MakesA400Board) {
     Preferences::Load();
     Preferences::RenderResolution = stored;
     Preferences::Save();
-    ResetProcessState();
+    ResetGameState();
     Preferences::RenderResolution = 0;
     winGame& w = Start(false);
     // The loaded value, as the start-up step reads it.
@@ -169,7 +169,7 @@ TEST_F(GameWindowTest, CloseStoresResolutionBoundsAndSettingsAndTheNextStartRest
   w.SetBounds(200, 150, 700, 520);
   Quit();
   ASSERT_TRUE(std::filesystem::exists(PreferencesFile()));
-  ResetProcessState();
+  ResetGameState();
   winGame& again = Start();
   EXPECT_EQ(Preferences::LastLowRes, 500);
   EXPECT_EQ(again.Left(), 200);
@@ -198,7 +198,7 @@ TEST_F(GameWindowTest, StoredBoundsAreClampedAndKeptOnScreen) {
     MyWindowManager::iWidth = {c.stored.Width};
     MyWindowManager::iHeight = {c.stored.Height};
     Preferences::Save();
-    ResetProcessState();
+    ResetGameState();
     winGame& w = Start();
     EXPECT_EQ(w.Bounds(), c.expected);
     Restart();
@@ -210,12 +210,12 @@ TEST_F(GameWindowTest, CloseBeforeTheStartupStepKeepsTheStoredGameAndResolution)
   Preferences::RenderResolution = 900;
   Preferences::GameWindowState = "stored game";
   Preferences::Save();
-  ResetProcessState();
+  ResetGameState();
   winGame& w = Start(false);
   ASSERT_EQ(w.pBoardPuzzle, nullptr);
   fw::headless::ClickCloseBox(w);
   EXPECT_TRUE(w.IsClosed());
-  ResetProcessState();
+  ResetGameState();
   Preferences::Load();
   EXPECT_EQ(Preferences::RenderResolution, 900);
   EXPECT_EQ(Preferences::GameWindowState, "stored game");
@@ -259,7 +259,7 @@ TEST_F(GameWindowTest, QuitFromTheMenuStoresLikeTheCloseBox) {
   w.SetBounds(120, 130, 640, 480);
   EXPECT_TRUE(fw::headless::ChooseMenuItem("FileQuit"));
   EXPECT_TRUE(w.IsClosed());
-  ResetProcessState();
+  ResetGameState();
   Preferences::Load();
   ASSERT_EQ(MyWindowManager::sKey.size(), 1u);
   EXPECT_EQ(MyWindowManager::iLeft[0], 120);

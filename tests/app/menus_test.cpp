@@ -2,7 +2,7 @@
 // commands that act on the game window.
 #include <gtest/gtest.h>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "app/WebAddresses.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST_F(GameWindowTest, CloseWindowStoresLikeTheCloseBox) {
   EXPECT_TRUE(fw::headless::ChooseMenuItem("FileCloseWindow"));
   EXPECT_TRUE(w.IsClosed());
   EXPECT_TRUE(app->IsQuitting());
-  ResetProcessState();
+  ResetGameState();
   Preferences::Load();
   ASSERT_EQ(MyWindowManager::sKey.size(), 1u);
   EXPECT_EQ(MyWindowManager::iTop[0], 160);

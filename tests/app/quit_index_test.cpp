@@ -2,7 +2,7 @@
 // failed, even without a change since; otherwise quitting writes nothing new.
 #include <gtest/gtest.h>
 
-#include "GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "framework/Files.h"
 #include "puzzle/CacheModule.h"
 
@@ -20,7 +20,7 @@ TEST_F(GameWindowTest, QuitWritesAnIndexWhoseLastWriteFailed) {
     const std::string index = fw::ReadFile(CacheFolder() / "cache.db").value_or("");
     EXPECT_EQ(index.find("1 9 0") != std::string::npos, failed) << index.size();
     EXPECT_FALSE(CacheModule::multiKeysWriteFailed);
-    ResetProcessState();
+    ResetGameState();
   }
 }
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/ResourceItems.h"
-#include "app/temp_resources_folder.h"
+#include "support/TempHome.h"
 #include "framework/Files.h"
 #include "framework/Graphics.h"
 #include "effects/ImagePlayUtilityLibrary.h"
@@ -341,8 +341,8 @@ TEST(ResourcePictures, IllustrationEdgesBlendWithTheBackdrop) {
 class ResourceFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    temp_ = std::make_unique<TempResourcesFolder>("tessora-resources");
-    folder_ = temp_->path();
+    temp_ = std::make_unique<test_support::TempResources>("tessora-resources");
+    folder_ = temp_->Path();
   }
   void TearDown() override { temp_.reset(); }
   void CopyIn(const std::string& from, const std::string& to) {
@@ -353,7 +353,7 @@ class ResourceFolderTest : public ::testing::Test {
     fs::path p = fw::ResourcesFolder();
     return p;
   }
-  std::unique_ptr<TempResourcesFolder> temp_;
+  std::unique_ptr<test_support::TempResources> temp_;
   fs::path folder_;
 };
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "app/ResourceItems.h"
-#include "app/temp_resources_folder.h"
+#include "support/TempHome.h"
 #include "framework/Files.h"
 #include "framework/gtk/MixerSound.h"
 #include "framework/headless/HeadlessBackend.h"
@@ -30,11 +30,11 @@ class ResourceSoundFolder : public ResourceSounds {
   void SetUp() override {
     ResourceSounds::SetUp();
     built_ = fw::ResourcesFolder();
-    temp_ = std::make_unique<TempResourcesFolder>("tessora-sounds");
-    folder_ = temp_->path();
+    temp_ = std::make_unique<test_support::TempResources>("tessora-sounds");
+    folder_ = temp_->Path();
   }
   void TearDown() override { temp_.reset(); }
-  std::unique_ptr<TempResourcesFolder> temp_;
+  std::unique_ptr<test_support::TempResources> temp_;
   fs::path built_;
   fs::path folder_;
 };

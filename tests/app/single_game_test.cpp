@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "framework/FolderLock.h"
 #include "framework/Notifier.h"
 #include "framework/Picture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "records/AchievementManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"

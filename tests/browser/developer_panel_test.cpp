@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "framework/Notifier.h"
 #include "browser/DeveloperPanel.h"
 #include "puzzle/KeyList.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "browser/OverlayGeometry.h"
 #include "framework/Clock.h"
 

@@ -183,7 +183,7 @@ TEST_F(LevelPreviewsTest, EveryEntryOnScreenGetsItsThumbnailAndTheSharedLayersAr
   RunPasses(w);
   EXPECT_EQ(w.tmrUpdateLevelPreview->Mode(), 0);
   EXPECT_FALSE(w.cLevelSelector->PreviewsNeedUpdating());
-  EXPECT_TRUE(AchievementManager::pCache.empty());
+  EXPECT_EQ(AchievementManager::Cache_Count(), 0u);
   // The frame shows the pictures in the cells.
   const ImageGridItem& it = w.cLevelSelector->Item[0];
   const fw::Rect g = w.cLevelSelector->Bounds();
@@ -206,7 +206,7 @@ TEST_F(LevelPreviewsTest, OffScreenEntriesStillMissingKeepTheSharedLayers) {
   RunPasses(w);
   EXPECT_EQ(w.tmrUpdateLevelPreview->Mode(), 0);
   EXPECT_TRUE(w.cLevelSelector->PreviewsNeedUpdating());
-  EXPECT_FALSE(AchievementManager::pCache.empty());
+  EXPECT_GT(AchievementManager::Cache_Count(), 0u);
 }
 
 TEST_F(LevelPreviewsTest, NoPassDuringAnAnimationAndOneLastPassOnceTheBrowserHides) {

@@ -2,7 +2,7 @@
 // icons, the pill) and the level icon.
 #include <gtest/gtest.h>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // pointer, the button's icon, and the volume reaching the sounds played.
 #include <gtest/gtest.h>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "browser/GameSounds.h"
 #include "browser/OverlayGeometry.h"
 

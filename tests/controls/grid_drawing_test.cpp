@@ -18,7 +18,6 @@
 
 namespace {
 
-using grid_test::CacheHomeGuard;
 using grid_test::FakePreviews;
 using grid_test::GridWindow;
 using grid_test::Solid;
@@ -303,7 +302,7 @@ TEST(GridDrawing, StarTextAndColour) {
 
 class GridPreviews : public ::testing::Test {
  protected:
-  CacheHomeGuard cacheHome;
+  test_support::TempHome cacheHome{test_support::HomeScope::CacheOnly};
 };
 
 TEST_F(GridPreviews, RendersOnlyVisibleEntriesThatNeedIt) {

@@ -6,7 +6,7 @@
 #include "controls/LevelThumbnailSource.h"
 #include "grid_test_support.h"
 #include "puzzle/AchievementCache.h"
-#include "puzzle/ForgetThumbnails.h"
+#include "puzzle/AchievementCache.h"
 
 using namespace grid_test;
 
@@ -37,7 +37,7 @@ void Redraw(GridWindow& w) {
 
 class GridPrepare : public ::testing::Test {
  protected:
-  CacheHomeGuard cacheHome;
+  test_support::TempHome cacheHome{test_support::HomeScope::CacheOnly};
 };
 
 }  // namespace
@@ -80,8 +80,8 @@ TEST_F(GridPrepare, TheFirstRenderAnnouncesEveryVisibleEntryOnce) {
 // pictures the entries then receive are those a render one by one gives.
 TEST_F(GridPrepare, BatchedThumbnailsEqualThoseRenderedOneByOne) {
   auto run = [&](bool batched) {
-    ForgetThumbnails();
-    CacheHomeGuard home;
+    AchievementManager::ResetPictureState();
+    test_support::TempHome home{test_support::HomeScope::CacheOnly};
     GridWindow w;
     struct OneByOne : LevelThumbnailSource {
       void PreparePreviews(const std::vector<std::pair<std::string, std::string>>&, int32_t) override {}
@@ -106,7 +106,7 @@ TEST_F(GridPrepare, BatchedThumbnailsEqualThoseRenderedOneByOne) {
     return pictures;
   };
   const std::vector<fw::PicturePtr> one = run(false), batch = run(true);
-  ForgetThumbnails();
+  AchievementManager::ResetPictureState();
   ASSERT_EQ(one.size(), batch.size());
   for (size_t i = 0; i < one.size(); ++i) {
     ASSERT_TRUE(one[i] && batch[i]) << i;

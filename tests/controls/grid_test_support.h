@@ -14,7 +14,7 @@
 
 #include "controls/ImageGrid.h"
 #include "controls_helpers.h"
-#include "puzzle/CacheFileWriter.h"
+#include "support/TempHome.h"
 
 struct ImageGridTestAccess {
   static double KeyToHash(const std::string& key) { return ImageGrid::KeyToHash(key); }
@@ -74,32 +74,6 @@ struct GridWindow : controls_test::WindowFixture {
   ImageGrid* grid;
   int scrollChanges = 0;
   int actions = 0;
-};
-
-// Keeps puzzles from writing the picture cache's index into the home folder.
-class CacheHomeGuard {
- public:
-  CacheHomeGuard() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("grid-cache-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::create_directories(folder_);
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) old_ = old;
-    ::setenv("XDG_CACHE_HOME", folder_.c_str(), 1);
-  }
-  ~CacheHomeGuard() {
-    CacheFileWriter::Flush();  // thumbnails are written in the background
-    if (old_)
-      ::setenv("XDG_CACHE_HOME", old_->c_str(), 1);
-    else
-      ::unsetenv("XDG_CACHE_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-
- private:
-  static inline int counter_ = 0;
-  std::filesystem::path folder_;
-  std::optional<std::string> old_;
 };
 
 }  // namespace grid_test

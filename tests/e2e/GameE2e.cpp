@@ -8,7 +8,7 @@
 #include "records/HighscoreManager.h"
 #include "records/MyWindowManager.h"
 #include "records/Preferences.h"
-#include "records/records_test_support.h"
+#include "support/ProcessState.h"
 
 namespace e2e {
 
@@ -135,7 +135,7 @@ StoredSettings GameRun::ReadSettings() const {
   const char* old = ::getenv("XDG_CONFIG_HOME");
   std::string saved = old ? old : "";
   ::setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   Preferences::Load();
   s.renderResolution = Preferences::RenderResolution;
   s.runCount = Preferences::RunCount - 1;  // this reading counted itself
@@ -152,7 +152,7 @@ StoredSettings GameRun::ReadSettings() const {
   }
   s.highscores = static_cast<int>(HighscoreManager::Score.size());
   s.unlocked = AchievementManager::GetUnlockedList();
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   if (old) {
     ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   } else {

@@ -25,7 +25,7 @@
 #include "records/HighscoreManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
-#include "records/records_test_support.h"
+#include "support/ProcessState.h"
 
 namespace scenario {
 
@@ -135,12 +135,12 @@ class RecordsOf {
     hadOld_ = old != nullptr;
     ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
     fw::SetResourcesFolder(std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "Resources");
-    records_test::ResetRecords();
+    test_support::ResetProcessState();
     Preferences::Load();
     LevelManager::BuildLevelsDB();
   }
   ~RecordsOf() {
-    records_test::ResetRecords();
+    test_support::ResetProcessState();
     if (hadOld_) {
       ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
     } else {

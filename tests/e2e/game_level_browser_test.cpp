@@ -14,7 +14,7 @@
 #include "records/AchievementManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
-#include "records/records_test_support.h"
+#include "support/ProcessState.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int VerticalShift(const fw::PicturePtr& before, const fw::PicturePtr& after, con
 // The first `solved` levels stored as solved in the run's private home.
 void StoreSolvedLevels(const GameRun& run, int solved) {
   ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   LevelManager::BuildLevelsDB();
   ASSERT_GT(static_cast<int>(LevelManager::sEntryKey.size()), solved);
   for (int i = 0; i < solved; ++i) {
@@ -72,7 +72,7 @@ void StoreSolvedLevels(const GameRun& run, int solved) {
   }
   Preferences::GameMode = "level";
   Preferences::Save();
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
 }
 
 std::string PieceLevelKey(const StoredSettings& s) {
@@ -149,7 +149,7 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
   const StoredSettings s = run.ReadSettings();
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   LevelManager::BuildLevelsDB();
   EXPECT_EQ(PieceLevelKey(s), LevelManager::sEntryKey.at(2));
   (void)game;

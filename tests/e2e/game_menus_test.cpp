@@ -13,7 +13,7 @@
 #include "puzzle/PuzzleObject.h"
 #include "records/HighscoreManager.h"
 #include "records/Preferences.h"
-#include "records/records_test_support.h"
+#include "support/ProcessState.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ void CloseInstructions(GameRun& run, const fw::Rect& content) {
 // Settings written before a launch, as a player's earlier runs left them.
 void SeedScores(const GameRun& run, int count) {
   ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   Preferences::Load();
   for (int i = 0; i < count; ++i) {
     PuzzleObject p;
@@ -72,7 +72,7 @@ void SeedScores(const GameRun& run, int count) {
     HighscoreManager::AddScore("-", p.ToString());
   }
   Preferences::Save();
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
 }
 
 TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {

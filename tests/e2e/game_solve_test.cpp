@@ -20,7 +20,7 @@
 #include "records/HighscoreManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
-#include "records/records_test_support.h"
+#include "support/ProcessState.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ void WithRunSettings(const GameRun& run, F f) {
   const char* old = ::getenv("XDG_CONFIG_HOME");
   const std::string saved = old ? old : "";
   ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   f();
-  records_test::ResetRecords();
+  test_support::ResetProcessState();
   if (old) {
     ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   } else {

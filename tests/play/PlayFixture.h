@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "framework/Clock.h"
 #include "framework/headless/Input.h"
 

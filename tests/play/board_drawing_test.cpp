@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "effects/GlobalMethods.h"
 #include "framework/Clock.h"
 #include "play/BoardVeil.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "framework/Clock.h"
 #include "play/SlideIn.h"
 #include "play_test_support.h"

@@ -1,4 +1,5 @@
-// Damaged preferences files that once went wrong, as bytes.
+// Damaged preferences files, as bytes: each must load, save and load again
+// without losing what could be read.
 #pragma once
 
 inline const unsigned char prefs_fuzz_crash_bin[] = {

@@ -3,7 +3,7 @@
 // and inside a fade), a solved board, a restored game, and the info line.
 #include <gtest/gtest.h>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "framework/Clock.h"
 #include "play_test_support.h"
 #include "records/LevelManager.h"

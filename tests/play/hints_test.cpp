@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
 #include "framework/Clock.h"
 #include "play/HintHand.h"

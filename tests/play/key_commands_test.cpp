@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "framework/Clock.h"
 #include "play/KeyTable.h"
 

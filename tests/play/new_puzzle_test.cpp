@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
 #include "framework/Clock.h"
 #include "framework/Notifier.h"

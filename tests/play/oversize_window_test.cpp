@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/BoardLayout.h"
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "effects/PictureLimits.h"
 #include "framework/headless/Input.h"
 #include "play/play_test_support.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "damaged_prefs_fixtures.h"
 #include "framework/Clock.h"
 #include "framework/Notifier.h"
@@ -143,7 +143,7 @@ TEST_F(SavedGameTest, SolvedGameIsNotKeptAndNothingIsStoredBeforeThePuzzlesExist
   // A close before the start-up step keeps the game stored before.
   Preferences::GameWindowState = StoredGame(kBoardText, kPieceText, "False");
   Preferences::Save();
-  ResetProcessState();
+  ResetGameState();
   winGame& early = Start(false);
   ASSERT_FALSE(early.pBoardPuzzle);
   early.SaveState();
@@ -173,7 +173,7 @@ TEST_F(SavedGameTest, StoredTrueRestoresASolvedBoard) {
 TEST_F(SavedGameTest, RestoredGameWithBothHintsUsedKeepsTheHintButtonOff) {
   Preferences::GameWindowState = StoredGame(WithValue(kBoardText, "ht", "2"), kPieceText, "False");
   Preferences::Save();
-  ResetProcessState();
+  ResetGameState();
   winGame& w = Start();
   EXPECT_EQ(w.pBoardPuzzle->HintCount, 2);
   EXPECT_EQ(w.stHints->Text(), "0");
@@ -331,7 +331,7 @@ TEST_F(SavedGameTest, DamagedPreferencesStartAFreshPuzzleAndAreReplacedAtClose) 
   for (const std::string& damaged : stored) {
     Preferences::GameWindowState = damaged;
     Preferences::Save();
-    ResetProcessState();
+    ResetGameState();
     winGame& w = Start();
     ASSERT_EQ(Preferences::GameWindowState, damaged);
     ASSERT_TRUE(w.pBoardPuzzle && w.pPiecePuzzle);
@@ -357,7 +357,7 @@ TEST_F(SavedGameTest, DamagedPreferencesFilesStartWithoutACrash) {
     Restart();
     ASSERT_TRUE(std::filesystem::exists(PreferencesFile()));
     std::ofstream(PreferencesFile(), std::ios::binary | std::ios::trunc) << *file;
-    ResetProcessState();
+    ResetGameState();
     winGame& w = Start();
     ASSERT_TRUE(w.pBoardPuzzle && w.pPiecePuzzle);
     EXPECT_TRUE(SavedGameData::IsPlayablePuzzleText(w.pBoardPuzzle->ToString()));

@@ -6,11 +6,12 @@
 #include <filesystem>
 
 #include "PuzzleRenderTestAccess.h"
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
-#include "puzzle/ForgetThumbnails.h"
+#include "puzzle/AchievementCache.h"
 #include "puzzle/PuzzleObject.h"
 
 namespace fs = std::filesystem;
@@ -29,9 +30,10 @@ class CacheFilesTest : public ::testing::Test {
  protected:
   void TearDown() override {
     CacheFileWriter::Flush();
-    ForgetThumbnails();
+    AchievementManager::ResetPictureState();
   }
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state_;
 };
 
 }  // namespace
@@ -69,7 +71,7 @@ TEST_F(CacheFilesTest, AWrongSizeThumbnailFileIsDrawnAgainAndReplaced) {
   ASSERT_TRUE(thumbnail);
   EXPECT_EQ(thumbnail->Width(), 24);
   EXPECT_EQ(thumbnail->Height(), 24);
-  EXPECT_FALSE(AchievementManager::sCacheKey.empty()) << "drawn, not read";
+  EXPECT_GT(AchievementManager::Cache_Count(), 0u) << "drawn, not read";
   CacheFileWriter::Flush();
   EXPECT_EQ(FileWidth(file), 24);
 }

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <functional>
 
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "framework/Files.h"
 #include "framework/Notifier.h"
 #include "puzzle/KeyList.h"
@@ -25,7 +26,8 @@ void WriteText(const fs::path& file, const std::string& text) {
 class CacheModuleTest : public ::testing::Test {
  protected:
   fs::path IndexFile() const { return home_.CacheFolder() / "cache.db"; }
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state_;
 };
 
 }  // namespace
@@ -91,7 +93,7 @@ TEST_F(CacheModuleTest, FailedWriteIsTriedAgainAfterAChangeOrAtQuit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempCacheHome::ResetIndex();
+    CacheModule::ResetState();
     block();
     multiKey_addResolution("1 2 0", 800);
     MultiKeys_Store();
@@ -144,7 +146,7 @@ TEST_F(CacheModuleTest, AStoreBeforeTheLoadKeepsTheStoredIndex) {
   ASSERT_EQ(sMultiKey, (std::vector<std::string>{"1 3 0", "gloss"}));
 
   // A width recorded before the load joins the stored widths of its key.
-  TempCacheHome::ResetIndex();
+  CacheModule::ResetState();
   multiKey_addResolution("gloss", 600);
   multiKey_addResolution("2 20", 400);
   MultiKeys_Store();
@@ -152,7 +154,7 @@ TEST_F(CacheModuleTest, AStoreBeforeTheLoadKeepsTheStoredIndex) {
                                                    "\x05" "1 3 0" "\x07" "400,800"));
 
   // Loaded at start-up as the game does: a later store writes the same index.
-  TempCacheHome::ResetIndex();
+  CacheModule::ResetState();
   MultiKeys_Load();
   fs::remove(IndexFile());
   MultiKeys_Store();
@@ -176,7 +178,7 @@ TEST_F(CacheModuleTest, LoadWithoutAFileOrFromZeroBytes) {
   EXPECT_TRUE(bLoadedCache);
   EXPECT_TRUE(sMultiKey.empty());
 
-  TempCacheHome::ResetIndex();
+  CacheModule::ResetState();
   WriteText(IndexFile(), "");
   fw::RecordingNotifier notifier;
   MultiKeys_Load();
@@ -230,16 +232,16 @@ TEST_F(CacheModuleTest, DeleteEntireFolderRemovesANestedTree) {
   fs::create_directories(root / "empty");
   EXPECT_EQ(deleteEntireFolder(root, false), 0);
   EXPECT_FALSE(fs::exists(root));
-  EXPECT_TRUE(fs::exists(home_.Root()));
+  EXPECT_TRUE(fs::exists(home_.CacheHome()));
 }
 
 TEST_F(CacheModuleTest, DeleteEntireFolderOfAMissingFolderDoesNothing) {
   EXPECT_EQ(deleteEntireFolder(home_.CacheFolder(), false), 0);
-  EXPECT_TRUE(fs::exists(home_.Root()));
+  EXPECT_TRUE(fs::exists(home_.CacheHome()));
 }
 
 TEST_F(CacheModuleTest, DeleteEntireFolderNeverFollowsLinks) {
-  fs::path outside = home_.Root() / "outside";
+  fs::path outside = home_.CacheHome() / "outside";
   WriteText(outside / "precious.txt", "keep me");
   WriteText(outside / "inner" / "also.txt", "keep me too");
   fs::path root = home_.CacheFolder();
@@ -256,7 +258,7 @@ TEST_F(CacheModuleTest, DeleteEntireFolderNeverFollowsLinks) {
 }
 
 TEST_F(CacheModuleTest, CacheFolderThatIsALinkLosesOnlyTheLink) {
-  fs::path outside = home_.Root() / "elsewhere";
+  fs::path outside = home_.CacheHome() / "elsewhere";
   WriteText(outside / "precious.txt", "keep me");
   fs::create_directory_symlink(outside, home_.CacheFolder());
   EXPECT_EQ(deleteEntireFolder(home_.CacheFolder(), false), 0);
@@ -265,10 +267,10 @@ TEST_F(CacheModuleTest, CacheFolderThatIsALinkLosesOnlyTheLink) {
 }
 
 TEST_F(CacheModuleTest, DeleteEntireFolderRefusesAnyOtherFolder) {
-  fs::path other = home_.Root() / "not-the-cache";
+  fs::path other = home_.CacheHome() / "not-the-cache";
   WriteText(other / "file.txt", "keep");
   WriteText(home_.CacheFolder() / "sub" / "file.txt", "keep");
-  for (const fs::path& folder : {other, home_.Root(), home_.CacheFolder() / "sub", home_.CacheFolder() / ".."}) {
+  for (const fs::path& folder : {other, home_.CacheHome(), home_.CacheFolder() / "sub", home_.CacheFolder() / ".."}) {
     EXPECT_EQ(deleteEntireFolder(folder, true), EPERM) << folder;
   }
   EXPECT_TRUE(fs::exists(other / "file.txt"));
@@ -279,7 +281,7 @@ TEST_F(CacheModuleTest, DeleteEntireFolderRefusesAnyOtherFolder) {
 }
 
 TEST_F(CacheModuleTest, DeleteEntireFolderRefusesWithoutAHome) {
-  fs::path victim = home_.Root() / ".cache";
+  fs::path victim = home_.CacheHome() / ".cache";
   WriteText(victim / "file.txt", "keep");
   const char* oldHome = getenv("HOME");
   std::string savedHome = oldHome ? oldHome : "";

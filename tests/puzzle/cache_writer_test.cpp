@@ -16,10 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "TempCacheHome.h"
 #include "framework/Files.h"
 #include "framework/Picture.h"
 #include "puzzle/CacheFileWriter.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ fw::PicturePtr Noise(int side, uint32_t seed) {
 }
 
 TEST(CacheFileWriterFlush, WritesEverythingHandedOverAndTheWritesOfOneFileInOrder) {
-  TempCacheHome home;
-  const std::filesystem::path folder = home.Root();
+  test_support::TempHome home{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state;
+  const std::filesystem::path folder = home.CacheHome();
   std::mutex mutex;
   std::vector<int> doneOfSame;
   std::set<std::thread::id> writers;

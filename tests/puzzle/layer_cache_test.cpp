@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "PuzzleRenderTestAccess.h"
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
@@ -46,7 +47,9 @@ class LayerCacheTest : public ::testing::Test {
     p_.pCache.clear();
   }
 
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+
+  test_support::ProcessStateScope state_;
   PuzzleObject p_;
 };
 
@@ -167,11 +170,11 @@ TEST_F(LayerCacheTest, TheGlobalListTouchesNoFileAndNoIndex) {
 
   const fw::PicturePtr other = Square(30, kRed);
   AchievementManager::Cache_Add("1 2 0 30", other);
-  EXPECT_EQ(AchievementManager::sCacheKey.size(), 1u);
+  EXPECT_EQ(AchievementManager::Cache_Count(), 1u);
   EXPECT_EQ(AchievementManager::Cache_Lookup("1 2 0 30"), other);
   AchievementManager::Cache_Clear();
   EXPECT_EQ(AchievementManager::Cache_Lookup("1 2 0 30"), nullptr);
-  EXPECT_TRUE(AchievementManager::pCache.empty());
+  EXPECT_EQ(AchievementManager::Cache_Count(), 0u);
 }
 
 TEST_F(LayerCacheTest, AGarbageLayerFileIsDrawnAgainAndReplaced) {

@@ -7,7 +7,8 @@
 #include <set>
 
 #include "PuzzleObjectTestAccess.h"
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "framework/Clock.h"
 
 
@@ -18,7 +19,8 @@ namespace {
 
 class PuzzleObjectTest : public ::testing::Test {
  protected:
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state_;
 };
 
 // A puzzle with known values, no pending render and one memory cache entry.

@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "PuzzleRenderTestAccess.h"
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "framework/Clock.h"
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
@@ -60,7 +61,9 @@ class PuzzleRenderTest : public ::testing::Test {
   }
   std::filesystem::path File(const std::string& name) const { return home_.CacheFolder() / name; }
 
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+
+  test_support::ProcessStateScope state_;
 };
 
 // Microseconds that move by a set amount at every reading, so a render

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "PuzzleObjectTestAccess.h"
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "framework/Clock.h"
 #include "framework/Notifier.h"
 #include "puzzle/KeyList.h"
@@ -31,7 +32,8 @@ const std::string kSampleText = std::string(1, '\x01') + Entry("gr1", "2") + Ent
 
 class PuzzleTextTest : public ::testing::Test {
  protected:
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state_;
 };
 
 }  // namespace

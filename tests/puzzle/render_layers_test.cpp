@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "PuzzleRenderTestAccess.h"
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "framework/Clock.h"
 #include "framework/Graphics.h"
@@ -76,7 +77,8 @@ class RenderLayersTest : public ::testing::Test {
     CacheFileWriter::Flush();
     AchievementManager::Cache_Clear();
   }
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state_;
 };
 
 // Microseconds that move by a set amount at every reading.

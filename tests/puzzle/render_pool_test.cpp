@@ -7,13 +7,14 @@
 #include <random>
 
 #include "PuzzleRenderTestAccess.h"
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "effects/RenderPool.h"
 #include "framework/Files.h"
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/CacheModule.h"
-#include "puzzle/ForgetThumbnails.h"
+#include "puzzle/AchievementCache.h"
 #include "puzzle/PuzzleObject.h"
 #include "puzzle/RenderPasses.h"
 #include "puzzle/RenderRules.h"
@@ -96,7 +97,8 @@ struct Rendered {
 // the pool limited to threads (0: the whole pool).
 Rendered RenderFresh(int size, const Design& d, int threads) {
   PoolLimit pool(threads);
-  TempCacheHome home;
+  test_support::TempHome home{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state;
   AchievementManager::Cache_Clear();
   PuzzleObject p;
   p.UseGlobalCache = true;  // layers in memory only: nothing read back from files
@@ -165,7 +167,8 @@ TEST(RenderInBands, ALargeBoardEqualsTheOneThreadRender) {
 
 // The end of a render hands the cache index to the background writer.
 TEST(IndexInTheBackground, ARenderLeavesTheIndexToTheWriter) {
-  TempCacheHome home;
+  test_support::TempHome home{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state;
   {
     PuzzleObject p;
     p.SetWidth(120);
@@ -182,7 +185,8 @@ TEST(IndexInTheBackground, ARenderLeavesTheIndexToTheWriter) {
 }
 
 TEST(IndexInTheBackground, AFailedBackgroundWriteCountsAsAFailedWrite) {
-  TempCacheHome home;
+  test_support::TempHome home{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state;
   // A folder where the index file should be: no write can replace it.
   fs::create_directories(home.CacheFolder() / "cache.db");
   CacheModule::multiKey_addResolution("1 3 0", 800);
@@ -210,7 +214,8 @@ TEST(IndexInTheBackground, AFailedBackgroundWriteCountsAsAFailedWrite) {
 // A synchronous store never lands before a background one handed over
 // earlier: the file holds the later index.
 TEST(IndexInTheBackground, AStoreWaitsForAnEarlierHandOver) {
-  TempCacheHome home;
+  test_support::TempHome home{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state;
   CacheModule::multiKey_addResolution("a", 400);
   CacheModule::MultiKeys_StoreLater();
   CacheModule::multiKey_addResolution("a", 800);
@@ -222,8 +227,9 @@ TEST(IndexInTheBackground, AStoreWaitsForAnEarlierHandOver) {
 // Thumbnails rendered side by side: remembered in the order asked, written
 // to their files, and handed out from memory by GetPreview afterwards.
 TEST(ThumbnailsSideBySide, PreparedThumbnailsAreRememberedInOrderAndWritten) {
-  TempCacheHome home;
-  ForgetThumbnails();
+  test_support::TempHome home{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state;
+  AchievementManager::ResetPictureState();
   auto text = [](int style1, int style2, int hue) {
     PuzzleObject p;
     p.SetGradientStyle1(style1);
@@ -253,5 +259,5 @@ TEST(ThumbnailsSideBySide, PreparedThumbnailsAreRememberedInOrderAndWritten) {
     EXPECT_TRUE(fs::is_regular_file(
         home.CacheFolder() / AchievementManager::PreviewFileName(requests[i].levelKey, requests[i].text, 48)))
         << requests[i].levelKey;
-  ForgetThumbnails();
+  AchievementManager::ResetPictureState();
 }

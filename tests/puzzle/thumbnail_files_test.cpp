@@ -3,13 +3,14 @@
 // every size, while other levels' files and the layer files stay.
 #include <gtest/gtest.h>
 
-#include "puzzle/ForgetThumbnails.h"
+#include "puzzle/AchievementCache.h"
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
 #include "puzzle/PuzzleObject.h"
@@ -35,10 +36,10 @@ std::string Text(int32_t style1, int32_t slideH, int32_t gameTime = 0) {
 
 class ThumbnailFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ForgetThumbnails(); }
+  void SetUp() override { AchievementManager::ResetPictureState(); }
   void TearDown() override {
     CacheFileWriter::Flush();
-    ForgetThumbnails();
+    AchievementManager::ResetPictureState();
   }
   // The names in the cache folder that start with "list ".
   std::set<std::string> ThumbnailFiles() const {
@@ -55,7 +56,9 @@ class ThumbnailFilesTest : public ::testing::Test {
     std::ofstream(home_.CacheFolder() / name) << "x";
   }
 
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+
+  test_support::ProcessStateScope state_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "puzzle/ForgetThumbnails.h"
+#include "puzzle/AchievementCache.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -8,7 +8,8 @@
 #include <optional>
 #include <regex>
 
-#include "TempCacheHome.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 #include "framework/Notifier.h"
 #include "puzzle/AchievementCache.h"
 #include "puzzle/CacheFileWriter.h"
@@ -46,16 +47,18 @@ bool SamePixels(const fw::PicturePtr& a, const fw::PicturePtr& b) {
 
 class ThumbnailTest : public ::testing::Test {
  protected:
-  void SetUp() override { ForgetThumbnails(); }
+  void SetUp() override { AchievementManager::ResetPictureState(); }
   void TearDown() override {
     CacheFileWriter::Flush();
-    ForgetThumbnails();
+    AchievementManager::ResetPictureState();
   }
   fs::path File(const std::string& text, int size) const {
     return home_.CacheFolder() / am::PreviewFileName(kKey, text, size);
   }
 
-  TempCacheHome home_;
+  test_support::TempHome home_{test_support::HomeScope::CacheOnly};
+
+  test_support::ProcessStateScope state_;
 };
 
 }  // namespace
@@ -106,13 +109,13 @@ TEST_F(ThumbnailTest, TheFileNameFollowsWhatThePictureShows) {
   EXPECT_TRUE(fs::exists(File(faster, 24)));
 
   // Another run: same design and slides, other time and date.
-  ForgetThumbnails();
+  AchievementManager::ResetPictureState();
   const std::string replay = Text(170, 5, 4321, 99999);
   EXPECT_EQ(File(replay, 24), File(faster, 24));
   const fw::PicturePtr fromFile = am::GetPreview(kKey, replay, 24, true);
   ASSERT_TRUE(fromFile);
   EXPECT_TRUE(SamePixels(fromFile, now));
-  EXPECT_TRUE(am::sCacheKey.empty()) << "read, not rendered";
+  EXPECT_EQ(am::Cache_Count(), 0u) << "read, not rendered";
 }
 
 TEST_F(ThumbnailTest, FileNames) {
@@ -131,29 +134,29 @@ TEST_F(ThumbnailTest, FileNames) {
 TEST_F(ThumbnailTest, WithoutAWritableCacheTheThumbnailIsStillMadeAndRemembered) {
   struct Case {
     const char* name;
-    std::function<void(const TempCacheHome&)> spoil;
+    std::function<void(const test_support::TempHome&)> spoil;
   };
   std::optional<std::string> home;
   if (const char* h = getenv("HOME")) home = h;
   const Case cases[] = {
       {"no cache folder at all",
-       [](const TempCacheHome&) {
+       [](const test_support::TempHome&) {
          setenv("XDG_CACHE_HOME", "relative", 1);
          setenv("HOME", "relative", 1);
        }},
       {"a file where the folder should be",
-       [](const TempCacheHome& h) {
+       [](const test_support::TempHome& h) {
          fs::remove_all(h.CacheFolder());
          std::ofstream(h.CacheFolder()) << "in the way";
        }},
   };
   for (const Case& c : cases) {
-    ForgetThumbnails();
+    AchievementManager::ResetPictureState();
     c.spoil(home_);
     const std::string text = Text(1, 2);
     const fw::PicturePtr picture = am::GetPreview(kKey, text, 20, true);
     CacheFileWriter::Flush();
-    setenv("XDG_CACHE_HOME", home_.Root().c_str(), 1);
+    setenv("XDG_CACHE_HOME", home_.CacheHome().c_str(), 1);
     if (home) setenv("HOME", home->c_str(), 1);
     ASSERT_TRUE(picture) << c.name;
     EXPECT_EQ(picture->Width(), 20) << c.name;

@@ -16,7 +16,7 @@ namespace {
 using namespace records_test;
 
 TEST(PreferencesFuzzHarness, EveryInputStartsFromAFreshProcessState) {
-  ResetRecords();
+  test_support::ResetProcessState();
   HighscoreManager::AddScore("ann", GameText(300));
   AchievementManager::AddUnlocked("2 4 0 F", GameText(300));
   KeyList file = KeyList::Binary();
@@ -25,7 +25,7 @@ TEST(PreferencesFuzzHarness, EveryInputStartsFromAFreshProcessState) {
   file.AddItem("SoundVolume", "30");
   file.AddItem("WindowBounds", "winGame 10 40 587 471");
   const std::string bytes = file.GetData();
-  ResetRecords();
+  test_support::ResetProcessState();
 
   for (int input = 1; input <= 3; ++input) {
     SCOPED_TRACE(input);
@@ -35,7 +35,7 @@ TEST(PreferencesFuzzHarness, EveryInputStartsFromAFreshProcessState) {
     EXPECT_EQ(AchievementManager::sKey.size(), 1u);
     EXPECT_EQ(Preferences::SoundVolume, 30);
   }
-  ResetRecords();
+  test_support::ResetProcessState();
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(LevelsTest, EmptyListWarnsOnlyInLevelMode) {
 TEST_F(LevelsTest, MissingOrEmptyLevelFileGivesEmptyList) {
   for (bool fileExists : {false, true}) {
     SCOPED_TRACE(fileExists ? "empty file" : "missing file");
-    ResetRecords();
+    test_support::ResetProcessState();
     if (fileExists) std::ofstream(ResourcesPath() / "kLevelsData").flush();
     fw::RecordingNotifier notes;
     EXPECT_EQ(LevelManager::GetLevelTextFromKey("2 4 0 F"), "??");

@@ -37,7 +37,7 @@ TEST_F(RecordsTest, PreferencesInTheTextFormAreNotRead) {
   };
   const Case cases[] = {{binary.GetData(), 3, 42, "shuffle", 0}, {bytes, 12, 1, "level", 1}};
   for (const Case& c : cases) {
-    ResetRecords();
+    test_support::ResetProcessState();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
     fw::RecordingNotifier notes;
     Preferences::Load();

@@ -60,7 +60,7 @@ TEST_F(PreferencesTest, FirstLaunchGivesDefaults) {
   EXPECT_FALSE(fs::exists(configHome));  // loading creates nothing
 
   // A file of 0 bytes loads like a missing one.
-  ResetRecords();
+  test_support::ResetProcessState();
   WriteFile("");
   Preferences::Load();
   ExpectDefaults();
@@ -109,7 +109,7 @@ TEST_F(PreferencesTest, SaveWritesEveryItemInOrderAndLoadRestoresIt) {
   EXPECT_EQ(Preferences::FirstRun, true);  // saving changes nothing in memory
 
   const std::string state = Preferences::GameWindowState;
-  ResetRecords();
+  test_support::ResetProcessState();
   Preferences::Load();
   EXPECT_EQ(Preferences::SoundVolume, 55);
   EXPECT_FALSE(Preferences::FirstRun);
@@ -144,14 +144,14 @@ TEST_F(PreferencesTest, StoredItemsAgainstDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetRecords();
+    test_support::ResetProcessState();
     WriteFile(List(c.items));
     Preferences::Load();
     EXPECT_EQ(Preferences::SoundVolume, c.volume);
     EXPECT_EQ(Preferences::GameMode, c.mode);
   }
 
-  ResetRecords();
+  test_support::ResetProcessState();
   Preferences::SoundVolume = 0;
   Preferences::Save();
   KeyList stored;
@@ -175,7 +175,7 @@ TEST_F(PreferencesTest, LoadedSizesAndCountsStayUsable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.resolution);
-    ResetRecords();
+    test_support::ResetProcessState();
     WriteFile(List({{"RenderResolution", c.resolution}, {"LastLowRes", c.lowRes}, {"RunCount", c.runCount}}));
     Preferences::Load();
     EXPECT_EQ(Preferences::RenderResolution, c.expectResolution);
@@ -199,7 +199,7 @@ TEST_F(PreferencesTest, TruncatedFileKeepsItsCompleteItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetRecords();
+    test_support::ResetProcessState();
     WriteFile(full.substr(0, c.length));
     fw::RecordingNotifier notes;
     Preferences::Load();
@@ -263,7 +263,7 @@ TEST_F(PreferencesTest, SaveWritesThroughALinkAndKeepsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetRecords();
+    test_support::ResetProcessState();
     std::error_code ec;
     fs::remove_all(dotfiles, ec);
     fs::remove_all(PrefFile().parent_path(), ec);
@@ -288,7 +288,7 @@ TEST_F(PreferencesTest, SaveWritesThroughALinkAndKeepsIt) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(backup)));
     }
 
-    ResetRecords();
+    test_support::ResetProcessState();
     Preferences::Load();
     EXPECT_EQ(Preferences::SoundVolume, 55);
     EXPECT_FALSE(Preferences::FirstRun);
@@ -314,7 +314,7 @@ TEST_F(PreferencesTest, PipeOrDeviceUnderThePreferencesNameGivesDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetRecords();
+    test_support::ResetProcessState();
     std::error_code ec;
     fs::remove_all(PrefFile().parent_path(), ec);
     fs::remove(configHome.parent_path() / "pipe", ec);

@@ -19,94 +19,24 @@
 #include "records/LevelManager.h"
 #include "records/MyWindowManager.h"
 #include "records/Preferences.h"
+#include "support/ProcessState.h"
+#include "support/TempHome.h"
 
 namespace records_test {
 
-inline void ResetRecords() {
-  Preferences::SoundVolume = 0;
-  Preferences::FirstRun = false;
-  Preferences::GameMode.clear();
-  Preferences::LastLevelKey.clear();
-  Preferences::GameWindowState.clear();
-  Preferences::Fullscreen = false;
-  Preferences::RunCount = 0;
-  Preferences::RenderResolution = 0;
-  Preferences::LastLowRes = 0;
-  Preferences::ShownReviewDialog = false;
-  LevelsDataFile::permaText.clear();
-  LevelsDataFile::loaded = false;
-  LevelManager::sEntryKey.clear();
-  LevelManager::iEntryTimeAvg.clear();
-  LevelManager::bLevelsLoaded = false;
-  LevelManager::iLastPosition = 0;
-  AchievementManager::sKey.clear();
-  AchievementManager::sKeyData.clear();
-  HighscoreManager::Score.clear();
-  HighscoreManager::ScoreName.clear();
-  HighscoreManager::ScoreData.clear();
-  HighscoreManager::ScoreNew.clear();
-  MyWindowManager::sKey.clear();
-  MyWindowManager::iLeft.clear();
-  MyWindowManager::iTop.clear();
-  MyWindowManager::iWidth.clear();
-  MyWindowManager::iHeight.clear();
-}
-
-// A fresh temporary folder, removed again with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-records-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::filesystem::path path;
-};
-
-// Module state emptied before and after; settings and resources in
-// temporary folders.
+// Every module's state empty before and after; settings, cache and
+// resources in temporary folders.
 class RecordsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetRecords();
-    // Puzzles write the picture cache's index; keep that out of the home too.
-    configHome = folder_.path / "config";
-    SetEnv("XDG_CONFIG_HOME", configHome);
-    SetEnv("XDG_CACHE_HOME", folder_.path / "cache");
-    fw::SetResourcesFolder(resources_.path);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : savedEnv_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    fw::SetResourcesFolder({});
-    ResetRecords();
-  }
-
-  std::filesystem::path ResourcesPath() const { return resources_.path; }
-
-  std::filesystem::path configHome;
+  std::filesystem::path ResourcesPath() const { return resources_.Path(); }
 
  private:
-  void SetEnv(const std::string& name, const std::filesystem::path& value) {
-    const char* old = std::getenv(name.c_str());
-    savedEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
+  test_support::ProcessStateScope state_;
+  test_support::TempHome home_{test_support::HomeScope::Full, "tessora-records"};
+  test_support::TempResources resources_;
 
-  TempFolder folder_;
-  TempFolder resources_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
+ protected:
+  const std::filesystem::path configHome = home_.ConfigHome();
 };
 
 // The puzzle text of a played game of the given design.

@@ -34,7 +34,7 @@ class StoredRecordsTest : public RecordsTest {
   // Saves, forgets every record, and loads again.
   void SaveAndReload() {
     Preferences::Save();
-    ResetRecords();
+    test_support::ResetProcessState();
     Preferences::Load();
   }
 
@@ -77,7 +77,7 @@ TEST_F(StoredRecordsTest, TagsInNamesAndTextsSurviveSaveAndLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetRecords();
+    test_support::ResetProcessState();
     HighscoreManager::ScoreName = {c.name};
     HighscoreManager::ScoreData = {c.data};
     HighscoreManager::Score = {TimeOf(c.data)};
@@ -85,7 +85,7 @@ TEST_F(StoredRecordsTest, TagsInNamesAndTextsSurviveSaveAndLoad) {
     EXPECT_EQ(HighscoreManager::ScoreName, std::vector<std::string>{c.name});
     EXPECT_EQ(HighscoreManager::ScoreData, std::vector<std::string>{c.data});
   }
-  ResetRecords();
+  test_support::ResetProcessState();
   std::vector<std::string> names, texts;
   for (const Case& c : cases) HighscoreManager::AddScore(c.name, c.data);
   names = HighscoreManager::ScoreName;
@@ -106,7 +106,7 @@ TEST_F(StoredRecordsTest, RandomRecordsComeBackWhole) {
   };
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    ResetRecords();
+    test_support::ResetProcessState();
     Preferences::GameMode = "shuffle";
     const int games = static_cast<int>(random() % 6);
     for (int i = 0; i < games; ++i) {
@@ -139,7 +139,7 @@ TEST_F(StoredRecordsTest, FuzzedFileSettlesAfterOneSave) {
   const auto names = HighscoreManager::ScoreName;
   const auto texts = HighscoreManager::ScoreData;
   const auto keys = AchievementManager::sKey;
-  ResetRecords();
+  test_support::ResetProcessState();
   Preferences::Load();
   EXPECT_EQ(HighscoreManager::ScoreName, names);
   EXPECT_EQ(HighscoreManager::ScoreData, texts);
@@ -176,7 +176,7 @@ TEST_F(StoredRecordsTest, FileNotReadWholeIsKeptBeforeTheFirstSave) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetRecords();
+    test_support::ResetProcessState();
     fs::remove(BackupFile());
     WritePrefs(c.bytes);
     fw::RecordingNotifier notes;
@@ -192,7 +192,7 @@ TEST_F(StoredRecordsTest, FileNotReadWholeIsKeptBeforeTheFirstSave) {
   }
 
   // A file read whole makes no backup.
-  ResetRecords();
+  test_support::ResetProcessState();
   WritePrefs(good);
   Preferences::Load();
   Preferences::Save();
