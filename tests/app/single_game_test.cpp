@@ -19,7 +19,7 @@ using Outcome = fw::FolderLock::Outcome;
 TEST_F(GameWindowTest, AStartBesideARunningGameSaysSoAndReadsAndWritesNothing) {
   Start();
   Quit();  // the first game's files
-  ResetProcessState();
+  ResetGameState();
   const std::filesystem::path prefs = PreferencesFile();
   const std::filesystem::path index = CacheFolder() / "cache.db";
   const std::optional<std::string> prefsBefore = fw::ReadFile(prefs);

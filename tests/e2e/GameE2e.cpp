@@ -23,10 +23,7 @@ uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y) {
   return shot->ConstRow(y)[x] & 0xFFFFFF;
 }
 
-GameRun::GameRun() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tessora-game-e2e-XXXXXX").string();
-  home_ = ::mkdtemp(tmpl.data());
-}
+GameRun::GameRun() : home_("tessora-game-e2e") {}
 
 GameRun::~GameRun() {
   if (child_) {
@@ -40,8 +37,6 @@ GameRun::~GameRun() {
       ADD_FAILURE() << "the game ended with status " << *status;
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(home_, ec);
 }
 
 std::filesystem::path GameRun::PreferencesFile() const {
@@ -53,7 +48,7 @@ bool GameRun::Launch(const std::vector<std::string>& extraEnv, const std::vector
 }
 
 bool GameRun::Start(const std::vector<std::string>& extraEnv, const std::vector<std::string>& wrapper) {
-  std::vector<std::string> env{"HOME=" + home_.string(), "XDG_CONFIG_HOME=" + ConfigFolder().string(),
+  std::vector<std::string> env{"HOME=" + Home().string(), "XDG_CONFIG_HOME=" + ConfigFolder().string(),
                                "XDG_CACHE_HOME=" + CacheFolder().string(), "SDL_AUDIODRIVER=dummy"};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<std::string> argv = wrapper;
@@ -66,8 +61,10 @@ bool GameRun::Start(const std::vector<std::string>& extraEnv, const std::vector<
 std::string FindWindow(const std::vector<std::string>& search, std::chrono::milliseconds timeout) {
   // xdotool's search ends at an X error when a window goes away while it
   // looks (GTK makes and drops windows at start-up), so it is asked again
-  // until the deadline instead of once with --sync.
-  std::vector<std::string> argv{"xdotool", "search", "--onlyvisible"};
+  // until the deadline instead of once with --sync. Every condition must
+  // hold (--all): without it a window of another game with the same title
+  // would match.
+  std::vector<std::string> argv{"xdotool", "search", "--onlyvisible", "--all"};
   argv.insert(argv.end(), search.begin(), search.end());
   std::string id;
   WaitUntil(
@@ -132,9 +129,8 @@ std::optional<int> GameRun::WaitForExit() {
 StoredSettings GameRun::ReadSettings() const {
   StoredSettings s;
   s.found = std::filesystem::exists(PreferencesFile());
-  const char* old = ::getenv("XDG_CONFIG_HOME");
-  std::string saved = old ? old : "";
-  ::setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+  test_support::ScopedEnv env;
+  env.Set("XDG_CONFIG_HOME", ConfigFolder().string());
   test_support::ResetProcessState();
   Preferences::Load();
   s.renderResolution = Preferences::RenderResolution;
@@ -153,11 +149,6 @@ StoredSettings GameRun::ReadSettings() const {
   s.highscores = static_cast<int>(HighscoreManager::Score.size());
   s.unlocked = AchievementManager::GetUnlockedList();
   test_support::ResetProcessState();
-  if (old) {
-    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
   return s;
 }
 

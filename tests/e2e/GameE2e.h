@@ -16,6 +16,7 @@
 #include "E2eSupport.h"
 #include "framework/Picture.h"
 #include "framework/ui/Geometry.h"
+#include "support/TempHome.h"
 
 namespace e2e {
 
@@ -49,9 +50,9 @@ class GameRun {
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
 
-  const std::filesystem::path& Home() const { return home_; }
-  std::filesystem::path ConfigFolder() const { return home_ / "config"; }
-  std::filesystem::path CacheFolder() const { return home_ / "cache"; }
+  const std::filesystem::path& Home() const { return home_.Path(); }
+  std::filesystem::path ConfigFolder() const { return Home() / "config"; }
+  std::filesystem::path CacheFolder() const { return Home() / "cache"; }
   std::filesystem::path PreferencesFile() const;
 
   // Starts the game and waits for its window (and its first frame) on screen.
@@ -84,7 +85,7 @@ class GameRun {
   StoredSettings ReadSettings() const;
 
  private:
-  std::filesystem::path home_;
+  test_support::TempFolder home_;
   std::unique_ptr<Child> child_;
   std::string window_;
 };

@@ -130,29 +130,18 @@ class ScenarioTest : public ::testing::Test {
 class RecordsOf {
  public:
   explicit RecordsOf(const GameRun& run) {
-    const char* old = ::getenv("XDG_CONFIG_HOME");
-    if (old) saved_ = old;
-    hadOld_ = old != nullptr;
-    ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+    env_.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
     fw::SetResourcesFolder(std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "Resources");
     test_support::ResetProcessState();
     Preferences::Load();
     LevelManager::BuildLevelsDB();
   }
-  ~RecordsOf() {
-    test_support::ResetProcessState();
-    if (hadOld_) {
-      ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-  }
+  ~RecordsOf() { test_support::ResetProcessState(); }
   RecordsOf(const RecordsOf&) = delete;
   RecordsOf& operator=(const RecordsOf&) = delete;
 
  private:
-  std::string saved_;
-  bool hadOld_ = false;
+  test_support::ScopedEnv env_;
 };
 
 // A puzzle's place as the solved test compares it.

@@ -60,9 +60,10 @@ fw::Rect OnScreen(const fw::Rect& content, const fw::Rect& r) {
 // The board a headless start in the run's folders restores, drawn at the
 // board's size.
 fw::PicturePtr HeadlessBoard(const GameRun& run) {
-  ::setenv("HOME", run.Home().c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", run.CacheFolder().c_str(), 1);
+  test_support::ScopedEnv env;
+  env.Set("HOME", run.Home().string());
+  env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
+  env.Set("XDG_CACHE_HOME", run.CacheFolder().string());
   auto& hb = fw::headless::Install();
   fw::PicturePtr pic;
   {

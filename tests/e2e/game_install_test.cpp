@@ -58,8 +58,8 @@ TEST(GameInstallE2e, InstalledTreeRunsWithDesktopEntryAndIcon) {
   ASSERT_TRUE(game.Start({link.string()}, {"HOME=" + home.Home().string(), "XDG_CONFIG_HOME=" + home.ConfigFolder().string(),
                                           "XDG_CACHE_HOME=" + home.CacheFolder().string(), "SDL_AUDIODRIVER=dummy",
                                           "XDG_DATA_DIRS=" + (prefix / "share").string() + ":/usr/share"}));
-  RunResult found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game.Pid()), "--name",
-                         "^Tessora$"});
+  RunResult found = e2e::Run(
+      {"xdotool", "search", "--sync", "--onlyvisible", "--all", "--pid", std::to_string(game.Pid()), "--name", "^Tessora$"});
   ASSERT_EQ(found.status, 0) << "the installed game opened no window";
   std::string window = found.out.substr(0, found.out.find('\n'));
   std::this_thread::sleep_for(std::chrono::seconds(3));

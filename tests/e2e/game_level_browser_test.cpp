@@ -60,7 +60,8 @@ int VerticalShift(const fw::PicturePtr& before, const fw::PicturePtr& after, con
 
 // The first `solved` levels stored as solved in the run's private home.
 void StoreSolvedLevels(const GameRun& run, int solved) {
-  ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+  test_support::ScopedEnv env;
+  env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
   test_support::ResetProcessState();
   LevelManager::BuildLevelsDB();
   ASSERT_GT(static_cast<int>(LevelManager::sEntryKey.size()), solved);

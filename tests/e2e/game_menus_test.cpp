@@ -63,7 +63,8 @@ void CloseInstructions(GameRun& run, const fw::Rect& content) {
 
 // Settings written before a launch, as a player's earlier runs left them.
 void SeedScores(const GameRun& run, int count) {
-  ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+  test_support::ScopedEnv env;
+  env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
   test_support::ResetProcessState();
   Preferences::Load();
   for (int i = 0; i < count; ++i) {

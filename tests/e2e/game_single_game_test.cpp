@@ -216,7 +216,7 @@ TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTh
 
     // The start that came meanwhile is the game, and it read what the quit
     // wrote: it counts itself as the second start.
-    const std::string nextWindow = FindWindow({"--all", "--pid", std::to_string(next.Pid()), "--name", "^Tessora$"}, 20s);
+    const std::string nextWindow = FindWindow({"--pid", std::to_string(next.Pid()), "--name", "^Tessora$"}, 20s);
     ASSERT_FALSE(nextWindow.empty()) << "the start after the quit found no game";
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", nextWindow}));

@@ -36,17 +36,11 @@ constexpr int kBoardSide = 392;
 // Runs with the run's preferences file as the records of this process.
 template <class F>
 void WithRunSettings(const GameRun& run, F f) {
-  const char* old = ::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  ::setenv("XDG_CONFIG_HOME", run.ConfigFolder().c_str(), 1);
+  test_support::ScopedEnv env;
+  env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
   test_support::ResetProcessState();
   f();
   test_support::ResetProcessState();
-  if (old) {
-    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
 }
 
 void Pause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
