@@ -1,0 +1,98 @@
+// Window events whose effect a player sees: where the window lands after
+// full screen on a smaller screen, when the end of fast rendering repaints
+// the window, and a press on the bare window taking the keyboard focus.
+#include <gtest/gtest.h>
+
+#include "app/GameWindowFixture.h"
+
+namespace {
+
+class WindowEventsTest : public GameWindowTest {
+ protected:
+  // The game at rest: instructions closed, every settle step done.
+  winGame& StartAtRest() {
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(2000);
+    return w;
+  }
+  // An input timer that runs but does not come due during the test, so
+  // that its own action draws nothing.
+  static void Hold(fw::Timer* t) {
+    t->SetPeriod(100000);
+    t->SetMode(2);
+  }
+};
+
+// The screen shrank while the window filled it: leaving full screen brings
+// the old rectangle back, and it must still lie on the screen.
+TEST_F(WindowEventsTest, LeavingFullScreenOnASmallerScreenKeepsTheWindowOnIt) {
+  winGame& w = Start();
+  w.SetBounds(760, 380, 640, 480);
+  w.SetFullscreen(true);
+  hb.RunPending();
+  ASSERT_TRUE(w.IsNativeFullScreen());
+  fw::ScreenInfo small;
+  small.Width = small.AvailableWidth = 1024;
+  small.Height = small.AvailableHeight = 768;
+  hb.SetScreens({small});
+  w.SetFullscreen(false);
+  hb.RunPending();
+  ASSERT_FALSE(w.IsNativeFullScreen());
+  EXPECT_EQ(w.Width(), 640);
+  EXPECT_EQ(w.Height(), 480);
+  EXPECT_GE(w.Left(), 0);
+  EXPECT_GE(w.Top(), 0);
+  EXPECT_LE(w.Left() + w.Width(), 1024);
+  EXPECT_LE(w.Top() + w.Height(), 768);
+}
+
+// Full resolution comes back with a repaint of the whole window only when
+// the board shows: not under the instructions, not under the level list,
+// not while paused, and not at all while a move is still going on.
+TEST_F(WindowEventsTest, EndOfFastRenderingRepaintsOnlyAnUncoveredRunningGame) {
+  const struct {
+    const char* what;
+    void (*setUp)(winGame&);
+    bool repaint;
+    bool stops;
+  } cases[] = {
+      {"nothing in the way", [](winGame&) {}, true, true},
+      {"instructions shown", [](winGame& w) { w.cInstructions->SetVisible(true); }, false, true},
+      {"level list shown", [](winGame& w) { w.cLevelsContainer->SetVisible(true); }, false, true},
+      {"paused", [](winGame& w) { w.pBoardPuzzle->GameTime = 600; }, false, true},
+      {"drag running", [](winGame& w) { Hold(w.tmrMouseMove); }, false, false},
+      {"wheel running", [](winGame& w) { Hold(w.tmrMouseWheel); }, false, false},
+      {"keys running", [](winGame& w) { Hold(w.tmrKeyboardScroller); }, false, false},
+      {"grow handle running", [](winGame& w) { Hold(w.tmrWindowResize); }, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    winGame& w = StartAtRest();
+    ASSERT_EQ(w.tmrGameClock->Mode(), 0);
+    c.setUp(w);
+    w.pBoardPuzzle->SetNoHighRes(true);
+    hb.RunPending();
+    const int frames = hb.FrameCount(w);
+    w.tmrDisableFastRender->SetMode(1);
+    hb.Advance(250);
+    hb.RunPending();
+    EXPECT_EQ(hb.FrameCount(w) > frames, c.repaint);
+    EXPECT_EQ(w.pBoardPuzzle->NoHighRes(), !c.stops);
+    Restart();
+  }
+}
+
+TEST_F(WindowEventsTest, PressOnTheBareWindowTakesTheFocusFromTheLevelGrid) {
+  winGame& w = StartAtRest();
+  fw::headless::SendKey(w, "l");
+  hb.Advance(1500);
+  ASSERT_TRUE(w.cLevelSelector->Visible());
+  w.cLevelSelector->SetFocus();
+  ASSERT_EQ(w.Focus(), w.cLevelSelector);
+  fw::headless::SendMouseDown(w, 2, 2);  // above and beside the level browser
+  fw::headless::SendMouseUp(w, 2, 2);
+  EXPECT_EQ(w.Focus(), nullptr);
+}
+
+}  // namespace
