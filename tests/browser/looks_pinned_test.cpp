@@ -215,8 +215,18 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
   }
   EXPECT_GT(lettered, titleHeight / 3);
   EXPECT_GE(exact, lettered * 9 / 10);
-  // The row under the title is still the band's.
-  for (int x = 0; x < p->Width(); ++x) ASSERT_EQ(Rgb(p, x, titleHeight), 0x000000u) << x;
+  // The top row lies above every letter and the row under the title is
+  // still the band's; the illustration follows whole, from its first row.
+  for (int x = 0; x < p->Width(); ++x) {
+    ASSERT_EQ(Rgb(p, x, 0), 0x000000u) << x;
+    ASSERT_EQ(Rgb(p, x, titleHeight), 0x000000u) << x;
+  }
+  fw::PicturePtr art = fw::Picture::Create(visual->Width(), visual->Height());
+  art->GetGraphics().DrawPicture(visual, 0, 0);
+  for (int x = 0; x < p->Width(); ++x) {
+    ASSERT_EQ(Rgb(p, x, titleHeight + 1), Rgb(art, x, 0)) << x;
+    ASSERT_EQ(Rgb(p, x, p->Height() - 1), Rgb(art, x, visual->Height() - 2)) << x;
+  }
   // The lettering is centred: the version ends as far from the right as
   // "Tessora" begins from the left, give or take the letters' bearings.
   int inkLeft = p->Width(), inkRight = -1;
