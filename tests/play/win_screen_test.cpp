@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -27,6 +28,16 @@ class Surface {
     cairo_surface_destroy(s_);
   }
   fw::Graphics& g() { return *g_; }
+  std::vector<uint32_t> Pixels() {
+    cairo_surface_flush(s_);
+    std::vector<uint32_t> out;
+    const int w = cairo_image_surface_get_width(s_), h = cairo_image_surface_get_height(s_);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_));
+      out.insert(out.end(), row, row + w);
+    }
+    return out;
+  }
   // Device pixels of the rectangle (points) whose channels are all 235 or more.
   std::set<std::pair<int, int>> Bright(int left, int top, int right, int bottom) {
     cairo_surface_flush(s_);
@@ -137,6 +148,33 @@ TEST_F(WinScreenTest, LevelSolveRecordsItsRatingAndTheBoardShowsThoseStars) {
       // Edge pixels of the glyphs may fall either side of the threshold
       // over the veiled board; another star text differs by a whole star.
       EXPECT_LE(diff, int(want.size() / 25)) << got.size() << " " << want.size();
+    }
+  }
+}
+
+// A paused or solved board is drawn once and then copied: every copy covers
+// the whole board, at both multiples.
+TEST_F(WinScreenTest, PausedAndSolvedBoardCopiesCoverTheWholeBoard) {
+  constexpr uint32_t kUncovered = 0xFF00FF;
+  winGame& w = StartGame();
+  for (bool solved : {false, true}) {
+    SCOPED_TRACE(solved);
+    w.tmrGameClock->SetMode(0);
+    w.pBoardPuzzle->GameTime = 600;
+    w.bIsPuzzleSolved = solved;
+    w.iWinPhrase = 1;
+    for (int rm : {1, 2}) {
+      SCOPED_TRACE(rm);
+      Surface first(400, 400, rm);
+      w.DrawGameBoard(&first.g(), false);
+      Surface copy(400, 400, rm);
+      copy.g().ForeColor = kUncovered;
+      copy.g().FillRect(0, 0, 400, 400);
+      w.DrawGameBoard(&copy.g(), false);
+      const auto pixels = copy.Pixels();
+      EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == kUncovered; }),
+                0);
+      EXPECT_TRUE(pixels == first.Pixels());
     }
   }
 }
