@@ -1,5 +1,5 @@
 // Every row of the developer panel's pop-ups: its text, its tag and its
-// place, and the row the piece's value selects.
+// place, the row the piece's value selects, and the piece each row makes.
 #include <gtest/gtest.h>
 
 #include "app/GameWindowFixture.h"
@@ -44,6 +44,33 @@ TEST_F(DeveloperPanelRowsTest, PopupsListEveryStyleAndContrastInOrder) {
   EXPECT_EQ(w.popGrad1->ListIndex(), 5);
   EXPECT_EQ(w.popGrad2->ListIndex(), 6);
   EXPECT_EQ(w.popContrast->ListIndex(), 1);
+}
+
+// Each row chosen starts a game whose piece has the row's value.
+TEST_F(DeveloperPanelRowsTest, EveryRowChosenGivesThePieceItsValue) {
+  winGame& w = Start();
+  const struct {
+    const char* what;
+    fw::PopupMenu* popup;
+    int32_t (*value)(const PuzzleObject&);
+  } popups[] = {
+      {"first style", w.popGrad1, [](const PuzzleObject& p) { return p.GradientStyle1(); }},
+      {"second style", w.popGrad2, [](const PuzzleObject& p) { return p.GradientStyle2(); }},
+      {"contrast", w.popContrast, [](const PuzzleObject& p) { return p.ContrastMode; }},
+  };
+  w.pPiecePuzzle->SetGradientStyle1(5);
+  w.pPiecePuzzle->SetGradientStyle2(50);
+  w.pPiecePuzzle->ContrastMode = 2;
+  w.LoadCreatePanel();
+  for (const auto& p : popups) {
+    SCOPED_TRACE(p.what);
+    ASSERT_EQ(p.popup->ListIndex(), p.popup->ListCount() - 1);
+    for (int i = 0; i < p.popup->ListCount(); ++i) {
+      SCOPED_TRACE(p.popup->List(i));
+      p.popup->SetListIndex(i);
+      EXPECT_EQ(p.value(*w.pPiecePuzzle), p.popup->RowTag(i));
+    }
+  }
 }
 
 }  // namespace
