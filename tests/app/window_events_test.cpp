@@ -1,6 +1,7 @@
 // Window events whose effect a player sees: where the window lands after
 // full screen on a smaller screen, when the end of fast rendering repaints
-// the window, and a press on the bare window taking the keyboard focus.
+// the window, a press on the bare window taking the keyboard focus, and
+// the start-up questions offering a way out.
 #include <gtest/gtest.h>
 
 #include "app/GameWindowFixture.h"
@@ -93,6 +94,22 @@ TEST_F(WindowEventsTest, PressOnTheBareWindowTakesTheFocusFromTheLevelGrid) {
   fw::headless::SendMouseDown(w, 2, 2);  // above and beside the level browser
   fw::headless::SendMouseUp(w, 2, 2);
   EXPECT_EQ(w.Focus(), nullptr);
+}
+
+// The clear-cache question and the review prompt both let the player say no.
+TEST_F(WindowEventsTest, StartupQuestionsShowACancelButton) {
+  hb.SetModifiers({.Ctrl = true, .Alt = true});
+  Start(false);
+  hb.SetModifiers({});
+  for (int run = 2; run <= 4; ++run) {
+    Restart();
+    Start();
+  }
+  ASSERT_EQ(hb.Dialogs.size(), 2u);
+  for (const auto& d : hb.Dialogs) {
+    SCOPED_TRACE(d.Message);
+    EXPECT_FALSE(d.CancelCaption.empty());
+  }
 }
 
 }  // namespace
