@@ -325,4 +325,43 @@ TEST_F(LooksTest, TopRowButtonsFitTheirIconsToTheirSizes) {
   }
 }
 
+// The slider's wedge and the level icon are made at device pixels and
+// shown one picture pixel per device pixel, at both multiples.
+TEST_F(LooksTest, SliderAndLevelIconShowTheirPicturesPixelForPixel) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    winGame& w = StartAt(rm);
+    Preferences::SoundVolume = 50;
+    hl::SendClick(w, w.btnSound->Left() + 15, w.btnSound->Top() + 15);
+    w.cLevelIcon->SetVisible(true);
+    w.cLevelIcon->Refresh();
+    hb.Advance(50);
+    const struct {
+      const char* what;
+      fw::Control* canvas;
+      fw::PicturePtr picture;
+    } shown[] = {
+        {"slider", w.sldSound, WinGameAccess::pSoundSliderBuffer(w)},
+        {"level icon", w.cLevelIcon, WinGameAccess::pLevelIcon(w)},
+    };
+    const fw::PicturePtr frame = hb.LastFrame(w);
+    ASSERT_NE(frame, nullptr);
+    for (const auto& s : shown) {
+      SCOPED_TRACE(s.what);
+      ASSERT_NE(s.picture, nullptr);
+      ASSERT_EQ(s.picture->Width(), s.canvas->Width() * rm);
+      int opaque = 0;
+      for (int y = 0; y < s.picture->Height(); ++y)
+        for (int x = 0; x < s.picture->Width(); ++x) {
+          if (s.picture->AlphaAt(x, y) != 255) continue;
+          ++opaque;
+          EXPECT_EQ(Rgb(frame, s.canvas->Left() * rm + x, s.canvas->Top() * rm + y), Rgb(s.picture, x, y))
+              << x << "," << y;
+        }
+      EXPECT_GT(opaque, 20 * rm * rm);
+    }
+    Restart();
+  }
+}
+
 }  // namespace
