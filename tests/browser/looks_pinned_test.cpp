@@ -350,15 +350,15 @@ TEST_F(LooksTest, SliderAndLevelIconShowTheirPicturesPixelForPixel) {
       SCOPED_TRACE(s.what);
       ASSERT_NE(s.picture, nullptr);
       ASSERT_EQ(s.picture->Width(), s.canvas->Width() * rm);
-      int opaque = 0;
+      int opaque = 0, different = 0;
       for (int y = 0; y < s.picture->Height(); ++y)
         for (int x = 0; x < s.picture->Width(); ++x) {
           if (s.picture->AlphaAt(x, y) != 255) continue;
           ++opaque;
-          EXPECT_EQ(Rgb(frame, s.canvas->Left() * rm + x, s.canvas->Top() * rm + y), Rgb(s.picture, x, y))
-              << x << "," << y;
+          different += Rgb(frame, s.canvas->Left() * rm + x, s.canvas->Top() * rm + y) != Rgb(s.picture, x, y);
         }
       EXPECT_GT(opaque, 20 * rm * rm);
+      EXPECT_EQ(different, 0);
     }
     Restart();
   }
