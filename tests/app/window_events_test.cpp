@@ -96,6 +96,34 @@ TEST_F(WindowEventsTest, PressOnTheBareWindowTakesTheFocusFromTheLevelGrid) {
   EXPECT_EQ(w.Focus(), nullptr);
 }
 
+// The faint beam between the piece and the board follows them wherever the
+// layout puts them: after the start-up step and after a resize.
+TEST_F(WindowEventsTest, BeamJoinsThePieceAndTheBoardWhereTheyAre) {
+  winGame& w = StartAtRest();
+  for (int size : {0, 1}) {
+    SCOPED_TRACE(size);
+    if (size == 1) {
+      fw::headless::UserResize(w, 700, 520);
+      hb.Advance(500);
+    }
+    const fw::PicturePtr beam = WinGameAccess::pBackGameHighlight(w);
+    ASSERT_NE(beam, nullptr);
+    const fw::Control& piece = *w.cCurrentPiece;
+    const fw::Control& board = *w.cGameBoard;
+    // In the gap between the two, above and below the beam's lower edge,
+    // from the piece's lower left corner to the board's.
+    const double x = board.Left() - 10;
+    const double y = piece.Top() + piece.Height() + (x - piece.Left()) *
+                                                        (board.Top() + board.Height() - piece.Top() - piece.Height()) /
+                                                        (board.Left() - piece.Left());
+    auto alpha = [&](double wx, double wy) {
+      return beam->AlphaAt(int(wx) - w.cGameContainer->Left(), int(wy) - w.cGameContainer->Top());
+    };
+    EXPECT_EQ(alpha(x, y - 3), 255 - 0xD9);
+    EXPECT_EQ(alpha(x, y + 3), 0);
+  }
+}
+
 // The clear-cache question and the review prompt both let the player say no.
 TEST_F(WindowEventsTest, StartupQuestionsShowACancelButton) {
   hb.SetModifiers({.Ctrl = true, .Alt = true});
