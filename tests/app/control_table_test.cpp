@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/GameWindowFixture.h"
+#include "app/ResourceItems.h"
 
 namespace {
 
@@ -89,6 +90,19 @@ TEST_F(ControlTableTest, EveryControlHasItsParentRectangleLocksAndStateAndKeepsI
   winGame& w = Start(false);
   const auto& controls = w.Controls();
   ASSERT_EQ(controls.size(), std::size(kControls) + 1) << "the table and the grow handle";
+  // The grow handle's Open gives it its picture's size in the window's
+  // corner, locked to the right and bottom edges.
+  const fw::Control& grow = *controls.back();
+  ASSERT_EQ(grow.Name(), "cGrowHandle");
+  ASSERT_NE(GrowHandle(), nullptr);
+  EXPECT_EQ(grow.Width(), GrowHandle()->Width());
+  EXPECT_EQ(grow.Height(), GrowHandle()->Height());
+  EXPECT_EQ(grow.Left() + grow.Width(), 587);
+  EXPECT_EQ(grow.Top() + grow.Height(), 471);
+  EXPECT_FALSE(grow.LockLeft);
+  EXPECT_FALSE(grow.LockTop);
+  EXPECT_TRUE(grow.LockRight);
+  EXPECT_TRUE(grow.LockBottom);
   for (size_t i = 0; i < std::size(kControls); ++i) {
     const ControlRow& r = kControls[i];
     const fw::Control& c = *controls[i];
@@ -129,6 +143,10 @@ TEST_F(ControlTableTest, EveryControlHasItsParentRectangleLocksAndStateAndKeepsI
     EXPECT_EQ(c.Width(), e.Width);
     EXPECT_EQ(c.Height(), e.Height);
   }
+  EXPECT_EQ(grow.Left() + grow.Width(), 587 + kDw);
+  EXPECT_EQ(grow.Top() + grow.Height(), 471 + kDh);
+  EXPECT_EQ(grow.Width(), GrowHandle()->Width());
+  EXPECT_EQ(grow.Height(), GrowHandle()->Height());
 }
 
 TEST_F(ControlTableTest, WindowIsAResizableDocumentWindowWithCloseAndMaximiseButNoMinimise) {
