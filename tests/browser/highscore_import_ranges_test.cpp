@@ -1,0 +1,43 @@
+// Which imported highscore games are kept: every value at the edges of its
+// range is, the first value past each edge is not.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "browser/DeveloperPanel.h"
+#include "puzzle/KeyList.h"
+
+namespace {
+
+std::string Game(const std::map<std::string, std::string>& changes) {
+  std::map<std::string, std::string> v = {{"gr1", "2"}, {"gr2", "3"}, {"ct", "1"}, {"slX", "10"},
+                                          {"slY", "20"}, {"hu", "1"},  {"ht", "0"}, {"tm", "600"}};
+  for (const auto& [k, value] : changes) v[k] = value;
+  KeyList list = KeyList::Binary();
+  for (const auto& [k, value] : v) list.AddItem(k, value);
+  return list.GetData();
+}
+
+TEST(HighscoreImportRanges, EdgesOfEveryRangeAreKeptAndValuesPastThemDropped) {
+  const struct {
+    const char* key;
+    const char* value;
+    bool kept;
+  } cases[] = {
+      {"gr1", "0", true},  {"gr1", "5", true},  {"gr1", "-1", false}, {"gr1", "6", false},
+      {"gr2", "0", true},  {"gr2", "5", true},  {"gr2", "20", true},  {"gr2", "30", true},
+      {"gr2", "40", true}, {"gr2", "50", true}, {"gr2", "-1", false}, {"gr2", "6", false},
+      {"gr2", "19", false}, {"gr2", "21", false}, {"gr2", "51", false},
+      {"ct", "0", true},   {"ct", "2", true},   {"ct", "-1", false},  {"ct", "3", false},
+      {"hu", "0", true},   {"hu", "2", true},   {"hu", "-1", false},  {"hu", "3", false},
+      {"tm", "0", true},   {"tm", "2147483647", true}, {"tm", "-1", false}, {"tm", "2147483648", false},
+      {"ht", "0", true},   {"ht", "-1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    EXPECT_EQ(IsPlayablePuzzleText(Game({{c.key, c.value}})), c.kept);
+  }
+}
+
+}  // namespace
