@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
 
 namespace {

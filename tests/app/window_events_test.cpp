@@ -4,7 +4,7 @@
 // the start-up questions offering a way out.
 #include <gtest/gtest.h>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // place, the row the piece's value selects, and the piece each row makes.
 #include <gtest/gtest.h>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/ImagePlayUtilityLibrary.h"
@@ -178,6 +178,11 @@ TEST_F(LooksTest, PillsHaveTheirGradientsOutlinesAndCorners) {
 // height of illustration and title together, the picture is drawn at
 // scale 1, so every row's lightest letter pixel is the gradient's.
 TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
+  // A screen that shows the whole picture, so it is not made smaller.
+  fw::ScreenInfo large;
+  large.Width = large.AvailableWidth = 2400;
+  large.Height = large.AvailableHeight = 1800;
+  hb.SetScreens({large});
   winGame& w = Start();
   fw::PicturePtr scratch = fw::Picture::Create(1, 1);
   fw::Graphics& sg = scratch->GetGraphics();

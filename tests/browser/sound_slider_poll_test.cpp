@@ -3,7 +3,7 @@
 // poll to every 100 ms; the volume follows the pointer from the next one.
 #include <gtest/gtest.h>
 
-#include "app/GameWindowFixture.h"
+#include "support/GameWindowFixture.h"
 #include "records/Preferences.h"
 
 namespace {
