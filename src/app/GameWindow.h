@@ -2,6 +2,12 @@
 // files by concern: start-up, shut-down, layout, menus and full screen in
 // src/app; board play in src/play; the level browser and the overlays in
 // src/browser. Every input handler asks DoingAnimation first.
+//
+// The declaration is grouped the same way: the control and timer tables
+// first, then one block per concern holding its fields, its methods and the
+// handlers of its controls and timers (each in the order of the window's
+// published declaration, fields before methods, handlers in creation order
+// of their controls).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +34,7 @@
 class FrameworkBoundsWindow;
 
 class winGame : public fw::Window {
+  // ======== Construction and the control table ========
  public:
   // The one window: the first call creates it, later calls return it.
   static winGame& Get();
@@ -39,171 +46,12 @@ class winGame : public fw::Window {
   winGame();
   ~winGame() override;
 
-  // ---- Fields, in declared order ----
-  // Board play: the two puzzles and the pointer gestures.
- public:
-  std::unique_ptr<PuzzleObject> pBoardPuzzle;
-  std::unique_ptr<PuzzleObject> pPiecePuzzle;
-  int32_t MouseDownX = 0, MouseDownY = 0;
-  int32_t MouseDownSlideX = 0, MouseDownSlideY = 0;
-  int32_t QueueDeltaX = 0, QueueDeltaY = 0;
-  int32_t LastMouseY = 0, LastMouseX = 0;
-  bool bIsPuzzleSolved = false;
-  int32_t MouseDownTick = 0;
-  // Overlays: the instructions picture.
- private:
-  fw::PicturePtr pInstructions;
-  // The height pInstructions was asked for; the screens' size may have made
-  // it smaller.
-  int32_t instructionsAskedHeight_ = 0;
-  // Board play: the new-game glow and the animation guard.
- public:
-  double dNewGamePulse = 0;
-  double dPulseDirection = 0;
-  bool bAnimating = false;
-  // Hints.
-  int32_t iHandAnimStart = 0;
-  int32_t HintArrowX1 = 0, HintArrowX2 = 0, HintArrowY1 = 0, HintArrowY2 = 0;
-  bool bHandAnimationStartMove = false;
-  int32_t iKeyboardScrollerX = 0, iKeyboardScrollerY = 0;
-  // Developer panel.
-  bool bLoading = false;
-  // Hints.
-  int32_t iMaxHints = 0;
-  // Sound slider.
-  bool bSoundMouseTrigger = false;
- private:
-  int32_t iSoundSliderX = 0;
- protected:
-  bool bTimerSetSound = false;
-  // Level browser: a new puzzle waiting for the list to slide away.
- public:
-  bool bNewPuzzleWhenScoreAnimDone = false;
-  // Solved animation.
-  double dSolvePulse = 0, dSolvePulseDirection = 0;
-  int32_t iPulseCount = 0;
-  // Keyboard.
-  std::string sKeyDownBuffer;
-  // Board drawing.
-  int32_t iWinPhrase = 0;
- private:
-  std::string sNewPuzzleData;
-  fw::PicturePtr pBoardBlur;
-  std::string sNextGameMode;
-  std::string LastLevelWonKey;
-  bool bLevelListSelectNextWhenAnimationDone = false;
-  fw::PicturePtr pCrossFadeTemp;
-  // Layout and backdrop.
- protected:
-  fw::PicturePtr pBack;
- private:
-  bool bResizing = false;
-  // Solve and clock.
- public:
-  bool IsHighscore = false;
-  bool bButtonPause_IsPaused = false;
-  // Sound slider.
- protected:
-  fw::PicturePtr pSoundSliderBuffer;
- private:
-  int32_t soundSliderRetinaMultiple = 0;
- protected:
-  fw::PicturePtr pSoundBackground;
-  // Level icon.
-  fw::PicturePtr pLevelIcon;
-  // Layout and backdrop.
- private:
-  fw::PicturePtr pBackGameHighlight;
-  // Arrow keys.
-  int32_t keyboardScrollerSkipped = 0;
-  // Board drawing.
-  int32_t gameBoard_RetinaMultiple = 0;
+  void Layout() override;
+  void CreateControls() override;
+  void _CreateControls0();
+  void _CreateControls1();
 
-  // ---- State of this implementation beyond the declared fields ----
-  // Kept in one place per concern, so that each concern's code owns its own.
- private:
-  friend struct WinGameAccess;
-  // Start-up and shut-down.
-  bool startupDone_ = false;
-  std::unique_ptr<FrameworkBoundsWindow> boundsAdapter_;
-  // Layout and backdrop: the beam polygon the backdrop was built for.
-  std::vector<int32_t> lastBeam_;
-
-  // -- New puzzle, slide-in, board drawing, cross-fades and the clock --
-  // Animation loops (slide-in, cross-fade) running now. Kept apart from
-  // bAnimating, which the animation tail timer may clear while a loop runs.
-  int32_t animationLoops_ = 0;
-  // A new puzzle asked for while a loop ran; it starts once the loop ends.
-  bool newPuzzleDeferred_ = false;
-  std::string deferredPuzzleText_;
-  void SlideInPuzzle(const fw::PicturePtr& oldBoard, const fw::PicturePtr& oldPiece);
-  void BeginAnimationLoop();
-  void EndAnimationLoop();
-  // One pass of an animation loop after a frame: the frame shown, events
-  // handled. False when the window has closed meanwhile.
-  bool PresentAnimationFrame();
-  void DrawBoardInto(fw::Graphics& g);
-  void DrawBoardLook(fw::Graphics& g, bool paused);
-  // A picture for the board's look at its device pixels, within the screens'
-  // size (the cross-fade's two ends).
-  fw::PicturePtr CreateBoardLookPicture();
-  // The paused board as drawn (blurred picture, frame, veil, texts) at the
-  // device size of its last drawing: later drawings of the same pause copy
-  // it. Dropped with pBoardBlur.
-  fw::PicturePtr pausedLook_;
- public:
-  int32_t AnimationLoopsRunning() const { return animationLoops_; }
- private:
-
-  // -- Board moves, solved test and solved animation --
-  friend struct BoardPlayAccess;
-  // Every call of CheckForSolved and every solve run, counted for tests.
-  int32_t solvedTestArmings_ = 0;
-  int32_t solvesRun_ = 0;
-  // Sets both slides of the board and adds the straight distance moved,
-  // refreshes the info line and draws the board at once.
-  void ApplyBoardMove(int32_t h, int32_t v);
-  // The solve, after a test found the board on the target.
-  void RunSolve();
-  // The solved game from the snap until it is scored. The solve's fade lets
-  // events run, and a quit among them stores no game (it is solved): the
-  // close records the pending solve first (SaveState).
-  bool solveRecordPending_ = false;
-  std::string solveToRecord_;
-  // Scores the pending solved game, records its level and rating, once.
-  void RecordSolve();
-
-  // -- Hints, keys and the saved game --
-  // The hand canvas shows `picture` as its backdrop at the picture's size.
-  void SetHandPicture(const fw::PicturePtr& picture);
-  // Centres the hand on the point at `place` along the hint arrow (1 the
-  // tail, 0 the head) and shows it.
-  void PlaceHintHand(double place);
-
-  // -- Level browser --
-
-  // -- Selector, instructions and sound slider --
-  // The volume from a slider x (shared by the press and SetSoundFromX).
-  void ApplySoundVolumeFromX(int32_t x);
-  // The button's icon is older than the volume: closing the panel gives it
-  // the new one before it renders the button (a click's press and release
-  // may come without a paint in between to ask for it).
-  bool soundIconStale_ = false;
-
-  // -- Menus, full screen and the developer panel --
-  // A desktop full-screen change asked for and not yet reported.
-  bool fullScreenRequestPending_ = false;
-  int32_t fullScreenRequestTick_ = 0;
-  // Ends a request the window manager did not answer in time (the setting
-  // then follows the real state); True while one is still awaited.
-  bool SettleFullScreenRequest();
-  // One step of a grow-handle resize: the corner follows the pointer.
-  void GrowHandleResizeStep();
-
-  // -- end of the implementation's own state --
-
- public:
-  // ---- Controls, in creation order (owned by the window) ----
+  // Controls, in creation order (owned by the window).
   fw::Canvas* cGameContainer = nullptr;
   DrawIntoCanvas* cCurrentPiece = nullptr;
   DrawIntoCanvas* cGameBoard = nullptr;
@@ -244,7 +92,7 @@ class winGame : public fw::Window {
   fw::Canvas* cInstructions = nullptr;
   fw::Canvas* cGrowHandle = nullptr;
 
-  // ---- Timers, in creation order ----
+  // Timers, in creation order.
   fw::Timer* tmrMouseMove = nullptr;
   fw::Timer* tmrMouseWheel = nullptr;
   fw::Timer* tmrStartupHideInstructions = nullptr;
@@ -264,31 +112,228 @@ class winGame : public fw::Window {
   fw::Timer* tmrWindowResize = nullptr;
   fw::Timer* tmrUpdateLevelPreview = nullptr;
 
-  // ---- Construction ----
-  void Layout() override;
-  void CreateControls() override;
-  void _CreateControls0();
-  void _CreateControls1();
+ private:
+  // Tests read a few private members through it.
+  friend struct WinGameAccess;
+  // The timers, owned; made by the control table.
+  std::vector<std::unique_ptr<fw::Timer>> timers_;
+  template <class T = fw::Timer>
+  T* MakeTimer(int32_t period);
 
-  // ---- Control and timer handlers, in creation order of their controls ----
+  // ======== Start-up, shut-down and the window's own events ========
+ public:
+  void Event_Open() override;
+  void Event_Activate() override;
+  void Event_Deactivate() override;
+  bool Event_MouseDown(int x, int y) override;
+  void Event_MouseMove(int x, int y) override;
+  void Event_Close() override;
+  void tmrStartupSetup_Action();
+
+ private:
+  bool startupDone_ = false;
+  std::unique_ptr<FrameworkBoundsWindow> boundsAdapter_;
+
+  // ======== Layout, backdrop and resizing ========
+ public:
+  void Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas) override;
+  void Event_Resized() override;
+  void Event_Resizing() override;
+  void BuildBackdrops();
+  void tmrAnimDone_Action();
+  void tmrDisableFastRender_Action();
+  void tmrWindowResize_Action();
+
+ protected:
+  fw::PicturePtr pBack;
+  void AlignBoard();
+
+ private:
+  bool bResizing = false;
+  fw::PicturePtr pBackGameHighlight;
+  // The beam polygon the backdrop was built for.
+  std::vector<int32_t> lastBeam_;
+
+  // ======== Menus and full screen ========
+ public:
+  fw::MenuItem* FileNew();
+  fw::MenuItem* FileFullscreen();
+  fw::MenuItem* FileAbout();
+  void AddMenuHandlers() override;
+  bool _FileNew_Action();
+  bool _FileAbout_Action();
+  bool _FileFullscreen_Action();
+  void SetFullscreen(bool on);
+  void cGrowHandle_Open();
+  bool cGrowHandle_MouseDown(int32_t x, int32_t y);
+  void cGrowHandle_MouseDrag(int32_t x, int32_t y);
+  void tmrFullscreenMouseMove_Action();
+
+ private:
+  // The full-screen notifications of the game window (the observer the
+  // window hands its steps to).
+  static void NSWindowDelegateEvent(fw::FullScreenTransition step);
+  // A desktop full-screen change asked for and not yet reported.
+  bool fullScreenRequestPending_ = false;
+  int32_t fullScreenRequestTick_ = 0;
+  // Ends a request the window manager did not answer in time (the setting
+  // then follows the real state); True while one is still awaited.
+  bool SettleFullScreenRequest();
+  // One step of a grow-handle resize: the corner follows the pointer.
+  void GrowHandleResizeStep();
+
+  // ======== New puzzle and slide-in ========
+ public:
+  std::unique_ptr<PuzzleObject> pBoardPuzzle;
+  std::unique_ptr<PuzzleObject> pPiecePuzzle;
+  void NewPuzzle(bool startup, const std::string& puzzleText);
+  void tmrNewPuzzle_Action();
+
+ private:
+  std::string sNewPuzzleData;
+  // A new puzzle asked for while an animation loop ran; it starts once the
+  // loop ends.
+  bool newPuzzleDeferred_ = false;
+  std::string deferredPuzzleText_;
+  void SlideInPuzzle(const fw::PicturePtr& oldBoard, const fw::PicturePtr& oldPiece);
+
+  // ======== Animation loops and cross-fades ========
+ public:
+  bool bAnimating = false;
+  void CrossFadeSetup();
+  void CrossFadeAnimate();
+  int32_t AnimationLoopsRunning() const { return animationLoops_; }
+
+ private:
+  fw::PicturePtr pCrossFadeTemp;
+  bool DoingAnimation();
+  // Animation loops (slide-in, cross-fade) running now. Kept apart from
+  // bAnimating, which the animation tail timer may clear while a loop runs.
+  int32_t animationLoops_ = 0;
+  void BeginAnimationLoop();
+  void EndAnimationLoop();
+  // One pass of an animation loop after a frame: the frame shown, events
+  // handled. False when the window has closed meanwhile.
+  bool PresentAnimationFrame();
+  // A picture for the board's look at its device pixels, within the screens'
+  // size (the cross-fade's two ends).
+  fw::PicturePtr CreateBoardLookPicture();
+
+  // ======== Board drawing and the info line ========
+ public:
+  int32_t iWinPhrase = 0;
   void cCurrentPiece_Paint(fw::Graphics& g);
+  void cGameBoard_Paint(fw::Graphics& g);
+  void UpdateInfo();
+  void DrawGameBoard(fw::Graphics* g, bool noFastRender);
+
+ private:
+  fw::PicturePtr pBoardBlur;
+  int32_t gameBoard_RetinaMultiple = 0;
+  void DrawBoardInto(fw::Graphics& g);
+  void DrawBoardLook(fw::Graphics& g, bool paused);
+  // The paused board as drawn (blurred picture, frame, veil, texts) at the
+  // device size of its last drawing: later drawings of the same pause copy
+  // it. Dropped with pBoardBlur.
+  fw::PicturePtr pausedLook_;
+
+  // ======== Board moves: pointer, wheel and keys ========
+ public:
+  int32_t MouseDownX = 0, MouseDownY = 0;
+  int32_t MouseDownSlideX = 0, MouseDownSlideY = 0;
+  int32_t QueueDeltaX = 0, QueueDeltaY = 0;
+  int32_t LastMouseY = 0, LastMouseX = 0;
+  int32_t MouseDownTick = 0;
+  int32_t iKeyboardScrollerX = 0, iKeyboardScrollerY = 0;
+  std::string sKeyDownBuffer;
   bool cGameBoard_MouseDown(int32_t x, int32_t y);
   void cGameBoard_MouseEnter();
-  void cGameBoard_Paint(fw::Graphics& g);
-  void popGrad1_Change();
-  void popGrad2_Change();
-  void popContrast_Change();
-  void chkWire_Action();
-  void cLevelIcon_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
+  void tmrMouseMove_Action();
+  void tmrMouseWheel_Action();
+  void tmrKeyboardScroller_Action();
+  bool Event_KeyDown(const std::string& key) override;
+  bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
+
+ private:
+  int32_t keyboardScrollerSkipped = 0;
+  // Sets both slides of the board and adds the straight distance moved,
+  // refreshes the info line and draws the board at once.
+  void ApplyBoardMove(int32_t h, int32_t v);
+
+  // ======== Solved test, the solve and the solved animation ========
+ public:
+  bool bIsPuzzleSolved = false;
+  double dNewGamePulse = 0;
+  double dPulseDirection = 0;
+  double dSolvePulse = 0, dSolvePulseDirection = 0;
+  int32_t iPulseCount = 0;
+  bool IsHighscore = false;
+  void btnNew_Action();
+  void btnNew_PaintBuffer(fw::Graphics& g);
+  void btnNew_NeedIcon(int32_t retinaMultiple);
+  void tmrPulse_Action();
+  void tmrCheckForSolved_Action();
+  void tmrSolvedAnimation_Action();
+  bool IsPuzzleSolved();
+  void CheckForSolvedNow();
+  void NewButton_Reset();
+  void CheckForSolved();
+  void StartPulse();
+
+ private:
+  friend struct BoardPlayAccess;
+  // Every call of CheckForSolved and every solve run, counted for tests.
+  int32_t solvedTestArmings_ = 0;
+  int32_t solvesRun_ = 0;
+  // The solve, after a test found the board on the target.
+  void RunSolve();
+  // The solved game from the snap until it is scored. The solve's fade lets
+  // events run, and a quit among them stores no game (it is solved): the
+  // close records the pending solve first (SaveState).
+  bool solveRecordPending_ = false;
+  std::string solveToRecord_;
+  // Scores the pending solved game, records its level and rating, once.
+  void RecordSolve();
+
+  // ======== The clock and the pause ========
+ public:
+  bool bButtonPause_IsPaused = false;
   void btnPause_Action();
   void btnPause_NeedIcon(int32_t retinaMultiple);
+  void tmrGameClock_Action();
+  void NeedClockStart();
+  void SetPauseIcon(bool paused);
+  bool isGamePaused();
+  void GameClockPause();
+  void GameClockResume();
+
+  // ======== Hints ========
+ public:
+  int32_t iHandAnimStart = 0;
+  int32_t HintArrowX1 = 0, HintArrowX2 = 0, HintArrowY1 = 0, HintArrowY2 = 0;
+  bool bHandAnimationStartMove = false;
+  int32_t iMaxHints = 0;
   void btnHint_Action();
   void btnHint_NeedIcon(int32_t retinaMultiple);
-  void btnDebugScores_Open();
-  void btnImport_Action();
-  void btnExport_Action();
-  void btnDebugLevels_Open();
-  bool cSoundCover_MouseDown(int32_t x, int32_t y);
+  void tmrHandAnimation_Action();
+  void DrawHintArrow(fw::Graphics* g);
+  void StopHandAnimation();
+
+ private:
+  // The hand canvas shows `picture` as its backdrop at the picture's size.
+  void SetHandPicture(const fw::PicturePtr& picture);
+  // Centres the hand on the point at `place` along the hint arrow (1 the
+  // tail, 0 the head) and shows it.
+  void PlaceHintHand(double place);
+
+  // ======== The saved game ========
+ public:
+  void SaveState();
+  bool LoadState();
+
+  // ======== Level browser: the list, its slide and the previews ========
+ public:
+  bool bNewPuzzleWhenScoreAnimDone = false;
   bool cLevelListContainer_MouseWheel(int32_t x, int32_t y, int32_t deltaX, int32_t deltaY);
   void cLevelListContainer_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
   void scrLevel_ValueChanged();
@@ -296,130 +341,99 @@ class winGame : public fw::Window {
   void cLevelSelector_Action();
   void btnLevelList_Action();
   void btnLevelList_NeedIcon(int32_t retinaMultiple);
-  void cSound_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
-  bool sldSound_MouseDown(int32_t x, int32_t y);
-  void sldSound_MouseUp(int32_t x, int32_t y);
-  void sldSound_MouseDrag(int32_t x, int32_t y);
-  void sldSound_Paint(fw::Graphics& g);
-  void btnInfo_Action();
-  void btnInfo_NeedIcon(int32_t retinaMultiple);
+  void tmrAnimLevels_Action();
+  void tmrUpdateLevelPreview_Action();
+  void ToggleLevelList();
+  void ShowLevelList();
+  void UpdateLevelsScrollbar();
+
+ private:
+  std::string LastLevelWonKey;
+  bool bLevelListSelectNextWhenAnimationDone = false;
+  void LoadLevels();
+  void LoadLevels_Updater();
+
+  // ======== The game type selector and the level icon ========
+ public:
+  void cLevelIcon_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
   void cLevels_Open();
   void cGameTypeLevels_Action();
   fw::PicturePtr cGameTypeLevels_GetIcon(int32_t retinaMultiple);
   void cGameTypeShuffle_Open();
   void cGameTypeShuffle_Action();
   fw::PicturePtr cGameTypeShuffle_GetIcon(int32_t retinaMultiple);
-  void btnNew_Action();
-  void btnNew_PaintBuffer(fw::Graphics& g);
-  void btnNew_NeedIcon(int32_t retinaMultiple);
-  bool btnSound_MouseDown(int32_t x, int32_t y);
-  void btnSound_NeedIcon(int32_t retinaMultiple);
+  fw::PicturePtr MakeIcon(const fw::PicturePtr& pic);
+
+ protected:
+  fw::PicturePtr pLevelIcon;
+
+ private:
+  std::string sNextGameMode;
+
+  // ======== The instructions overlay ========
+ public:
+  void btnInfo_Action();
+  void btnInfo_NeedIcon(int32_t retinaMultiple);
   void cInstructions_Open();
   bool cInstructions_MouseDown(int32_t x, int32_t y);
   void cInstructions_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
-  void cGrowHandle_Open();
-  bool cGrowHandle_MouseDown(int32_t x, int32_t y);
-  void cGrowHandle_MouseDrag(int32_t x, int32_t y);
-  void tmrMouseMove_Action();
-  void tmrMouseWheel_Action();
   void tmrStartupHideInstructions_Action();
-  void tmrPulse_Action();
-  void tmrGameClock_Action();
-  void tmrHandAnimation_Action();
-  void tmrStartupSetup_Action();
-  void tmrKeyboardScroller_Action();
-  void tmrCheckForSolved_Action();
-  void tmrSound_Action();
-  void tmrNewPuzzle_Action();
-  void tmrSolvedAnimation_Action();
-  void tmrAnimLevels_Action();
-  void tmrFullscreenMouseMove_Action();
-  void tmrAnimDone_Action();
-  void tmrDisableFastRender_Action();
-  void tmrWindowResize_Action();
-  void tmrUpdateLevelPreview_Action();
-
-  // ---- Menus ----
-  fw::MenuItem* FileNew();
-  fw::MenuItem* FileFullscreen();
-  fw::MenuItem* FileAbout();
-  void AddMenuHandlers() override;
-
-  // ---- Window events ----
-  bool Event_KeyDown(const std::string& key) override;
-  bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
-  void Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas) override;
-  void Event_Open() override;
-  void Event_Activate() override;
-  void Event_Deactivate() override;
-  bool Event_MouseDown(int x, int y) override;
-  void Event_Resized() override;
-  void Event_MouseMove(int x, int y) override;
-  void Event_Resizing() override;
-  void Event_Close() override;
-
-  // ---- Menu handlers ----
-  bool _FileNew_Action();
-  bool _FileAbout_Action();
-  bool _FileFullscreen_Action();
-
-  // ---- Methods, in declared order ----
-  void NewPuzzle(bool startup, const std::string& puzzleText);
-  void UpdateInfo();
-  bool IsPuzzleSolved();
-  void CheckForSolvedNow();
   void ToggleInstructions(bool slow);
-  void NewButton_Reset();
-  void NeedClockStart();
-  void DrawHintArrow(fw::Graphics* g);
-  void SetPauseIcon(bool paused);
-  void StopHandAnimation();
-  void DrawGameBoard(fw::Graphics* g, bool noFastRender);
-  void CheckForSolved();
-  void LoadCreatePanel();
- private:
-  void AddRowWithTag(fw::PopupMenu* menu, const std::string& rowText, int32_t tag, int32_t selectTag);
- protected:
-  void RenderSoundSlider();
-  void SetSoundFromX(int32_t x);
- public:
-  void CloseSoundSlider();
-  fw::PicturePtr MakeIcon(const fw::PicturePtr& pic);
-  void ShowDebug();
-  void ToggleLevelList();
-  void ShowLevelList();
-  bool isGamePaused();
- private:
-  void LoadLevels();
- public:
-  void SaveState();
-  bool LoadState();
-  void StartPulse();
- private:
-  bool DoingAnimation();
- public:
-  void CrossFadeSetup();
-  void CrossFadeAnimate();
-  void GameClockPause();
-  void GameClockResume();
-  void BuildBackdrops();
-  void SetFullscreen(bool on);
- protected:
-  void AlignBoard();
- public:
   void BuildInstructionsImage(int32_t height);
   // Builds pInstructions when it is missing or was asked for a smaller height.
   void EnsureInstructionsImage(int32_t height);
- private:
-  void LoadLevels_Updater();
-  // The full-screen notifications of the game window (the observer the
-  // window hands its steps to).
-  static void NSWindowDelegateEvent(fw::FullScreenTransition step);
- public:
-  void UpdateLevelsScrollbar();
 
  private:
-  std::vector<std::unique_ptr<fw::Timer>> timers_;
-  template <class T = fw::Timer>
-  T* MakeTimer(int32_t period);
+  fw::PicturePtr pInstructions;
+  // The height pInstructions was asked for; the screens' size may have made
+  // it smaller.
+  int32_t instructionsAskedHeight_ = 0;
+
+  // ======== The sound slider ========
+ public:
+  bool bSoundMouseTrigger = false;
+  bool cSoundCover_MouseDown(int32_t x, int32_t y);
+  void cSound_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas);
+  bool sldSound_MouseDown(int32_t x, int32_t y);
+  void sldSound_MouseUp(int32_t x, int32_t y);
+  void sldSound_MouseDrag(int32_t x, int32_t y);
+  void sldSound_Paint(fw::Graphics& g);
+  bool btnSound_MouseDown(int32_t x, int32_t y);
+  void btnSound_NeedIcon(int32_t retinaMultiple);
+  void tmrSound_Action();
+  void CloseSoundSlider();
+
+ protected:
+  bool bTimerSetSound = false;
+  fw::PicturePtr pSoundSliderBuffer;
+  fw::PicturePtr pSoundBackground;
+  void RenderSoundSlider();
+  void SetSoundFromX(int32_t x);
+
+ private:
+  int32_t iSoundSliderX = 0;
+  int32_t soundSliderRetinaMultiple = 0;
+  // The volume from a slider x (shared by the press and SetSoundFromX).
+  void ApplySoundVolumeFromX(int32_t x);
+  // The button's icon is older than the volume: closing the panel gives it
+  // the new one before it renders the button (a click's press and release
+  // may come without a paint in between to ask for it).
+  bool soundIconStale_ = false;
+
+  // ======== The developer panel ========
+ public:
+  bool bLoading = false;
+  void popGrad1_Change();
+  void popGrad2_Change();
+  void popContrast_Change();
+  void chkWire_Action();
+  void btnDebugScores_Open();
+  void btnImport_Action();
+  void btnExport_Action();
+  void btnDebugLevels_Open();
+  void LoadCreatePanel();
+  void ShowDebug();
+
+ private:
+  void AddRowWithTag(fw::PopupMenu* menu, const std::string& rowText, int32_t tag, int32_t selectTag);
 };

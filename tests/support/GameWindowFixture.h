@@ -34,8 +34,6 @@
 // The window's private and protected members, for tests.
 struct WinGameAccess {
   static fw::PicturePtr& pInstructions(winGame& w) { return w.pInstructions; }
-  static int32_t& iSoundSliderX(winGame& w) { return w.iSoundSliderX; }
-  static bool& bTimerSetSound(winGame& w) { return w.bTimerSetSound; }
   static std::string& sNewPuzzleData(winGame& w) { return w.sNewPuzzleData; }
   static fw::PicturePtr& pBoardBlur(winGame& w) { return w.pBoardBlur; }
   static std::string& sNextGameMode(winGame& w) { return w.sNextGameMode; }
@@ -45,7 +43,6 @@ struct WinGameAccess {
   static fw::PicturePtr& pBack(winGame& w) { return w.pBack; }
   static bool& bResizing(winGame& w) { return w.bResizing; }
   static fw::PicturePtr& pSoundSliderBuffer(winGame& w) { return w.pSoundSliderBuffer; }
-  static int32_t& soundSliderRetinaMultiple(winGame& w) { return w.soundSliderRetinaMultiple; }
   static fw::PicturePtr& pSoundBackground(winGame& w) { return w.pSoundBackground; }
   static fw::PicturePtr& pLevelIcon(winGame& w) { return w.pLevelIcon; }
   static fw::PicturePtr& pBackGameHighlight(winGame& w) { return w.pBackGameHighlight; }
@@ -53,16 +50,10 @@ struct WinGameAccess {
   static int32_t& keyboardScrollerSkipped(winGame& w) { return w.keyboardScrollerSkipped; }
   static int32_t& gameBoard_RetinaMultiple(winGame& w) { return w.gameBoard_RetinaMultiple; }
 
-  static void AddRowWithTag(winGame& w, fw::PopupMenu* m, const std::string& text, int32_t tag, int32_t sel) {
-    w.AddRowWithTag(m, text, tag, sel);
-  }
   static void RenderSoundSlider(winGame& w) { w.RenderSoundSlider(); }
-  static void SetSoundFromX(winGame& w, int32_t x) { w.SetSoundFromX(x); }
   static void LoadLevels(winGame& w) { w.LoadLevels(); }
   static void LoadLevels_Updater(winGame& w) { w.LoadLevels_Updater(); }
   static bool DoingAnimation(winGame& w) { return w.DoingAnimation(); }
-  static void AlignBoard(winGame& w) { w.AlignBoard(); }
-  static void NSWindowDelegateEvent(fw::FullScreenTransition step) { winGame::NSWindowDelegateEvent(step); }
 };
 
 class GameWindowTest : public ::testing::Test, public test_support::HeadlessGame {
