@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/DeviceSurface.h"
 #include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
 #include "effects/ImagePlayEffectsLibrary.h"
@@ -21,31 +22,8 @@ namespace hl = fw::headless;
 uint32_t Rgb(const fw::PicturePtr& p, int x, int y) { return p->Surface().Pixel(x, y) & 0xFFFFFF; }
 
 // A canvas of w x h points at a retina multiple, filled with one colour,
-// to draw what a Part describes through the framework's own primitives.
-class Reference {
- public:
-  Reference(int w, int h, int rm, uint32_t fill) {
-    s_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * rm, h * rm);
-    cairo_surface_set_device_scale(s_, rm, rm);
-    g_ = std::make_unique<fw::Graphics>(s_, w, h);
-    g_->ForeColor = fill;
-    g_->FillRect(0, 0, w, h);
-  }
-  ~Reference() {
-    g_.reset();
-    cairo_surface_destroy(s_);
-  }
-  fw::Graphics& g() { return *g_; }
-  uint32_t Pixel(int x, int y) {
-    cairo_surface_flush(s_);
-    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_));
-    return row[x] & 0xFFFFFF;
-  }
-
- private:
-  cairo_surface_t* s_;
-  std::unique_ptr<fw::Graphics> g_;
-};
+// to draw the expected look through the framework's own primitives.
+using Reference = test_support::DeviceSurface;
 
 class LooksTest : public GameWindowTest {
  protected:

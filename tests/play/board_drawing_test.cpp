@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "support/DeviceSurface.h"
 #include "support/GameWindowFixture.h"
 #include "effects/GlobalMethods.h"
 #include "framework/Clock.h"
@@ -16,25 +17,11 @@
 
 namespace {
 
-// A drawing context of W x H points at a retina multiple, and its pixels.
-class Surface {
+// A drawing context of W x H points at a retina multiple, and the box of
+// its bright pixels.
+class Surface : public test_support::DeviceSurface {
  public:
-  Surface(int w, int h, int rm) : w_(w), h_(h), rm_(rm) {
-    s_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * rm, h * rm);
-    cairo_surface_set_device_scale(s_, rm, rm);
-    g_ = std::make_unique<fw::Graphics>(s_, w, h);
-  }
-  ~Surface() {
-    g_.reset();
-    cairo_surface_destroy(s_);
-  }
-  fw::Graphics& g() { return *g_; }
-  // 0xRRGGBB of a device pixel.
-  uint32_t Pixel(int x, int y) {
-    cairo_surface_flush(s_);
-    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_));
-    return row[x] & 0xFFFFFF;
-  }
+  using DeviceSurface::DeviceSurface;
   // Bounding box, in points, of the pixels whose channels are all at least
   // `level`, inside the rows [top, bottom) (points), the frame left out.
   struct Box {
@@ -57,11 +44,6 @@ class Surface {
       }
     return b;
   }
-
- private:
-  int w_, h_, rm_;
-  cairo_surface_t* s_;
-  std::unique_ptr<fw::Graphics> g_;
 };
 
 struct TextMetrics {

@@ -9,53 +9,29 @@
 #include <set>
 
 #include "play/PlayFixture.h"
+#include "support/DeviceSurface.h"
 #include "records/AchievementManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
 
 namespace {
 
-// A drawing context of W x H points at a retina multiple.
-class Surface {
+// A drawing context of W x H points at a retina multiple, and its bright
+// pixels.
+class Surface : public test_support::DeviceSurface {
  public:
-  Surface(int w, int h, int rm) : rm_(rm) {
-    s_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * rm, h * rm);
-    cairo_surface_set_device_scale(s_, rm, rm);
-    g_ = std::make_unique<fw::Graphics>(s_, w, h);
-  }
-  ~Surface() {
-    g_.reset();
-    cairo_surface_destroy(s_);
-  }
-  fw::Graphics& g() { return *g_; }
-  std::vector<uint32_t> Pixels() {
-    cairo_surface_flush(s_);
-    std::vector<uint32_t> out;
-    const int w = cairo_image_surface_get_width(s_), h = cairo_image_surface_get_height(s_);
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_));
-      out.insert(out.end(), row, row + w);
-    }
-    return out;
-  }
+  using DeviceSurface::DeviceSurface;
   // Device pixels of the rectangle (points) whose channels are all 235 or more.
   std::set<std::pair<int, int>> Bright(int left, int top, int right, int bottom) {
-    cairo_surface_flush(s_);
     std::set<std::pair<int, int>> out;
     for (int y = top * rm_; y < bottom * rm_; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_));
       for (int x = left * rm_; x < right * rm_; ++x) {
-        const uint32_t p = row[x];
+        const uint32_t p = Pixel(x, y);
         if (((p >> 16) & 255) >= 235 && ((p >> 8) & 255) >= 235 && (p & 255) >= 235) out.insert({x, y});
       }
     }
     return out;
   }
-
- private:
-  int rm_;
-  cairo_surface_t* s_;
-  std::unique_ptr<fw::Graphics> g_;
 };
 
 class WinScreenTest : public PlayTest {
