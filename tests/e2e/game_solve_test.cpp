@@ -45,12 +45,12 @@ void WithRunSettings(const GameRun& run, F f) {
 
 void Pause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
 
-TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePreferences) {
-  GameRun run;
-  std::string levelKey, nextLevelKey;
-  // The stored game: level 1's design; the piece at (30, 40) in hue 1, the
-  // board 20 units left of it, 3 units above it and one hue step behind,
-  // and no play time yet (so the game is not paused).
+// Level 1's design stored as the game in progress in level mode: the piece
+// at (30, 40) in hue 1, the board at the given slides and hue, no play time
+// yet (so the game is not paused), the instructions closing after a second.
+// Gives the keys of levels 1 and 2.
+void StoreLevelOneGame(const GameRun& run, int boardX, int boardY, int boardHue, std::string& levelKey,
+                       std::string& nextLevelKey) {
   WithRunSettings(run, [&] {
     LevelManager::BuildLevelsDB();
     ASSERT_GE(LevelManager::sEntryKey.size(), 2u);
@@ -62,15 +62,23 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
     piece.SetSlideHorizontal(30);
     piece.SetSlideVertical(40);
     piece.SetHueShift(1);
-    board.SetSlideHorizontal(10);
-    board.SetSlideVertical(37);
-    board.SetHueShift(0);
+    board.SetSlideHorizontal(boardX);
+    board.SetSlideVertical(boardY);
+    board.SetHueShift(boardHue);
     Preferences::GameMode = "level";
     Preferences::LastLevelKey = levelKey;
-    Preferences::FirstRun = false;  // the instructions close after a second
+    Preferences::FirstRun = false;
     Preferences::GameWindowState = SavedGameData::Encode(board.ToString(), piece.ToString(), false);
     Preferences::Save();
   });
+}
+
+TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePreferences) {
+  GameRun run;
+  std::string levelKey, nextLevelKey;
+  // The stored game: level 1's design; the board 20 units left of the
+  // piece, 3 units above it and one hue step behind.
+  StoreLevelOneGame(run, 10, 37, 0, levelKey, nextLevelKey);
   ASSERT_FALSE(HasFatalFailure());
 
   ASSERT_TRUE(run.Launch());
@@ -166,26 +174,7 @@ TEST(GameSolveE2e, ATerminationSignalDuringTheSolvesFadeKeepsTheWholeSolve) {
   std::string levelKey, nextLevelKey;
   // Level 1's design, the board two units above the piece: one arrow key
   // brings it within the unit the test allows.
-  WithRunSettings(run, [&] {
-    LevelManager::BuildLevelsDB();
-    ASSERT_GE(LevelManager::sEntryKey.size(), 2u);
-    levelKey = LevelManager::sEntryKey[0];
-    nextLevelKey = LevelManager::sEntryKey[1];
-    PuzzleObject piece, board;
-    LevelManager::SetFromKey(piece, levelKey);
-    LevelManager::SetFromKey(board, levelKey);
-    piece.SetSlideHorizontal(30);
-    piece.SetSlideVertical(40);
-    piece.SetHueShift(1);
-    board.SetSlideHorizontal(30);
-    board.SetSlideVertical(38);
-    board.SetHueShift(1);
-    Preferences::GameMode = "level";
-    Preferences::LastLevelKey = levelKey;
-    Preferences::FirstRun = false;
-    Preferences::GameWindowState = SavedGameData::Encode(board.ToString(), piece.ToString(), false);
-    Preferences::Save();
-  });
+  StoreLevelOneGame(run, 30, 38, 1, levelKey, nextLevelKey);
   ASSERT_FALSE(HasFatalFailure());
 
   ASSERT_TRUE(run.Launch({"TESSORA_FRAME_LOG=1"}));
