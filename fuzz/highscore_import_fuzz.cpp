@@ -11,6 +11,7 @@
 
 #include "support/ProcessState.h"
 #include "QuietNotifier.h"
+#include "RunFolder.h"
 #include "browser/DeveloperPanel.h"
 #include "records/HighscoreManager.h"
 
@@ -18,23 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string* madeFile = nullptr;
-
-// The one file every input is written to (removed at exit; its name
-// outlives the static destructors).
-fs::path ImportFile() {
-  static fs::path file = [] {
-    std::string pattern = (fs::temp_directory_path() / "tessora-fuzz-XXXXXX").string();
-    const fs::path folder = ::mkdtemp(pattern.data());
-    madeFile = new std::string(folder.string());
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(*madeFile, ec);
-    });
-    return folder / "highscore.dat";
-  }();
-  return file;
-}
+// The one file every input is written to.
+fs::path ImportFile() { return RunFolder() / "highscore.dat"; }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "framework/Files.h"
 #include "support/ProcessState.h"
 #include "QuietNotifier.h"
+#include "RunFolder.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
 #include "records/MyWindowManager.h"
@@ -21,22 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string* madeFolder = nullptr;
-
 // A private settings and cache home for the whole run.
 fs::path Home() {
-  static fs::path home = [] {
-    std::string pattern = (fs::temp_directory_path() / "tessora-fuzz-XXXXXX").string();
-    fs::path made = ::mkdtemp(pattern.data());
+  static const fs::path home = [] {
+    const fs::path made = RunFolder();
     ::setenv("XDG_CONFIG_HOME", made.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (made / "cache").c_str(), 1);
-    // Removed at exit; the name is never destroyed, so it outlives the
-    // static destructors that run before the exit handler.
-    madeFolder = new std::string(made.string());
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(*madeFolder, ec);
-    });
     return made;
   }();
   return home;
