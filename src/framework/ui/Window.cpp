@@ -68,6 +68,8 @@ void Window::EnsurePeer() {
   peer_->SetSizeLimits(minWidth_, minHeight_, maxWidth_, maxHeight_);
   peer_->SetBounds(bounds_);
   peer_->SetMenuBarVisible(menuBarVisible_);
+  // The screens as they are when the window first shows.
+  FollowScreens(true);
   DispatchRetinaMultiple(peer_->RetinaMultiple());
   for (Control* c : order_)
     if (c->IsNative()) {
@@ -315,8 +317,8 @@ void Window::AllocateBacking() {
   backingArea_ = area;
 }
 
-void Window::FollowScreens() {
-  if (backingArea_.Width == bounds_.Width && backingArea_.Height == bounds_.Height) return;
+void Window::FollowScreens(bool whenWhole) {
+  if (!whenWhole && backingArea_.Width == bounds_.Width && backingArea_.Height == bounds_.Height) return;
   const Rect area = StoredArea();
   if (area == backingArea_) return;
   AllocateBacking();

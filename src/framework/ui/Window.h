@@ -228,8 +228,9 @@ class Window {
   void ApplySize(int width, int height, bool live);
   void AllocateBacking();
   Rect StoredArea() const;
-  // A move of a window larger than the screens' box: the part kept follows.
-  void FollowScreens();
+  // The part kept follows a move of a window larger than the screens' box
+  // (and, with whenWhole, a change of the screens under any window).
+  void FollowScreens(bool whenWhole = false);
   void ValidateFocus();
   void SetFocusTo(Control* c);
   void UpdateHover(int x, int y);
