@@ -213,9 +213,20 @@ void GtkWindowPeer::ApplyGeometryHints() {
   // hides), so no offset measured at a moment when the bar had not been laid
   // out yet (at the first start, on leaving full screen) can shrink it.
   gtk_widget_set_size_request(overlay_, minWidth_ > 0 ? minWidth_ : -1, minHeight_ > 0 ? minHeight_ : -1);
-  if ((maxWidth_ > 0 && maxWidth_ < kMaxUnlimited) || (maxHeight_ > 0 && maxHeight_ < kMaxUnlimited)) {
-    hints.max_width = maxWidth_ > 0 && maxWidth_ < kMaxUnlimited ? maxWidth_ + ox : G_MAXSHORT;
-    hints.max_height = maxHeight_ > 0 && maxHeight_ < kMaxUnlimited ? maxHeight_ + oy : G_MAXSHORT;
+  // Without a limit of its own, the window is asked to stay within the
+  // screens' bounding box: no screen shows more. A window manager may give
+  // more all the same; the window then keeps only what the screens show.
+  Rect box;
+  if (GtkBackendImpl* b = GtkBackendImpl::Instance())
+    for (const ScreenInfo& s : b->Screens()) box = box.Union(s.Full());
+  const bool ownWidth = maxWidth_ > 0 && maxWidth_ < kMaxUnlimited;
+  const bool ownHeight = maxHeight_ > 0 && maxHeight_ < kMaxUnlimited;
+  if (ownWidth || ownHeight || !box.IsEmpty()) {
+    hints.max_width = ownWidth ? maxWidth_ + ox : !box.IsEmpty() ? box.Width : G_MAXSHORT;
+    hints.max_height = ownHeight ? maxHeight_ + oy : !box.IsEmpty() ? box.Height : G_MAXSHORT;
+    // Never below the minimum (a screen smaller than the window's minimum).
+    hints.max_width = std::max(hints.max_width, minWidth_ + ox);
+    hints.max_height = std::max(hints.max_height, minHeight_ + oy);
     mask |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(Toplevel(), nullptr, &hints, static_cast<GdkWindowHints>(mask));
