@@ -156,12 +156,16 @@ void ImageGrid::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& /*area
   const int32_t rm = retinaMultiple;
   const int32_t bw = g.Width() * rm, bh = g.Height() * rm;
   // A grid larger than every screen (in a window the window manager made
-  // that large) keeps no buffer: it is drawn straight into the window, where
-  // its device pixels are its points.
-  if (rm == 1 && bw > 0 && bh > 0 && PictureLimits::FitScreens(bw, bh, rm) != PictureLimits::Size{bw, bh}) {
+  // that large) keeps no buffer: it is drawn straight into the window's
+  // device pixels, as it would be into the buffer.
+  if (bw > 0 && bh > 0 && PictureLimits::FitScreens(bw, bh, rm) != PictureLimits::Size{bw, bh}) {
     pBuffer.reset();
     BufferDirty = true;
-    Draw(g, -1, -1);
+    if (rm == 1) {
+      Draw(g, -1, -1);
+    } else if (const std::unique_ptr<fw::Graphics> pixels = g.InDevicePixels()) {
+      Draw(*pixels, -1, -1);
+    }
     return;
   }
   if (!pBuffer || pBuffer->Width() != bw || pBuffer->Height() != bh || rm != previous) {

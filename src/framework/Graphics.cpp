@@ -20,7 +20,11 @@ Graphics::Graphics(cairo_surface_t* surface, int originX, int originY, int width
 
 Graphics::~Graphics() {
   cairo_destroy(cr_);
-  if (ownedSurface_) cairo_surface_destroy(ownedSurface_);
+  if (ownedSurface_) {
+    cairo_surface_flush(ownedSurface_);
+    cairo_surface_destroy(ownedSurface_);
+  }
+  if (pixelsOf_) cairo_surface_mark_dirty(pixelsOf_);
 }
 
 std::unique_ptr<Graphics> Graphics::ForRows(uint32_t* pixels, int width, int height, int stride, int first,
@@ -446,6 +450,39 @@ void Graphics::PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, c
   if (alpha) cairo_surface_destroy(alpha);
   if (copy) cairo_surface_destroy(copy);
   Done();
+}
+
+std::unique_ptr<Graphics> Graphics::InDevicePixels() {
+  if (cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+  cairo_surface_flush(surface_);
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  if (!data) return nullptr;
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface_, &sx, &sy);
+  cairo_surface_t* pixels =
+      cairo_image_surface_create_for_data(data, cairo_image_surface_get_format(surface_),
+                                          cairo_image_surface_get_width(surface_),
+                                          cairo_image_surface_get_height(surface_),
+                                          cairo_image_surface_get_stride(surface_));
+  auto g = std::make_unique<Graphics>(pixels, Int(originX_ * sx), Int(originY_ * sy), Int(width_ * sx),
+                                      Int(height_ * sy));
+  g->ownedSurface_ = pixels;
+  g->pixelsOf_ = surface_;
+  cairo_new_path(g->cr_);
+  cairo_rectangle_list_t* areas = cairo_copy_clip_rectangle_list(cr_);
+  if (areas->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < areas->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = areas->rectangles[i];
+      cairo_rectangle(g->cr_, r.x * sx, r.y * sy, r.width * sx, r.height * sy);
+    }
+  } else {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_rectangle(g->cr_, x1 * sx, y1 * sy, (x2 - x1) * sx, (y2 - y1) * sy);
+  }
+  cairo_rectangle_list_destroy(areas);
+  cairo_clip(g->cr_);
+  return g;
 }
 
 std::unique_ptr<Graphics> Graphics::Clip(int x, int y, int w, int h) {

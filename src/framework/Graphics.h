@@ -116,6 +116,12 @@ class Graphics {
   // A context for a part of this one: origin at (x, y), clipped to w x h.
   std::unique_ptr<Graphics> Clip(int x, int y, int w, int h);
 
+  // A context on the same pixels counted in device pixels: one unit per
+  // device pixel, its width and height this one's times the multiple, the
+  // same clip. For drawing at a picture's device pixels without a picture
+  // in between. Null where the surface holds no pixels of its own.
+  std::unique_ptr<Graphics> InDevicePixels();
+
   // For the framework's own use.
   cairo_t* Cairo() const { return cr_; }
   cairo_surface_t* TargetSurface() const { return surface_; }
@@ -147,6 +153,7 @@ class Graphics {
   int height_;
   Picture* owner_ = nullptr;
   cairo_surface_t* ownedSurface_ = nullptr;  // destroyed with the context
+  cairo_surface_t* pixelsOf_ = nullptr;      // the surface whose pixels ownedSurface_ shares
 };
 
 // Drawing on one picture from several threads at once, each thread on its

@@ -106,6 +106,43 @@ TEST(GridDrawing, IncrementalScrollEqualsAFullRedraw) {
   }
 }
 
+// A grid larger than every screen keeps no buffer of its size and draws
+// straight into the window: the pixels the screens show are those of the
+// grid drawn through its buffer.
+TEST(GridDrawing, AGridLargerThanTheScreensDrawsWithoutABufferAsWithOne) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "multiple " << rm);
+    fw::PicturePtr buffered;
+    for (bool oversize : {false, true}) {
+      GridWindow w;
+      // 300 x 200: the grid of 556 x 415 is larger than the screen.
+      if (oversize) w.hb.SetScreens({fw::ScreenInfo{0, 0, 300, 200, 0, 0, 300, 200}});
+      w.Show(rm);
+      FillVaried(w, 40);
+      w.grid->SetSelectedItem(4);
+      Redraw(w);
+      w.grid->SetScrollPosition(30 * rm);
+      w.Flush();
+      if (!oversize) {
+        ASSERT_TRUE(ImageGridTestAccess::Buffer(*w.grid));
+        buffered = Copy(w.Frame());
+        continue;
+      }
+      EXPECT_EQ(ImageGridTestAccess::Buffer(*w.grid), nullptr) << "no picture of the grid's size";
+      const fw::PicturePtr frame = w.Frame();
+      ASSERT_EQ(frame->Width(), 300 * rm) << "the window keeps what the screen shows";
+      ASSERT_EQ(frame->Height(), 200 * rm);
+      fw::PicturePtr shown = fw::Picture::Create(300 * rm, 200 * rm);
+      shown->GetGraphics().DrawPicture(buffered, 0, 0);
+      const Difference diff = Compare(*shown, *frame);
+      EXPECT_EQ(diff.count, 0) << "first at (" << diff.x << ", " << diff.y << ")";
+      // Hits and the selection keep the grid's own size.
+      EXPECT_EQ(w.grid->Width(), 556);
+      EXPECT_EQ(w.grid->SelectedItem(), 4);
+    }
+  }
+}
+
 TEST(GridDrawing, AScrollRepaintsOnlyTheExposedBand) {
   GridWindow w;
   w.Show(1);

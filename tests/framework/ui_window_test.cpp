@@ -1,5 +1,7 @@
 // The control tree of a window: locks, visibility, stacking, mouse routing,
 // focus, repaint coalescing and drawing outside Paint.
+#include <cairo.h>
+
 #include <map>
 #include <memory>
 
@@ -516,6 +518,131 @@ TEST_F(WindowTest, DrawingOutsidePaintShowsInTheNextFrame) {
     EXPECT_EQ(px(9, 19), 0xFFFFFFu);
     EXPECT_EQ(px(70, 30), 0xFFFFFFu);
     EXPECT_EQ(board->RetinaMultiple(), multiple);
+  }
+}
+
+// A window manager may give a window any size: the backing surface keeps no
+// more than the screens together can show, over the screens, while drawing,
+// locks and hit-testing keep the window's own size.
+TEST_F(WindowTest, AWindowLargerThanTheScreensKeepsOnlyWhatTheyShow) {
+  // Two monitors side by side: together 700 x 300.
+  hb.SetScreens({fw::ScreenInfo{0, 0, 400, 300, 0, 0, 400, 300}, fw::ScreenInfo{400, 0, 300, 250, 400, 0, 300, 250}});
+  for (int multiple : {1, 2}) {
+    SCOPED_TRACE(multiple);
+    hb.SetRetinaMultiple(multiple);
+    TestWindow w(600, 280);
+    w.SetHasBackColor(true);
+    w.SetBackColor(0x203040);
+    Canvas* near = w.Add(10, 20, 30, 30);
+    Canvas* corner = w.Add(560, 240, 30, 30);  // follows the right and bottom edges
+    corner->LockLeft = false;
+    corner->LockTop = false;
+    corner->LockRight = true;
+    corner->LockBottom = true;
+    Canvas* middle = w.Add(200, 180, 30, 30);  // 400 from the right, 100 from the bottom
+    middle->LockLeft = false;
+    middle->LockTop = false;
+    middle->LockRight = true;
+    middle->LockBottom = true;
+    int cornerPaints = 0;
+    auto fill = [](fw::Color c) {
+      return [c](fw::Graphics& g, const std::vector<Rect>&) {
+        g.ForeColor = c;
+        g.FillRect(0, 0, g.Width(), g.Height());
+      };
+    };
+    near->Paint = fill(0xFF0000);
+    middle->Paint = fill(0xFFFF00);
+    corner->Paint = [&](fw::Graphics& g, const std::vector<Rect>& areas) {
+      ++cornerPaints;
+      fill(0x00FF00)(g, areas);
+    };
+    w.Show();
+    hb.RunPending();
+    auto surfaceSize = [&] {
+      return std::pair(cairo_image_surface_get_width(w.BackingSurface()),
+                       cairo_image_surface_get_height(w.BackingSurface()));
+    };
+    // Spanning both monitors within their box: the whole window, as ever.
+    EXPECT_EQ(w.BackingArea(), (Rect{0, 0, 600, 280}));
+    EXPECT_EQ(surfaceSize(), std::pair(600 * multiple, 280 * multiple));
+
+    struct Case {
+      Rect bounds;  // the window in screen points
+      Rect kept;    // the part of it the surface holds
+    } cases[] = {
+        {{0, 0, 16000, 12000}, {0, 0, 700, 300}},
+        {{-15000, -11900, 16000, 12000}, {15000, 11700, 700, 300}},  // its lower edge on the screens: its last rows
+        {{-200, 50, 1000, 200}, {200, 0, 700, 200}},                 // wider only
+        {{300, 100, 16000, 12000}, {0, 0, 700, 300}},                // off to the lower right
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.bounds.Left);
+      w.SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Width, c.bounds.Height);
+      hb.RunPending();
+      ASSERT_EQ(w.Width(), c.bounds.Width);
+      EXPECT_EQ(w.BackingArea(), c.kept);
+      EXPECT_EQ(surfaceSize(), std::pair(c.kept.Width * multiple, c.kept.Height * multiple));
+      // The frame is the kept part: a window point p is at p - kept's corner.
+      fw::PicturePtr f = hb.LastFrame(w);
+      ASSERT_NE(f, nullptr);
+      auto px = [&](int x, int y) {
+        return f->Surface().Pixel((x - c.kept.Left) * multiple, (y - c.kept.Top) * multiple) & 0xFFFFFF;
+      };
+      auto kept = [&](int x, int y) { return c.kept.Contains(x, y); };
+      EXPECT_EQ(corner->Left(), c.bounds.Width - 40) << "the lock follows the window's own size";
+      EXPECT_EQ(w.HitTest(corner->Left() + 5, corner->Top() + 5), corner);
+      EXPECT_EQ(w.HitTest(c.bounds.Width - 1, 0), nullptr);
+      if (kept(15, 25)) {
+        EXPECT_EQ(px(15, 25), 0xFF0000u);
+        EXPECT_EQ(px(45, 25), 0x203040u);
+      }
+      if (kept(corner->Left(), corner->Top())) {
+        EXPECT_EQ(px(corner->Left(), corner->Top()), 0x00FF00u);
+        EXPECT_EQ(px(corner->Left() + 29, corner->Top() + 29), 0x00FF00u);
+        EXPECT_EQ(px(corner->Left() - 1, corner->Top()), 0x203040u);
+      }
+      const int mx = middle->Left(), my = middle->Top();
+      if (kept(mx, my)) {
+        EXPECT_EQ(px(mx + 29, my + 29), 0xFFFF00u);
+      }
+      // Drawing outside Paint lands in the kept part at the same place.
+      for (Canvas* target : {near, middle}) {
+        auto g = target->Graphics();
+        g->ForeColor = 0x0000FF;
+        g->FillRect(0, 0, 5, 5);
+      }
+      hb.RunPending();
+      f = hb.LastFrame(w);
+      if (kept(10, 20)) {
+        EXPECT_EQ(px(12, 22), 0x0000FFu);
+        EXPECT_EQ(px(16, 26), 0xFF0000u);
+      }
+      if (kept(mx, my)) {
+        EXPECT_EQ(px(mx + 2, my + 2), 0x0000FFu);
+        EXPECT_EQ(px(mx + 6, my + 6), 0xFFFF00u);
+        EXPECT_EQ(px(mx - 1, my + 2), 0x203040u);
+      }
+      EXPECT_TRUE(kept(10, 20) || kept(mx, my)) << "the case probes a part that shows";
+    }
+    // A canvas wholly beyond the kept part is not painted at all.
+    w.SetBounds(0, 0, 16000, 12000);
+    hb.RunPending();
+    cornerPaints = 0;
+    w.Refresh();
+    hb.RunPending();
+    EXPECT_EQ(cornerPaints, 0);
+    // Moving the window brings another part onto the screens.
+    w.SetBounds(-15300, -11700, 16000, 12000);
+    hb.RunPending();
+    EXPECT_EQ(w.BackingArea(), (Rect{15300, 11700, 700, 300}));
+    EXPECT_EQ(cornerPaints, 1);
+    // Back within the screens: the whole window again.
+    w.SetBounds(20, 10, 500, 250);
+    hb.RunPending();
+    EXPECT_EQ(w.BackingArea(), (Rect{0, 0, 500, 250}));
+    EXPECT_EQ(surfaceSize(), std::pair(500 * multiple, 250 * multiple));
+    w.Close();
   }
 }
 

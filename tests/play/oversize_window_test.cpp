@@ -45,7 +45,10 @@ class OversizeWindowTest : public GameWindowTest {
 TEST_F(OversizeWindowTest, PicturesStayWithinTheLargestScreenAndTheBoardFillsItsArea) {
   fw::ScreenInfo small{0, 0, 640, 480, 0, 0, 640, 480};
   fw::ScreenInfo larger{640, 0, 800, 600, 640, 0, 800, 600};
-  hb.SetScreens({small, larger});
+  // A third, as large, so that the screens together reach to 2000 x 1500 and
+  // the whole window stays in its backing surface for the frames below.
+  fw::ScreenInfo third{1200, 900, 800, 600, 1200, 900, 800, 600};
+  hb.SetScreens({small, larger, third});
   winGame& w = Start();
   CloseLaunchInstructions(w);
   // Larger than both screens together, as a window manager may make it.

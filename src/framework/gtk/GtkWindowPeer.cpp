@@ -213,9 +213,20 @@ void GtkWindowPeer::ApplyGeometryHints() {
   // hides), so no offset measured at a moment when the bar had not been laid
   // out yet (at the first start, on leaving full screen) can shrink it.
   gtk_widget_set_size_request(overlay_, minWidth_ > 0 ? minWidth_ : -1, minHeight_ > 0 ? minHeight_ : -1);
-  if ((maxWidth_ > 0 && maxWidth_ < kMaxUnlimited) || (maxHeight_ > 0 && maxHeight_ < kMaxUnlimited)) {
-    hints.max_width = maxWidth_ > 0 && maxWidth_ < kMaxUnlimited ? maxWidth_ + ox : G_MAXSHORT;
-    hints.max_height = maxHeight_ > 0 && maxHeight_ < kMaxUnlimited ? maxHeight_ + oy : G_MAXSHORT;
+  // Without a limit of its own, the window is asked to stay within the
+  // screens' bounding box: no screen shows more. A window manager may give
+  // more all the same; the window then keeps only what the screens show.
+  Rect box;
+  if (GtkBackendImpl* b = GtkBackendImpl::Instance())
+    for (const ScreenInfo& s : b->Screens()) box = box.Union(s.Full());
+  const bool ownWidth = maxWidth_ > 0 && maxWidth_ < kMaxUnlimited;
+  const bool ownHeight = maxHeight_ > 0 && maxHeight_ < kMaxUnlimited;
+  if (ownWidth || ownHeight || !box.IsEmpty()) {
+    hints.max_width = ownWidth ? maxWidth_ + ox : !box.IsEmpty() ? box.Width : G_MAXSHORT;
+    hints.max_height = ownHeight ? maxHeight_ + oy : !box.IsEmpty() ? box.Height : G_MAXSHORT;
+    // Never below the minimum (a screen smaller than the window's minimum).
+    hints.max_width = std::max(hints.max_width, minWidth_ + ox);
+    hints.max_height = std::max(hints.max_height, minHeight_ + oy);
     mask |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(Toplevel(), nullptr, &hints, static_cast<GdkWindowHints>(mask));
@@ -283,7 +294,14 @@ void GtkWindowPeer::ScheduleRedraw() {
 gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
   GtkWindowPeer* self = Self(p);
   self->redrawIdle_ = 0;
-  if (self->redrawWanted_ && !self->closed_) gtk_widget_queue_draw(self->area_);
+  if (self->redrawWanted_ && !self->closed_) {
+    // Of a window larger than the screens, only the part they can show.
+    const Rect stored = self->window_.BackingArea();
+    if (stored.Width < self->window_.Width() || stored.Height < self->window_.Height())
+      gtk_widget_queue_draw_area(self->area_, stored.Left, stored.Top, stored.Width, stored.Height);
+    else
+      gtk_widget_queue_draw(self->area_);
+  }
   self->redrawWanted_ = false;
   return G_SOURCE_REMOVE;
 }
@@ -311,7 +329,15 @@ void GtkWindowPeer::PaintBacking(cairo_t* cr) {
   cairo_surface_t* backing = window_.BackingSurface();
   if (!backing) return;
   cairo_save(cr);
-  cairo_set_source_surface(cr, backing, 0, 0);
+  const Rect stored = window_.BackingArea();
+  if (stored.Width < window_.Width() || stored.Height < window_.Height()) {
+    // The part of a window beyond the screens' box, which no screen shows
+    // where the window stands now, gets the window's background.
+    const Color back = window_.HasBackColor() ? window_.BackColor() : Color(0xFFFFFF);
+    cairo_set_source_rgb(cr, ((back >> 16) & 0xFF) / 255.0, ((back >> 8) & 0xFF) / 255.0, (back & 0xFF) / 255.0);
+    cairo_paint(cr);
+  }
+  cairo_set_source_surface(cr, backing, stored.Left, stored.Top);
   // Device pixels map one to one: no smoothing.
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -345,7 +371,10 @@ void GtkWindowPeer::PresentNow() {
   ContentOffset(&ox, &oy);
   GtkAllocation a;
   gtk_widget_get_allocation(area_, &a);
-  cairo_rectangle_int_t r{ox, oy, a.width, a.height};
+  Rect shown{0, 0, a.width, a.height};
+  if (const Rect stored = window_.BackingArea(); stored.Width < window_.Width() || stored.Height < window_.Height())
+    shown = shown.Intersection(stored);
+  cairo_rectangle_int_t r{ox + shown.Left, oy + shown.Top, shown.Width, shown.Height};
   cairo_region_t* region = cairo_region_create_rectangle(&r);
   // The native controls lie above the drawing: their areas are left alone.
   GList* children = gtk_container_get_children(GTK_CONTAINER(fixed_));

@@ -35,8 +35,10 @@ std::unique_ptr<::fw::Graphics> Canvas::Graphics() {
     ClipTo(*g, Rect{});
     return g;
   }
-  auto g = std::make_unique<::fw::Graphics>(w->BackingSurface(), Left(), Top(), Width(), Height());
-  Rect shown = Visible() ? VisibleBounds().Intersection(Rect{0, 0, w->Width(), w->Height()}) : Rect{};
+  const Rect stored = w->BackingArea();
+  auto g = std::make_unique<::fw::Graphics>(w->BackingSurface(), Left() - stored.Left, Top() - stored.Top, Width(),
+                                            Height());
+  Rect shown = Visible() ? VisibleBounds().Intersection(stored) : Rect{};
   ClipTo(*g, shown.IsEmpty() ? Rect{} : shown.Offset(-Left(), -Top()));
   // The drawing happens after this returns, and the surface is shown only
   // at the next pass of the loop or UpdateNow, so asking now is enough.

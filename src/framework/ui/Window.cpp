@@ -68,6 +68,8 @@ void Window::EnsurePeer() {
   peer_->SetSizeLimits(minWidth_, minHeight_, maxWidth_, maxHeight_);
   peer_->SetBounds(bounds_);
   peer_->SetMenuBarVisible(menuBarVisible_);
+  // The screens as they are when the window first shows.
+  FollowScreens(true);
   DispatchRetinaMultiple(peer_->RetinaMultiple());
   for (Control* c : order_)
     if (c->IsNative()) {
@@ -122,7 +124,10 @@ void Window::SetBounds(int left, int top, int width, int height) {
   if (!resized && !moved) return;
   bounds_.Left = left;
   bounds_.Top = top;
-  if (resized) ApplySize(width, height, false);
+  if (resized)
+    ApplySize(width, height, false);
+  else
+    FollowScreens();
   if (peer_) peer_->SetBounds(bounds_);
   // Sizes set while the window is being built (in Layout) are its initial
   // size, not a resize: the controls the handler works on do not exist yet.
@@ -244,7 +249,8 @@ void Window::Refresh(bool) { Invalidate(Rect{0, 0, bounds_.Width, bounds_.Height
 void Window::RefreshRect(int x, int y, int width, int height, bool) { Invalidate(Rect{x, y, width, height}, -1); }
 
 void Window::Invalidate(const Rect& area, int fromIndex) {
-  Rect r = area.Intersection(Rect{0, 0, bounds_.Width, bounds_.Height});
+  // What the surface does not hold is never painted.
+  Rect r = area.Intersection(backingArea_);
   if (r.IsEmpty()) return;
   // An area already covered from as low a layer needs nothing new; areas the
   // new one covers from as low a layer are dropped. Layers compare by paint
@@ -277,12 +283,47 @@ void Window::UpdateNow() {
   if (peer_ && visible_) peer_->PresentNow();
 }
 
+Rect Window::StoredArea() const {
+  Rect area{0, 0, bounds_.Width, bounds_.Height};
+  if (!HasBackend()) return area;
+  const std::vector<ScreenInfo> screens = CurrentBackend().Screens();
+  if (screens.empty()) return area;
+  Rect box;
+  for (const ScreenInfo& s : screens) box = box.Union(s.Full());
+  if (box.IsEmpty()) return area;
+  // Along each side the window passes the box, the part kept is the box's
+  // length, placed over the screens (within the window).
+  if (area.Width > box.Width) {
+    area.Left = std::clamp(box.Left - bounds_.Left, 0, area.Width - box.Width);
+    area.Width = box.Width;
+  }
+  if (area.Height > box.Height) {
+    area.Top = std::clamp(box.Top - bounds_.Top, 0, area.Height - box.Height);
+    area.Height = box.Height;
+  }
+  return area;
+}
+
 void Window::AllocateBacking() {
-  if (backing_) cairo_surface_destroy(backing_);
+  const Rect area = StoredArea();
   int rm = std::max(1, retinaMultiple_);
-  backing_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, bounds_.Width * rm),
-                                        std::max(1, bounds_.Height * rm));
-  cairo_surface_set_device_scale(backing_, rm, rm);
+  if (!backing_ || area.Width != backingArea_.Width || area.Height != backingArea_.Height ||
+      rm != backingMultiple_) {
+    if (backing_) cairo_surface_destroy(backing_);
+    backing_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, area.Width * rm), std::max(1, area.Height * rm));
+    cairo_surface_set_device_scale(backing_, rm, rm);
+    backingMultiple_ = rm;
+  }
+  backingArea_ = area;
+}
+
+void Window::FollowScreens(bool whenWhole) {
+  if (!whenWhole && backingArea_.Width == bounds_.Width && backingArea_.Height == bounds_.Height) return;
+  const Rect area = StoredArea();
+  if (area == backingArea_) return;
+  AllocateBacking();
+  invalid_.clear();
+  Invalidate(Rect{0, 0, bounds_.Width, bounds_.Height}, -1);
 }
 
 int Window::PaintPosition(int creationIndex) const {
@@ -320,7 +361,7 @@ Rect Window::RenderPending() {
     if (a.fromIndex < 0) windowRects.push_back(a.rect);
   }
   if (!windowRects.empty()) {
-    ::fw::Graphics g(backing_, 0, 0, bounds_.Width, bounds_.Height);
+    ::fw::Graphics g(backing_, -backingArea_.Left, -backingArea_.Top, bounds_.Width, bounds_.Height);
     ClipToRects(g, windowRects);
     g.ForeColor = hasBackColor_ ? backColor_ : Color(0xFFFFFF);
     g.FillRect(0, 0, bounds_.Width, bounds_.Height);
@@ -328,7 +369,7 @@ Rect Window::RenderPending() {
     if (backdrop_) g.DrawPicture(backdrop_, 0, 0);
     Event_Paint(g, windowRects);
   }
-  Rect windowRect{0, 0, bounds_.Width, bounds_.Height};
+  const Rect windowRect = backingArea_;
   for (Control* c : paintOrder) {
     auto* canvas = dynamic_cast<Canvas*>(c);
     if (!canvas || !c->Visible()) continue;
@@ -341,7 +382,7 @@ Rect Window::RenderPending() {
       if (!r.IsEmpty()) local.push_back(r.Offset(-c->Left(), -c->Top()));
     }
     if (local.empty()) continue;
-    ::fw::Graphics g(backing_, c->Left(), c->Top(), c->Width(), c->Height());
+    ::fw::Graphics g(backing_, c->Left() - backingArea_.Left, c->Top() - backingArea_.Top, c->Width(), c->Height());
     ClipToRects(g, local);
     if (canvas->Backdrop()) g.DrawPicture(canvas->Backdrop(), 0, 0);
     canvas->Event_Paint(g, local);
@@ -551,6 +592,7 @@ bool Window::DispatchKeyDown(const std::string& key) {
 void Window::DispatchMoved(int left, int top) {
   bounds_.Left = left;
   bounds_.Top = top;
+  FollowScreens();
 }
 
 void Window::DispatchResizing(int width, int height) {

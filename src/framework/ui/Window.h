@@ -6,7 +6,9 @@
 // control's Open in creation order, AddMenuHandlers, Event_Open.
 //
 // Painting: the window keeps a backing surface of its size in points times
-// its retina multiple. Refresh/RefreshRect only record areas (coalesced);
+// its retina multiple; beyond the bounding box of the screens attached (a
+// window manager may make a window of any size) it keeps only the part of
+// that size the screens can show, and the rest shows the background. Refresh/RefreshRect only record areas (coalesced);
 // the backend asks RenderPending to repaint them (background colour,
 // backdrop, Event_Paint, then every effectively visible canvas in stacking
 // order) and shows the surface. Drawing outside Paint (Canvas::Graphics)
@@ -203,6 +205,12 @@ class Window {
   // The backing surface (device scale = retina multiple); it is replaced
   // when the size or the multiple changes.
   cairo_surface_t* BackingSurface() const { return backing_; }
+  // The part of the window (points) the backing surface holds, its top left
+  // corner at the surface's origin: the whole window unless the window is
+  // larger than the bounding box of the screens, where it is the part of
+  // the box's size on the screens. Drawing, hit-testing and layout keep
+  // the window's own size.
+  Rect BackingArea() const { return backingArea_; }
   // Drawing went into the backing surface outside a paint: show it soon.
   void BackingChanged(const Rect& area);
   WindowPeer* Peer() const { return peer_.get(); }
@@ -219,6 +227,10 @@ class Window {
   void SplitAtOpaqueCanvases(std::vector<Area>& areas, const std::vector<Control*>& paintOrder);
   void ApplySize(int width, int height, bool live);
   void AllocateBacking();
+  Rect StoredArea() const;
+  // The part kept follows a move of a window larger than the screens' box
+  // (and, with whenWhole, a change of the screens under any window).
+  void FollowScreens(bool whenWhole = false);
   void ValidateFocus();
   void SetFocusTo(Control* c);
   void UpdateHover(int x, int y);
@@ -260,6 +272,8 @@ class Window {
 
   std::vector<Area> invalid_;
   cairo_surface_t* backing_ = nullptr;
+  Rect backingArea_;
+  int backingMultiple_ = 0;
   int retinaMultiple_ = 1;
 
   std::unique_ptr<WindowPeer> peer_;
