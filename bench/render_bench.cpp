@@ -204,7 +204,7 @@ BENCHMARK(BM_PictureCopy)->Arg(400)->Arg(1000)->Arg(1600)->Unit(benchmark::kMill
 BENCHMARK(BM_LevelThumbnail)->Unit(benchmark::kMillisecond);
 
 // The runs that depend on the pool's size are registered from main, once
-// the OpenMP runtime knows the machine.
+// the pool knows the machine's processors.
 void RegisterPoolRuns() {
   benchmark::RegisterBenchmark("BM_RenderCold", BM_RenderCold)
       ->Apply([](benchmark::internal::Benchmark* b) { SizesAndThreads(b, {400, 1000, 1600}); })
