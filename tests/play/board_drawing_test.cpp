@@ -147,7 +147,8 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
     TextMetrics sub = Measure("Helvetica", BoardVeil::DetailSize(400, 400), "Click to Resume");
     int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, false, false);
     EXPECT_EQ(y, fw::Int(fw::Int(200 - head.height / 2 + head.ascent) - 10.0 / rm));
-    int32_t ry = BoardVeil::ResumeBaseline(y, head.ascent, head.height, sub.ascent, rm);
+    // Ten device pixels below the bottom of the "Paused" line.
+    const int32_t ry = fw::Int(y - head.ascent + head.height + sub.ascent + 10.0 / rm);
 
     // White: only the headline (the veiled picture stays below 180).
     auto white = s.Bright(235);
@@ -159,7 +160,8 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
     // Light grey: the resume line under it.
     auto grey = s.Bright(190, white.bottom + 1);
     ASSERT_FALSE(grey.empty());
-    EXPECT_NEAR(grey.bottom, ry, 1.5);
+    // Its letters sit on the baseline: a line one device pixel off shows.
+    EXPECT_NEAR(grey.bottom, ry, 0.5);
     EXPECT_GE(grey.top, ry - sub.ascent - 1);
     EXPECT_NEAR((grey.left + grey.right) / 2, 200, 2);
     ExpectInkWidth(grey.right - grey.left, sub.width);
