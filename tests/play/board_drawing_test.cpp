@@ -224,12 +224,14 @@ TEST_F(BoardDrawingTest, SolvedLevelBoardShowsRatingAndTimeRows) {
     EXPECT_LE(phrase.bottom, 200 - 10.0 / rm + 1);
     ExpectInkWidth(phrase.right - phrase.left, head.width);
 
-    int32_t y1 = BoardVeil::RatingRowBaseline(400, row.ascent, rm);
-    int32_t y2 = BoardVeil::TimeRowBaseline(y1, row.height, row.ascent);
+    // Ten device pixels below the middle, the time row one line and one
+    // ascent further down.
+    const int32_t y1 = fw::Int(200 + row.ascent + 10.0 / rm);
+    const int32_t y2 = fw::Int(y1 + row.height + row.ascent);
     auto rows = s.Bright(235, 200);
     ASSERT_FALSE(rows.empty());
     EXPECT_GE(rows.top, 200 + 10.0 / rm - 3);
-    EXPECT_NEAR(rows.bottom, y2, 1.5);
+    EXPECT_NEAR(rows.bottom, y2, 0.5);  // to the device pixel
     // Labels end at the centre line, values start there.
     auto labels = s.Bright(235, y2 - row.ascent, y2 + 1);
     EXPECT_NEAR(labels.left, 200 - row.width, 2);
