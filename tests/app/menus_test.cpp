@@ -46,6 +46,7 @@ TEST_F(GameWindowTest, MenuBarHasTheFileEditAndHelpMenusInOrder) {
     const fw::MenuItem& menu = *bar->Items()[m];
     EXPECT_EQ(menu.Name(), menus[m].first.name);
     EXPECT_EQ(menu.Text(), menus[m].first.text);
+    EXPECT_TRUE(menu.Visible) << menu.Name();
     ASSERT_EQ(menu.Items().size(), menus[m].second.size()) << menu.Name();
     for (size_t i = 0; i < menus[m].second.size(); ++i) {
       const ItemRow& row = menus[m].second[i];
@@ -59,6 +60,7 @@ TEST_F(GameWindowTest, MenuBarHasTheFileEditAndHelpMenusInOrder) {
       }
       EXPECT_EQ(item.KeyboardShortcut(), row.shortcut);
       EXPECT_TRUE(item.AutoEnable);
+      EXPECT_TRUE(item.Visible);
     }
   }
   EXPECT_EQ(bar->Find("FileQuit")->ItemKind(), fw::MenuItem::Kind::Quit);

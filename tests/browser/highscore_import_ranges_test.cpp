@@ -33,6 +33,9 @@ TEST(HighscoreImportRanges, EdgesOfEveryRangeAreKeptAndValuesPastThemDropped) {
       {"hu", "0", true},   {"hu", "2", true},   {"hu", "-1", false},  {"hu", "3", false},
       {"tm", "0", true},   {"tm", "2147483647", true}, {"tm", "-1", false}, {"tm", "2147483648", false},
       {"ht", "0", true},   {"ht", "-1", false},
+      // Slides have no range but are numbers; a board left of or above its
+      // start has negative ones.
+      {"slX", "-5", true}, {"slY", "-100", true}, {"slX", "-", false}, {"slY", "7x", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);

@@ -60,6 +60,26 @@ TEST_F(LevelBrowserTest, NothingSolvedOpensOnlyTheFirstLevel) {
   ExpectEntries(w, {{"", -1, true, false}, {"", -1, false, false}, {"", -1, false, false}});
 }
 
+// A level whose average time is under a second rates a solve 0 stars: it
+// still counts as solved, for its own entry and for the next, in the first
+// fill and in the refresh after a solve.
+TEST_F(LevelBrowserTest, ASolveOfNoStarsOpensItsLevelAndTheNext) {
+  UseLevels(5);
+  LevelManager::iEntryTimeAvg[2] = 0;
+  Preferences::GameMode = "level";
+  winGame& w = Start();
+  Solve(w, 2, 5);
+  const std::vector<Expected> want = {{"", -1, true, false},
+                                      {"", -1, false, false},
+                                      {"0:05", 0, true, true},
+                                      {"", -1, true, false},
+                                      {"", -1, false, false}};
+  WinGameAccess::LoadLevels(w);
+  ExpectEntries(w, want);
+  WinGameAccess::LoadLevels_Updater(w);
+  ExpectEntries(w, want);
+}
+
 TEST_F(LevelBrowserTest, FirstFillSelectsTheBoardsLevelInLevelModeOnly) {
   struct Case {
     const char* mode;

@@ -150,6 +150,47 @@ TEST_F(LooksTest, PillsHaveTheirGradientsOutlinesAndCorners) {
   }
 }
 
+// The sound pill reaches the screen as its picture is, one picture pixel
+// per device pixel at both multiples: where the pill is opaque and no
+// control lies over it, the window shows exactly the picture's pixel.
+TEST_F(LooksTest, SoundPillIsShownPixelForPixel) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    winGame& w = StartAt(rm);
+    hl::SendClick(w, w.btnSound->Left() + 15, w.btnSound->Top() + 15);
+    hb.Advance(50);
+    ASSERT_TRUE(w.cSound->Visible());
+    w.cSound->Refresh();
+    hb.RunPending();
+    const fw::PicturePtr frame = hb.LastFrame(w);
+    const fw::PicturePtr& pill = WinGameAccess::pSoundBackground(w);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(pill, nullptr);
+    const fw::Rect c = w.cSound->Bounds();
+    const fw::Control* const above[] = {w.sldSound, w.btnSound};
+    auto covered = [&](int dx, int dy) {
+      for (const fw::Control* over : above) {
+        const fw::Rect r = over->Bounds();
+        const int x = c.Left + dx / rm, y = c.Top + dy / rm;
+        if (x >= r.Left && x < r.Left + r.Width && y >= r.Top && y < r.Top + r.Height) return true;
+      }
+      return false;
+    };
+    int compared = 0, wrong = 0;
+    for (int dy = 0; dy < c.Height * rm; ++dy)
+      for (int dx = 0; dx < c.Width * rm; ++dx) {
+        if (covered(dx, dy) || pill->AlphaAt(dx, dy) != 255) continue;
+        ++compared;
+        if (Rgb(frame, c.Left * rm + dx, c.Top * rm + dy) != Rgb(pill, dx, dy) && wrong++ < 3) {
+          ADD_FAILURE() << "device pixel " << dx << "," << dy;
+        }
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(compared, 200 * rm * rm);
+    Restart();
+  }
+}
+
 // The title band: black, as tall as the title picture plus one pixel, with
 // "Tessora" (Gill Sans 320) and the version (72, bold) lettered in a
 // gradient from white at the top to &h7F7F7F at the bottom. Asked for the

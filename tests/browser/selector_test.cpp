@@ -161,6 +161,21 @@ TEST_F(SelectorTest, LevelIconIsASilhouetteAtDeviceResolution) {
     EXPECT_EQ(icon->AlphaAt(17 * rm, 17 * rm), 255);
     EXPECT_EQ(icon->AlphaAt(3 * rm, 6 * rm), 0);
     EXPECT_EQ(icon->AlphaAt(1, 1), 0);
+    // Every pixel: LevelsImage fitted into the canvas, aspect kept, centred.
+    const fw::PicturePtr shape = LevelsImage();
+    ASSERT_NE(shape, nullptr);
+    const int W = 20 * rm, H = 20 * rm;
+    const double s = std::min(double(W) / shape->Width(), double(H) / shape->Height());
+    const int sw = fw::Int(s * shape->Width()), sh = fw::Int(s * shape->Height());
+    fw::PicturePtr fitted = fw::Picture::Create(W, H);
+    fw::Graphics& mg = fitted->Mask()->GetGraphics();
+    mg.ClearRect(0, 0, W, H);
+    mg.DrawPicture(shape, fw::Int(W / 2.0 - sw / 2.0), fw::Int(H / 2.0 - sh / 2.0), sw, sh, 0, 0, shape->Width(),
+                   shape->Height());
+    int different = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) different += icon->AlphaAt(x, y) != fitted->AlphaAt(x, y);
+    EXPECT_EQ(different, 0);
     w.cLevelIcon->Refresh();
     hb.Advance(50);
     EXPECT_EQ(WinGameAccess::pLevelIcon(w), icon) << "kept between paints";

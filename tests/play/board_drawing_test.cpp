@@ -129,7 +129,8 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
     TextMetrics sub = Measure("Helvetica", BoardVeil::DetailSize(400, 400), "Click to Resume");
     int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, false, false);
     EXPECT_EQ(y, fw::Int(fw::Int(200 - head.height / 2 + head.ascent) - 10.0 / rm));
-    int32_t ry = BoardVeil::ResumeBaseline(y, head.ascent, head.height, sub.ascent, rm);
+    // Ten device pixels below the bottom of the "Paused" line.
+    const int32_t ry = fw::Int(y - head.ascent + head.height + sub.ascent + 10.0 / rm);
 
     // White: only the headline (the veiled picture stays below 180).
     auto white = s.Bright(235);
@@ -141,7 +142,8 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
     // Light grey: the resume line under it.
     auto grey = s.Bright(190, white.bottom + 1);
     ASSERT_FALSE(grey.empty());
-    EXPECT_NEAR(grey.bottom, ry, 1.5);
+    // Its letters sit on the baseline: a line one device pixel off shows.
+    EXPECT_NEAR(grey.bottom, ry, 0.5);
     EXPECT_GE(grey.top, ry - sub.ascent - 1);
     EXPECT_NEAR((grey.left + grey.right) / 2, 200, 2);
     ExpectInkWidth(grey.right - grey.left, sub.width);
@@ -204,12 +206,14 @@ TEST_F(BoardDrawingTest, SolvedLevelBoardShowsRatingAndTimeRows) {
     EXPECT_LE(phrase.bottom, 200 - 10.0 / rm + 1);
     ExpectInkWidth(phrase.right - phrase.left, head.width);
 
-    int32_t y1 = BoardVeil::RatingRowBaseline(400, row.ascent, rm);
-    int32_t y2 = BoardVeil::TimeRowBaseline(y1, row.height, row.ascent);
+    // Ten device pixels below the middle, the time row one line and one
+    // ascent further down.
+    const int32_t y1 = fw::Int(200 + row.ascent + 10.0 / rm);
+    const int32_t y2 = fw::Int(y1 + row.height + row.ascent);
     auto rows = s.Bright(235, 200);
     ASSERT_FALSE(rows.empty());
     EXPECT_GE(rows.top, 200 + 10.0 / rm - 3);
-    EXPECT_NEAR(rows.bottom, y2, 1.5);
+    EXPECT_NEAR(rows.bottom, y2, 0.5);  // to the device pixel
     // Labels end at the centre line, values start there.
     auto labels = s.Bright(235, y2 - row.ascent, y2 + 1);
     EXPECT_NEAR(labels.left, 200 - row.width, 2);

@@ -14,7 +14,6 @@
 #include "framework/Clock.h"
 #include "framework/Notifier.h"
 #include "framework/ui/Timer.h"
-#include "play/PuzzleCheck.h"
 #include "play/SlideIn.h"
 #include "play_test_support.h"
 #include "records/LevelManager.h"
@@ -44,6 +43,16 @@ class NewPuzzleTest : public GameWindowTest {
   static std::string Design(const PuzzleObject& p) { return LevelManager::GetKey(p.ToString()); }
 };
 
+// A design the game itself gives: first style 0 to 5, second style 0 to 5
+// or 20, 30, 40, 50, contrast and hue 0 to 2.
+void ExpectPlayable(const PuzzleObject& p) {
+  const int32_t gr2 = p.GradientStyle2();
+  EXPECT_TRUE(p.GradientStyle1() >= 0 && p.GradientStyle1() <= 5) << p.GradientStyle1();
+  EXPECT_TRUE((gr2 >= 0 && gr2 <= 5) || gr2 == 20 || gr2 == 30 || gr2 == 40 || gr2 == 50) << gr2;
+  EXPECT_TRUE(p.ContrastMode >= 0 && p.ContrastMode <= 2) << p.ContrastMode;
+  EXPECT_TRUE(p.HueShift() >= 0 && p.HueShift() <= 2) << p.HueShift();
+}
+
 // What every fresh new puzzle leaves, whatever asked for it.
 void ExpectFreshGame(winGame& w) {
   EXPECT_FALSE(w.bIsPuzzleSolved);
@@ -67,7 +76,7 @@ void ExpectFreshGame(winGame& w) {
   EXPECT_EQ(LevelManager::GetKey(w.pBoardPuzzle->ToString()), LevelManager::GetKey(w.pPiecePuzzle->ToString()));
   EXPECT_EQ(w.pBoardPuzzle->CreationDate, w.pPiecePuzzle->CreationDate);
   EXPECT_GE(w.pBoardPuzzle->Width(), 400);
-  EXPECT_TRUE(PuzzleCheck::IsPlayableDesign(*w.pPiecePuzzle));
+  ExpectPlayable(*w.pPiecePuzzle);
   EXPECT_DOUBLE_EQ(w.pBoardPuzzle->InitialDistanceRequired,
                    std::hypot(w.pBoardPuzzle->SlideHorizontal() - w.pPiecePuzzle->SlideHorizontal(),
                               w.pBoardPuzzle->SlideVertical() - w.pPiecePuzzle->SlideVertical()));
@@ -242,11 +251,13 @@ TEST_F(NewPuzzleTest, DamagedInputGivesAPlayableRandomPuzzle) {
   std::string badHueText = badHue.ToString();
   PuzzleObject badStyle2;
   badStyle2.SetGradientStyle2(21);
+  PuzzleObject badContrast;
+  badContrast.ContrastMode = 3;
   for (const std::string& text : {std::string("not a puzzle"), std::string("\x01\x02\x03", 3), badStyle, badHueText,
-                                  badStyle2.ToString()}) {
+                                  badStyle2.ToString(), badContrast.ToString()}) {
     w.NewPuzzle(false, text);
-    EXPECT_TRUE(PuzzleCheck::IsPlayableDesign(*w.pPiecePuzzle));
-    EXPECT_TRUE(PuzzleCheck::IsPlayableDesign(*w.pBoardPuzzle));
+    ExpectPlayable(*w.pPiecePuzzle);
+    ExpectPlayable(*w.pBoardPuzzle);
     ASSERT_NE(w.pBoardPuzzle->Image(), nullptr);
     ExpectFreshGame(w);
   }

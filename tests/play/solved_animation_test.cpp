@@ -38,6 +38,39 @@ int32_t FrameGrey(fw::headless::HeadlessBackend& hb, winGame& w) {
   return static_cast<int32_t>(frame->Surface().Pixel(w.cGameBoard->Left() + 1, w.cGameBoard->Top() + 1) & 0xFF);
 }
 
+// The frame is two points wide along every edge of the board, at both
+// multiples; the board shows again right inside it.
+TEST_F(SolvedAnimationTest, FrameIsTwoPointsWideOnEverySide) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    hb.SetRetinaMultiple(rm);
+    winGame& w = Start();  // the board where the layout puts it
+    CloseLaunchInstructions(w);
+    hb.Advance(50);
+    w.StartPulse();
+    hb.RunPending();
+    w.tmrSolvedAnimation->SetMode(2);
+    hb.Advance(33);  // the first step: grey 204
+    const fw::PicturePtr frame = hb.LastFrame(w);
+    ASSERT_NE(frame, nullptr);
+    const fw::Rect b = w.cGameBoard->Bounds();
+    const int L = b.Left * rm, T = b.Top * rm, R = (b.Left + b.Width) * rm - 1, B = (b.Top + b.Height) * rm - 1;
+    auto at = [&](int x, int y) { return frame->Surface().Pixel(x, y) & 0xFFFFFF; };
+    for (int along : {L + 40 * rm, (L + R) / 2, R - 40 * rm}) {
+      for (int i = 0; i <= 2 * rm; ++i) {
+        const bool inFrame = i < 2 * rm;
+        SCOPED_TRACE(std::to_string(along) + " depth " + std::to_string(i));
+        EXPECT_EQ(at(L + i, along - L + T) == 0xCCCCCCu, inFrame);  // left
+        EXPECT_EQ(at(R - i, along - L + T) == 0xCCCCCCu, inFrame);  // right
+        EXPECT_EQ(at(along, T + i) == 0xCCCCCCu, inFrame);          // top
+        EXPECT_EQ(at(along, B - i) == 0xCCCCCCu, inFrame);          // bottom
+      }
+    }
+    w.tmrSolvedAnimation->SetMode(0);
+    Restart();
+  }
+}
+
 TEST_F(SolvedAnimationTest, FramePulsesFourTimesThenOpensTheLevelListInLevelMode) {
   struct Case {
     const char* mode;
