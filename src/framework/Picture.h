@@ -69,8 +69,8 @@ class Picture : public std::enable_shared_from_this<Picture> {
   // they wait for the next picture of their size (a render makes and frees
   // dozens, and reusing their memory keeps renders fast), at most
   // kParkedBytesMax of them, the oldest unmapped first.
-  static constexpr size_t kOwnPagesBytes = size_t(1) << 20;
-  static constexpr size_t kParkedBytesMax = size_t(48) << 20;
+  static constexpr size_t kOwnPagesBytes = size_t(256) << 10;
+  static constexpr size_t kParkedBytesMax = size_t(32) << 20;
   // The bytes of freed large pictures waiting for reuse.
   static size_t ParkedBytes();
 
