@@ -63,7 +63,12 @@ void winGame::BuildBackdrops() {
   // layout of the start-up step, the board sized for a restored window).
   if (sameSize && pBackGameHighlight && beam == lastBeam_) return;
   lastBeam_ = beam;
+  // The old backdrops go before the new ones are made: at full screen each
+  // is a picture of the whole screen, and a resize otherwise holds both
+  // generations at once.
+  pBackGameHighlight.reset();
   if (!sameSize) {
+    pBack.reset();
     std::vector<fw::Color> colours{0x000000, 0x000000, 0x333333};
     pBack = ImagePlayEffectsLibrary::Gradient(size.width, size.height, 1, colours, 50, 0);
   }

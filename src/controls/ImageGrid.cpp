@@ -169,6 +169,8 @@ void ImageGrid::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& /*area
     return;
   }
   if (!pBuffer || pBuffer->Width() != bw || pBuffer->Height() != bh || rm != previous) {
+    // The old buffer goes first: a resize never holds both.
+    pBuffer.reset();
     pBuffer = fw::Picture::Create(bw, bh);
     BufferDirty = true;
   }

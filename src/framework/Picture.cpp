@@ -3,11 +3,15 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/Files.h"
 #include "framework/Graphics.h"
@@ -16,10 +20,129 @@ namespace fw {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSORA_PICTURE_PAGES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSORA_PICTURE_PAGES 0
+#endif
+#endif
+#ifndef TESSORA_PICTURE_PAGES
+#define TESSORA_PICTURE_PAGES 1
+#endif
+
+// The pixels of a large picture live in pages of their own, and a freed
+// buffer waits in a shared list for the next picture of its size. From the
+// allocator's heaps (one per render thread) freed pictures would come back
+// only through the heap that made them, so a burst of renders on several
+// threads held several generations of pictures; the list serves every
+// thread and holds at most kParkedBytesMax. Under AddressSanitizer the
+// buffers stay with the allocator, where their bounds are checked.
+class PicturePages {
+ public:
+  static PicturePages& Get() {
+    // Never destroyed: pictures may be freed during the program's exit.
+    static PicturePages* pages = new PicturePages;
+    return *pages;
+  }
+
+  static size_t Rounded(size_t bytes) {
+    static const size_t page = static_cast<size_t>(std::max(4096L, sysconf(_SC_PAGESIZE)));
+    return (bytes + page - 1) / page * page;
+  }
+
+  void* Take(size_t bytes) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // The most recently parked buffer of the size is the likeliest still in
+      // the processor's caches.
+      for (size_t i = parked_.size(); i-- > 0;) {
+        if (parked_[i].bytes != bytes) continue;
+        void* data = parked_[i].data;
+        parked_.erase(parked_.begin() + static_cast<std::ptrdiff_t>(i));
+        parkedBytes_ -= bytes;
+        return data;
+      }
+    }
+    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return data == MAP_FAILED ? nullptr : data;
+  }
+
+  void Park(void* data, size_t bytes) {
+    std::vector<Buffer> dropped;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      parked_.push_back({data, bytes});
+      parkedBytes_ += bytes;
+      size_t n = 0;
+      while (parkedBytes_ > Picture::kParkedBytesMax && n < parked_.size()) parkedBytes_ -= parked_[n++].bytes;
+      dropped.assign(parked_.begin(), parked_.begin() + static_cast<std::ptrdiff_t>(n));
+      parked_.erase(parked_.begin(), parked_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    for (const Buffer& b : dropped) munmap(b.data, b.bytes);
+  }
+
+  void ReturnAll() {
+    std::vector<Buffer> dropped;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dropped.swap(parked_);
+      parkedBytes_ = 0;
+    }
+    for (const Buffer& b : dropped) munmap(b.data, b.bytes);
+  }
+
+  size_t ParkedBytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return parkedBytes_;
+  }
+
+ private:
+  struct Buffer {
+    void* data;
+    size_t bytes;
+  };
+  std::mutex mutex_;
+  std::vector<Buffer> parked_;
+  size_t parkedBytes_ = 0;
+};
+
+struct PagesOfSurface {
+  void* data;
+  size_t bytes;
+};
+const cairo_user_data_key_t kPagesKey{};
+
+void ParkPages(void* user) {
+  auto* pages = static_cast<PagesOfSurface*>(user);
+  PicturePages::Get().Park(pages->data, pages->bytes);
+  delete pages;
+}
+
+cairo_surface_t* NewImageSurface(int width, int height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  const size_t bytes = stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
+  if (!TESSORA_PICTURE_PAGES || bytes < Picture::kOwnPagesBytes)
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  const size_t rounded = PicturePages::Rounded(bytes);
+  void* data = PicturePages::Get().Take(rounded);
+  if (!data) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, width, height, stride);
+  auto* pages = new PagesOfSurface{data, rounded};
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kPagesKey, pages, ParkPages) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    ParkPages(pages);
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  }
+  return s;
+}
+
 cairo_surface_t* NewSurface(int width, int height, uint32_t fill) {
   if (width <= 0 || height <= 0 || width > Picture::kMaxSide || height > Picture::kMaxSide) return nullptr;
   if (static_cast<int64_t>(width) * height > Picture::kMaxPixels) return nullptr;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_t* s = NewImageSurface(width, height);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return nullptr;
@@ -50,10 +173,13 @@ Picture::~Picture() {
 }
 
 void Picture::ReturnFreedMemory() {
+  PicturePages::Get().ReturnAll();
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
 }
+
+size_t Picture::ParkedBytes() { return PicturePages::Get().ParkedBytes(); }
 
 PicturePtr Picture::Create(int width, int height) {
   cairo_surface_t* s = NewSurface(width, height, 0xFFFFFFFFu);

@@ -1,6 +1,7 @@
 // A 32-bit picture with an optional mask, and the pixel access to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -64,11 +65,20 @@ class Picture : public std::enable_shared_from_this<Picture> {
   // Decodes PNG or JPEG bytes within the same limits as Open.
   static PicturePtr DecodeImage(const uint8_t* data, size_t size);
 
-  // Gives the memory of freed pictures back to the system. The allocator
-  // keeps freed blocks for the next pictures (a render makes and frees
-  // dozens, and reusing their memory keeps renders fast), spread over the
-  // arenas of the threads that made them; so a program calls this when it
-  // has settled after pictures came and went, never while it renders.
+  // Pictures of at least kOwnPagesBytes have pages of their own; freed,
+  // they wait for the next picture of their size (a render makes and frees
+  // dozens, and reusing their memory keeps renders fast), at most
+  // kParkedBytesMax of them, the oldest unmapped first.
+  static constexpr size_t kOwnPagesBytes = size_t(256) << 10;
+  static constexpr size_t kParkedBytesMax = size_t(32) << 20;
+  // The bytes of freed large pictures waiting for reuse.
+  static size_t ParkedBytes();
+
+  // Gives the memory of freed pictures back to the system: the waiting
+  // large pictures, and what the allocator keeps of smaller ones, spread
+  // over the arenas of the threads that made them. A program calls this
+  // when it has settled after pictures came and went, never while it
+  // renders.
   static void ReturnFreedMemory();
 
   ~Picture();

@@ -310,9 +310,11 @@ void PuzzleObject::Render() {
 
   const int64_t t0 = fw::Microseconds();
 
-  // The composite, re-made only when the size changes.
+  // The composite, re-made only when the size changes (the old one goes
+  // first, so the two sizes are never held at once).
   if (!pResult || pResult->Width() != W || pResult->Height() != H) {
     pResult_RGBSurface.reset();
+    pResult.reset();
     pResult = fw::Picture::Create(W, H);
     if (!pResult) return fail();
     pResult_RGBSurface = std::make_unique<fw::RGBSurface>(*pResult);
@@ -360,6 +362,7 @@ void PuzzleObject::Render() {
     FX_Slide(pResult, pGradientCache1, SlideHorizontal(), SlideVertical());
     if (!pResult2 || pResult2->Width() != W || pResult2->Height() != H) {
       pResult2_RGBSurface.reset();
+      pResult2.reset();
       pResult2 = CreateHalfMasked(W, H);
       if (!pResult2) return fail();
       pResult2_RGBSurface = std::make_unique<fw::RGBSurface>(*pResult2);
@@ -451,6 +454,7 @@ fw::PicturePtr PuzzleObject::FX_Unfocus(const fw::PicturePtr& picture, int32_t d
   if (!picture || distance == 0) return picture;
   const int w = picture->Width(), h = picture->Height();
   if (!pUnfocusCache || pUnfocusCache->Width() != w || pUnfocusCache->Height() != h) {
+    pUnfocusCache.reset();
     pUnfocusCache = CreateHalfMasked(w, h);
     if (!pUnfocusCache) return picture;
   }

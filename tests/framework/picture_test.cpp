@@ -1,11 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 
 using namespace fw;
+
+// Under AddressSanitizer every picture stays with the allocator.
+#if defined(__SANITIZE_ADDRESS__)
+#define TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef TEST_UNDER_ASAN
+#define TEST_UNDER_ASAN 0
+#endif
 
 TEST(Picture, CreationLimitsGiveNoPictureInsteadOfACrash) {
   struct Case { int w, h; bool made; } cases[] = {
@@ -30,6 +44,63 @@ TEST(Picture, StartsOpaqueWhiteAndAMaskStartsBlack) {
   m->GetGraphics().FillRect(0, 0, 2, 3);
   EXPECT_EQ(p->AlphaAt(0, 0), 0);
   EXPECT_EQ(p->AlphaAt(3, 0), 255);
+}
+
+// A large picture's buffer is used again after the picture is freed: the
+// new picture starts white with a black mask whatever the old one held,
+// also when pictures come and go on several threads at once.
+TEST(Picture, ReusedMemoryStartsWhiteWithABlackMaskOnEveryThread) {
+  struct Size { int w, h; } sizes[] = {{300, 200}, {600, 600}, {1920, 1080}, {601, 600}};
+  auto fillAndCheck = [](const Size& s) {
+    auto p = Picture::Create(s.w, s.h);
+    if (!p) return ::testing::AssertionFailure() << "no picture " << s.w << "x" << s.h;
+    for (int y = 0; y < s.h; ++y)
+      for (int x = 0; x < s.w; ++x)
+        if ((p->ConstRow(y)[x] & 0xFFFFFFu) != 0xFFFFFFu) return ::testing::AssertionFailure() << "not white at " << x << "," << y;
+    const Picture* m = p->Mask(true);
+    for (int y = 0; y < s.h; ++y)
+      for (int x = 0; x < s.w; ++x)
+        if ((m->ConstRow(y)[x] & 0xFFFFFFu) != 0u) return ::testing::AssertionFailure() << "mask not black at " << x << "," << y;
+    p->GetGraphics().ForeColor = 0xFF0000;
+    p->GetGraphics().FillRect(0, 0, s.w, s.h);
+    p->Mask()->GetGraphics().ForeColor = 0xFFFFFF;
+    p->Mask()->GetGraphics().FillRect(0, 0, s.w, s.h);
+    return ::testing::AssertionSuccess();
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const Size& s : sizes) EXPECT_TRUE(fillAndCheck(s)) << "round " << round;
+
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 12; ++i)
+        if (!fillAndCheck(sizes[static_cast<size_t>(i + t) % 3])) ++failures[static_cast<size_t>(t)];
+    });
+  for (std::thread& t : threads) t.join();
+  for (int f : failures) EXPECT_EQ(f, 0);
+}
+
+// Freed large pictures waiting for reuse stay within their bound, and
+// ReturnFreedMemory hands every one of them back.
+TEST(Picture, FreedPicturesWaitWithinTheirBoundUntilReturned) {
+  Picture::ReturnFreedMemory();
+  for (int i = 0; i < 40; ++i) {
+    // Each a size of its own, about 4 MB: none is taken again.
+    auto p = Picture::Create(1000 + i, 1000);
+    ASSERT_TRUE(p);
+    p.reset();
+    EXPECT_LE(Picture::ParkedBytes(), Picture::kParkedBytesMax) << i;
+  }
+#if !TEST_UNDER_ASAN
+  EXPECT_GT(Picture::ParkedBytes(), Picture::kParkedBytesMax / 2);
+  // A picture below the size with pages of its own never waits here.
+  const size_t before = Picture::ParkedBytes();
+  Picture::Create(100, 100).reset();
+  EXPECT_EQ(Picture::ParkedBytes(), before);
+#endif
+  Picture::ReturnFreedMemory();
+  EXPECT_EQ(Picture::ParkedBytes(), 0u);
 }
 
 TEST(Picture, PixelAccessIsSafeAtTheBounds) {
