@@ -3,7 +3,6 @@
 // and brings the new one in from the right, each at the canvas's top, under
 // a one-point outline; the cross-fade lays the new look exactly over the
 // old one. Pictures of fine stripes show a shift of a single pixel.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "play/SlideIn.h"
+#include "support/DeviceSurface.h"
 
 namespace {
 
@@ -26,30 +26,6 @@ fw::PicturePtr Stripes(int w, int h, uint32_t base) {
     for (int x = 0; x < w; ++x) p->Surface().SetPixel(x, y, StripeAt(base, x, y));
   return p;
 }
-
-class Canvas {
- public:
-  explicit Canvas(int rm) : rm_(rm) {
-    s_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW * rm, kH * rm);
-    cairo_surface_set_device_scale(s_, rm, rm);
-    g_ = std::make_unique<fw::Graphics>(s_, kW, kH);
-  }
-  ~Canvas() {
-    g_.reset();
-    cairo_surface_destroy(s_);
-  }
-  fw::Graphics& g() { return *g_; }
-  uint32_t Pixel(int x, int y) {
-    cairo_surface_flush(s_);
-    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_));
-    return row[x] & 0xFFFFFF;
-  }
-
- private:
-  int rm_;
-  cairo_surface_t* s_;
-  std::unique_ptr<fw::Graphics> g_;
-};
 
 constexpr uint32_t kOld = 0xA00000, kNew = 0x400000;
 
@@ -69,7 +45,7 @@ TEST(TransitionFrames, PicturesLieAtTheirPlacesToThePixel) {
   for (int rm : {1, 2}) {
     for (const auto& c : kCases) {
       SCOPED_TRACE(std::string(c.what) + " at multiple " + std::to_string(rm));
-      Canvas canvas(rm);
+      test_support::DeviceSurface canvas(kW, kH, rm);
       const fw::PicturePtr oldPic = Stripes(kW * rm, kH * rm, kOld);
       const fw::PicturePtr newPic = Stripes(kW * rm, kH * rm, kNew);
       if (c.slide) {
