@@ -1,9 +1,9 @@
 // The current piece's frame is one point wide on every side, at both
 // multiples, in &hBFBFBF over the picture; a pause darkens all of it alike.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "play/PlayFixture.h"
+#include "support/DeviceSurface.h"
 
 namespace {
 
@@ -16,17 +16,9 @@ TEST_F(PieceFrameTest, FrameIsOnePointWideOnEverySide) {
     w.tmrGameClock->SetMode(0);
     w.pBoardPuzzle->GameTime = 0;
     constexpr int kSide = 128;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide * rm, kSide * rm);
-    cairo_surface_set_device_scale(s, rm, rm);
-    {
-      fw::Graphics g(s, kSide, kSide);
-      w.cCurrentPiece_Paint(g);
-    }
-    cairo_surface_flush(s);
-    auto pixel = [&](int x, int y) {
-      return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] &
-             0xFFFFFF;
-    };
+    test_support::DeviceSurface s(kSide, kSide, rm);
+    w.cCurrentPiece_Paint(s.g());
+    auto pixel = [&](int x, int y) { return s.Pixel(x, y); };
     const int last = kSide * rm - 1, mid = kSide * rm / 2;
     for (int i = 0; i < rm; ++i) {
       EXPECT_EQ(pixel(mid, i), 0xBFBFBFu);
@@ -41,17 +33,12 @@ TEST_F(PieceFrameTest, FrameIsOnePointWideOnEverySide) {
     EXPECT_NE(pixel(last - rm, mid), 0xBFBFBFu);
     // Paused: the veil covers the frame too, on every side.
     w.pBoardPuzzle->GameTime = 600;
-    {
-      fw::Graphics g(s, kSide, kSide);
-      w.cCurrentPiece_Paint(g);
-    }
-    cairo_surface_flush(s);
+    w.cCurrentPiece_Paint(s.g());
     const uint32_t veiled = pixel(mid, 0);
     EXPECT_NE(veiled, 0xBFBFBFu);
     EXPECT_EQ(pixel(mid, last), veiled);
     EXPECT_EQ(pixel(0, mid), veiled);
     EXPECT_EQ(pixel(last, mid), veiled);
-    cairo_surface_destroy(s);
   }
 }
 
