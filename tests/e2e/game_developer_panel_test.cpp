@@ -58,6 +58,8 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
     ASSERT_TRUE(run.Launch());
     const int menuBar = run.Frame().Height - 471;
     ASSERT_TRUE(run.Keys({"Escape"}));  // the instructions of a first start
+    // They zoom away first; a key that comes during an animation is not taken.
+    std::this_thread::sleep_for(1s);
     fw::Rect content;
     if (c.width == 0) {
       ASSERT_TRUE(run.Keys({"F11"}));
