@@ -34,6 +34,14 @@ class LooksTest : public GameWindowTest {
     hb.Advance(50);
     return w;
   }
+  // Started at the multiple, with the sound slider opened by a click.
+  winGame& StartWithSoundSliderAt(int rm) {
+    winGame& w = StartAt(rm);
+    hl::SendClick(w, w.btnSound->Left() + 15, w.btnSound->Top() + 15);
+    hb.Advance(50);
+    EXPECT_TRUE(w.cSound->Visible());
+    return w;
+  }
 };
 
 // The level panel: a card of &h1F1F1F with a one-pixel rim of &hEEEEEE and
@@ -100,9 +108,7 @@ TEST_F(LooksTest, LevelPanelIsADarkCardWithALightRimAndCornersOfSixteen) {
 TEST_F(LooksTest, PillsHaveTheirGradientsOutlinesAndCorners) {
   for (int rm : {1, 2}) {
     SCOPED_TRACE(rm);
-    winGame& w = StartAt(rm);
-    hl::SendClick(w, w.btnSound->Left() + 15, w.btnSound->Top() + 15);
-    hb.Advance(50);
+    winGame& w = StartWithSoundSliderAt(rm);
     ASSERT_TRUE(w.cSound->Visible());
     struct Pill {
       const char* what;
@@ -156,9 +162,7 @@ TEST_F(LooksTest, PillsHaveTheirGradientsOutlinesAndCorners) {
 TEST_F(LooksTest, SoundPillIsShownPixelForPixel) {
   for (int rm : {1, 2}) {
     SCOPED_TRACE(rm);
-    winGame& w = StartAt(rm);
-    hl::SendClick(w, w.btnSound->Left() + 15, w.btnSound->Top() + 15);
-    hb.Advance(50);
+    winGame& w = StartWithSoundSliderAt(rm);
     ASSERT_TRUE(w.cSound->Visible());
     w.cSound->Refresh();
     hb.RunPending();
