@@ -223,17 +223,22 @@ def animation_cpu(game, keys, ticks, settle_keys=(), repeats=5):
     return {"median_percent": statistics.median(percents) if percents else None, "percents": percents}
 
 
+def second_start(binary, home):
+    """The game started a second time in home: a first start (instructions
+    for 10 s) is quit at once, and the second closes them after 1 s."""
+    g = Game(binary, home)
+    g.wait_window()
+    time.sleep(1.5)
+    g.quit()
+    g = Game(binary, home)
+    g.wait_window()
+    return g
+
+
 def animations_at(binary, width, height):
     home = tempfile.mkdtemp(prefix="tessora-figures-")
     try:
-        # A first start (instructions for 10 s) is quit at once; the second
-        # closes them after 1 s.
-        g = Game(binary, home)
-        g.wait_window()
-        time.sleep(1.5)
-        g.quit()
-        g = Game(binary, home)
-        g.wait_window()
+        g = second_start(binary, home)
         if (width, height) != (587, 471):
             r = subprocess.run(["xwininfo", "-id", g.window], capture_output=True, text=True)
             h = [int(l.split(":")[1]) for l in r.stdout.splitlines() if l.strip().startswith("Height:")][0]

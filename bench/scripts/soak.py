@@ -27,7 +27,7 @@ import tempfile
 import threading
 import time
 
-from play_figures import Game
+from play_figures import Game, second_start
 
 
 def rss_kib(pid):
@@ -125,13 +125,7 @@ class Player:
 def soak(binary, minutes, seed=1):
     home = tempfile.mkdtemp(prefix="tessora-soak-")
     try:
-        # The first start shows the instructions for a while: it is quit at once.
-        g = Game(binary, home)
-        g.wait_window()
-        time.sleep(1.5)
-        g.quit()
-        g = Game(binary, home)
-        g.wait_window()
+        g = second_start(binary, home)
         time.sleep(2)
         curve = []
         stop = threading.Event()
