@@ -114,13 +114,7 @@ class Writer {
         done_.wait(lock);
         continue;
       }
-      Job job = TakeFront();
-      lock.unlock();
-      Write(job, opaqueScratch, maskedScratch);
-      const std::filesystem::path path = std::move(job.path);
-      job = Job{};
-      lock.lock();
-      Finished(path);
+      WriteFront(lock, opaqueScratch, maskedScratch);
     }
   }
 
@@ -134,15 +128,20 @@ class Writer {
       // Pending writes are finished even when the writer is being destroyed.
       wake_.wait(lock, [&] { return (stopping_ && queue_.empty()) || CanTakeFront(); });
       if (queue_.empty()) return;
-      Job job = TakeFront();
-      lock.unlock();
-      Write(job, opaqueScratch_, maskedScratch_);
-      const std::filesystem::path path = std::move(job.path);
-      // The pictures go before the lock is taken again.
-      job = Job{};
-      lock.lock();
-      Finished(path);
+      WriteFront(lock, opaqueScratch_, maskedScratch_);
     }
+  }
+
+  // Takes the front job and writes it with the lock released; its pictures
+  // go before the lock is taken again.
+  void WriteFront(std::unique_lock<std::mutex>& lock, fw::PicturePtr& opaqueScratch, fw::PicturePtr& maskedScratch) {
+    Job job = TakeFront();
+    lock.unlock();
+    Write(job, opaqueScratch, maskedScratch);
+    const std::filesystem::path path = std::move(job.path);
+    job = Job{};
+    lock.lock();
+    Finished(path);
   }
 
   bool IsRunning(const std::filesystem::path& path) const {
