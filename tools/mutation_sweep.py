@@ -1,26 +1,51 @@
 #!/usr/bin/env python3
 """One-line change sweep: does a test fail when one constant or condition of
-the game changes? Lists the one-line changes of source files, or runs them
-one at a time against a scratch copy of the repository.
+the game changes? Lists the one-line changes of source files, maps which
+headless test runs which line, and runs the changes one at a time against a
+scratch copy of the repository.
 
-  git worktree add /tmp/sweep HEAD          (or any copy of the tree)
+  git worktree add --detach /tmp/sweep HEAD      (a copy per parallel run)
   cmake -S /tmp/sweep -B /tmp/sweep/build -DTESSORA_BUILD_BENCHMARKS=OFF
-  cd /tmp/sweep && tools/mutation_sweep.py list src/play/*.cpp > changes.tsv
-  SWEEP_TREE=/tmp/sweep tools/mutation_sweep.py run changes.tsv results.tsv [start]
+  tools/mutation_sweep.py list src/play/*.cpp > changes.tsv
+
+Optional, and much faster: a line map from a clang coverage build, so each
+change runs only the tests that execute its line.
+
+  git worktree add --detach /tmp/cov HEAD
+  CC=clang CXX=clang++ cmake -S /tmp/cov -B /tmp/cov/build -DCMAKE_BUILD_TYPE=Debug \
+      -DTESSORA_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
+      -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate
+  cmake --build /tmp/cov/build --target app_tests play_tests browser_tests
+  tools/mutation_sweep.py coverage /tmp/cov/build coverage.json
+
+  SWEEP_TREE=/tmp/sweep tools/mutation_sweep.py run changes.tsv results.tsv \
+      [--coverage coverage.json] [--cap N] [--lane I/N]
 
 Each run applies one change to the tree, rebuilds the headless test programs,
-runs the labels app, play, browser and controls (stopping at the first
-failure) and restores the file. results.tsv gets a line per change: its
-number, "killed", "nocompile" or "SURVIVED", the place, the change, the time
-and the source line. A survivor a player could see or feel wants a test.
-Never run it on a work tree you are editing.
+runs the tests (stopping at the first failure) and restores the file. Without
+a map it runs the labels app, play and browser. With one, a line no test runs
+is reported "uncovered" without a build; otherwise the tests that run the line
+(or, for a line the map does not know, such as a constant, the tests that run
+its file) are ranked (same folder as the file first, then those running most
+of the file) and the first N (--cap, default all) run. A capped run can report
+a change as surviving that a later test would catch: run the survivors once
+more without --cap before writing a test for them. --lane I/N takes every Nth
+change, so N copies of the tree can share a list. results.tsv gets a line per
+change (a run that stopped goes on where it was): its number, "killed",
+"nocompile", "uncovered" or "SURVIVED", the place, the change, the time, the
+number of tests run and the source line. A survivor a player could see or
+feel wants a test. Never run it on a work tree you are editing.
 """
-import os, re, subprocess, sys, time
+import json, os, re, subprocess, sys, time
+from collections import defaultdict
+from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.environ.get("SWEEP_TREE", os.getcwd())
 SRC = ROOT
 BUILD = os.path.join(ROOT, "build")
-TARGETS = ["app_tests", "play_tests", "browser_tests", "controls_tests"]
+TARGETS = ["app_tests", "play_tests", "browser_tests"]
+LABELS = "^(app|play|browser)$"
+AREAS = ("app", "play", "browser")
 
 NUM = re.compile(r"(?<![\w.])(\d+\.\d+|\d+)(?![\w.])")
 OPS = [("<=", "<"), (">=", ">"), ("==", "!="), ("!=", "=="), ("&&", "||"), ("||", "&&"),
@@ -87,6 +112,81 @@ def run(cmd, **kw):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
 
 
+def source_key(path):
+    # "/any/where/src/play/X.cpp" -> "src/play/X.cpp"
+    return "src/" + os.path.normpath(path).rsplit("/src/", 1)[1] if "/src/" in path else path
+
+
+def coverage(build, out_path):
+    """Runs every headless test of the game's labels alone and writes which
+    lines of src/app, src/play and src/browser each one executed."""
+    listing = json.loads(run(["ctest", "--show-only=json-v1", "-L", LABELS], cwd=build).stdout)
+    tests = listing["tests"]
+    prof = os.path.join(build, "sweep-profiles")
+    os.makedirs(prof, exist_ok=True)
+
+    def one(i):
+        t = tests[i]
+        env, wd = dict(os.environ), build
+        for p in t.get("properties", []):
+            if p["name"] == "ENVIRONMENT":
+                env.update(kv.split("=", 1) for kv in p["value"])
+            elif p["name"] == "WORKING_DIRECTORY":
+                wd = p["value"]
+        env["LLVM_PROFILE_FILE"] = os.path.join(prof, "T%d_%%p.profraw" % i)
+        rc = subprocess.run(t["command"], cwd=wd, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=600).returncode
+        raws = [os.path.join(prof, f) for f in os.listdir(prof) if f.startswith("T%d_" % i)]
+        data = os.path.join(prof, "T%d.profdata" % i)
+        subprocess.run(["llvm-profdata", "merge", "-sparse", "-o", data] + raws, check=True)
+        lcov = subprocess.run(["llvm-cov", "export", "-format=lcov", "-instr-profile", data, t["command"][0]],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+        for f in raws + [data]:
+            os.remove(f)
+        ran, known, cur = defaultdict(list), defaultdict(list), None
+        for l in lcov.splitlines():
+            if l.startswith("SF:"):
+                k = source_key(l[3:])
+                cur = k if k.split("/")[1:2] and k.split("/")[1] in AREAS else None
+            elif cur and l.startswith("DA:"):
+                line, count = map(int, l[3:].split(",")[:2])
+                known[cur].append(line)
+                if count:
+                    ran[cur].append(line)
+        return t["name"], {"rc": rc, "exe": os.path.basename(t["command"][0]), "cov": ran, "inst": known}
+
+    with ThreadPoolExecutor(os.cpu_count()) as pool:
+        result = dict(pool.map(one, range(len(tests))))
+    bad = [n for n, d in result.items() if d["rc"]]
+    if bad:
+        print("failing before any change (the map is still written):", ", ".join(bad), file=sys.stderr)
+    json.dump(result, open(out_path, "w"))
+
+
+class TestChoice:
+    def __init__(self, path, cap):
+        self.cap = cap
+        self.by_line, self.known, self.exe = defaultdict(set), set(), {}
+        self.by_file = defaultdict(lambda: defaultdict(int))
+        for name, d in json.load(open(path)).items():
+            self.exe[name] = d["exe"]
+            for f, lines in d["cov"].items():
+                for l in lines:
+                    self.by_line[(source_key(f), l)].add(name)
+                    self.by_file[source_key(f)][name] += 1
+            for f, lines in d["inst"].items():
+                self.known.update((source_key(f), l) for l in lines)
+
+    def uncovered(self, rel, line):
+        return (rel, line) in self.known and (rel, line) not in self.by_line
+
+    def pick(self, rel, line):
+        names = self.by_line.get((rel, line)) or set(self.by_file[rel]) or set(self.exe)
+        area = rel.split("/")[1] + "_tests"
+        ranked = sorted(names, key=lambda n: (self.exe[n] != area, -self.by_file[rel].get(n, 0), n))
+        return ranked[:self.cap] if self.cap else ranked
+
+
 def apply_one(path, line, col, old, new):
     with open(path) as f:
         lines = f.readlines()
@@ -97,39 +197,68 @@ def apply_one(path, line, col, old, new):
         f.writelines(lines)
 
 
-def main():
-    if sys.argv[1] == "list":
-        for p in sys.argv[2:]:
-            for m in mutants_of(p):
-                print("\t".join(map(str, m)))
-        return
-    mutants = [l.rstrip("\n").split("\t") for l in open(sys.argv[2]) if l.strip()]
-    out = open(sys.argv[3], "a")
-    start = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-    for i, (rel, line, col, old, new) in enumerate(mutants[start:], start):
+def sweep(changes_path, results_path, opts):
+    choice = TestChoice(opts["--coverage"], int(opts.get("--cap", 0))) if "--coverage" in opts else None
+    lane, lanes = map(int, opts.get("--lane", "0/1").split("/"))
+    changes = [l.rstrip("\n").split("\t") for l in open(changes_path) if l.strip()]
+    done = set()
+    if os.path.exists(results_path):
+        done = {l.split("\t")[0] for l in open(results_path)}
+    out = open(results_path, "a")
+    for i, (rel, line, col, old, new) in enumerate(changes):
+        if i % lanes != lane or str(i) in done:
+            continue
         path = os.path.join(SRC, rel)
         orig = open(path).read()
-        t0 = time.time()
+        t0, count = time.time(), 0
         try:
-            apply_one(path, int(line), int(col), old, new)
-            b = run(["cmake", "--build", BUILD, "-j", "4", "--target"] + TARGETS)
-            if b.returncode != 0:
-                status = "nocompile"
+            if choice and choice.uncovered(rel, int(line)):
+                status = "uncovered"
             else:
-                r = run(["ctest", "-j", "4", "-L", "^(app|play|browser|controls)$", "--stop-on-failure",
-                         "--timeout", "120"], cwd=BUILD)
-                status = "killed" if r.returncode != 0 else "SURVIVED"
-                if status == "killed":
-                    failed = [l.strip() for l in r.stdout.splitlines() if "***Failed" in l or "***Timeout" in l]
-                    status += " " + (failed[0].split()[3] if failed else "?")
+                apply_one(path, int(line), int(col), old, new)
+                if choice:
+                    names = choice.pick(rel, int(line))
+                    targets = sorted({choice.exe[n] for n in names})
+                    select = ["-R", "^(" + "|".join(re.escape(n) for n in names) + ")$"]
+                    count = len(names)
+                else:
+                    targets, select, count = TARGETS, ["-L", LABELS], 0
+                b = run(["cmake", "--build", BUILD, "-j", "2", "--target"] + targets)
+                if b.returncode != 0:
+                    status = "nocompile"
+                else:
+                    r = run(["ctest", "-j", "2", "--stop-on-failure", "--timeout", "60"] + select, cwd=BUILD)
+                    status = "killed" if r.returncode != 0 else "SURVIVED"
         finally:
             open(path, "w").write(orig)
         src_line = orig.splitlines()[int(line) - 1].strip()
-        out.write("%d\t%s\t%s:%s\t%s -> %s\t%.0fs\t%s\n" % (i, status.split()[0], rel, line, old, new,
-                                                          time.time() - t0, src_line[:110]))
+        out.write("%d\t%s\t%s:%s\t%s -> %s\t%.0fs\t%d\t%s\n" % (i, status, rel, line, old, new,
+                                                              time.time() - t0, count, src_line[:140]))
         out.flush()
     # leave the build matching the sources
-    run(["cmake", "--build", BUILD, "-j", "4", "--target"] + TARGETS)
+    run(["cmake", "--build", BUILD, "-j", "2", "--target"] + TARGETS)
+
+
+def main():
+    cmd, args = sys.argv[1], sys.argv[2:]
+    if cmd == "list":
+        for p in args:
+            for m in mutants_of(p):
+                print("\t".join(map(str, m)))
+    elif cmd == "coverage":
+        coverage(os.path.abspath(args[0]), args[1])
+    elif cmd == "run":
+        pos = [a for a in args if not a.startswith("--")]
+        opts = dict(a.split("=", 1) if "=" in a else (a, "") for a in args if a.startswith("--"))
+        # also accept "--cap N" written apart
+        for j, a in enumerate(args):
+            if a in ("--cap", "--lane", "--coverage") and j + 1 < len(args):
+                opts[a] = args[j + 1]
+                if args[j + 1] in pos:
+                    pos.remove(args[j + 1])
+        sweep(pos[0], pos[1], opts)
+    else:
+        sys.exit(__doc__)
 
 
 if __name__ == "__main__":
