@@ -40,6 +40,7 @@ TEST(LevelSlideMath, PositionsAlongTheSlideBothWays) {
 struct Step {
   int32_t levels, game;
   bool levelsShown, gameShown;
+  int32_t tick;  // the clock at this step
 };
 
 std::vector<Step> RunSlide(fw::headless::HeadlessBackend& hb, winGame& w, int maxSteps = 60) {
@@ -47,7 +48,7 @@ std::vector<Step> RunSlide(fw::headless::HeadlessBackend& hb, winGame& w, int ma
   for (int i = 0; i < maxSteps && w.tmrAnimLevels->Mode() != 0; ++i) {
     hb.Advance(10);
     steps.push_back({w.cLevelsContainer->Left(), w.cGameContainer->Left(), w.cLevelsContainer->Visible(),
-                     w.cGameContainer->Visible()});
+                     w.cGameContainer->Visible(), fw::Ticks()});
   }
   return steps;
 }
@@ -68,12 +69,15 @@ TEST_F(LevelBrowserTest, SlideInAndOutStepByStepOnTheTimer) {
   EXPECT_EQ(w.cLevelsContainer->Height(), 471 - 15);
   EXPECT_TRUE(w.bAnimating);
 
+  // The slide lasts 20 ticks each way: it ends at the first step 20 or
+  // more ticks after its start, and not at an earlier one.
   const int32_t start = fw::Ticks();
   std::vector<Step> in = RunSlide(hb, w);
   const int32_t took = fw::Ticks() - start;
   ASSERT_GE(in.size(), 20u);
   EXPECT_GE(took, 20);
   EXPECT_LE(took, 21);
+  EXPECT_LT(in[in.size() - 2].tick, start + 20);
   for (size_t i = 0; i + 1 < in.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(in[i].levelsShown && in[i].gameShown);
@@ -100,10 +104,13 @@ TEST_F(LevelBrowserTest, SlideInAndOutStepByStepOnTheTimer) {
   EXPECT_FALSE(w.bAnimating);
   EXPECT_NE(w.tmrUpdateLevelPreview->Mode(), 0);
 
+  const int32_t closeStart = fw::Ticks();
   w.btnLevelList_Action();
   EXPECT_EQ(w.cLevelsContainer->Height(), 471 - 15);
   std::vector<Step> out = RunSlide(hb, w);
   ASSERT_GE(out.size(), 20u);
+  EXPECT_LT(out[out.size() - 2].tick, closeStart + 20);
+  EXPECT_GE(out.back().tick, closeStart + 20);
   for (size_t i = 1; i + 1 < out.size(); ++i) {
     EXPECT_GE(out[i].levels, out[i - 1].levels);
     EXPECT_GE(out[i].game, out[i - 1].game);
