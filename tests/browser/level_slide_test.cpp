@@ -358,13 +358,48 @@ TEST_F(LevelBrowserTest, OpeningTheBrowserPausesTheClockAndClosingDoesNotRestart
   w.NeedClockStart();
   hb.Advance(500);
   ASSERT_NE(w.tmrGameClock->Mode(), 0);
+  ASSERT_TRUE(w.bButtonPause_IsPaused);
   w.btnLevelList_Action();
   EXPECT_EQ(w.tmrGameClock->Mode(), 0);
   EXPECT_TRUE(w.isGamePaused());
+  EXPECT_FALSE(w.bButtonPause_IsPaused);  // the play symbol of a paused clock
   SettleSlide();
   w.btnLevelList_Action();
   SettleSlide();
   EXPECT_EQ(w.tmrGameClock->Mode(), 0);
+}
+
+// A clock the solve has stopped is not paused again by the browser: the
+// solved board's disabled pause button keeps the symbol it had.
+TEST_F(LevelBrowserTest, OpeningTheBrowserOverASolvedBoardLeavesThePauseButtonAsItIs) {
+  UseLevels(3);
+  winGame& w = Start();
+  Preferences::GameMode = "shuffle";  // the browser stays closed after the solve
+  CloseLaunchInstructions(w);
+  w.NeedClockStart();
+  hb.Advance(500);
+  w.pBoardPuzzle->SetSlideHorizontal(w.pPiecePuzzle->SlideHorizontal());
+  w.pBoardPuzzle->SetSlideVertical(w.pPiecePuzzle->SlideVertical());
+  w.pBoardPuzzle->SetHueShift(w.pPiecePuzzle->HueShift());
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  for (int i = 0; i < 1000 && WinGameAccess::DoingAnimation(w); ++i) hb.Advance(10);
+  ASSERT_FALSE(WinGameAccess::DoingAnimation(w));
+  ASSERT_FALSE(w.cLevelsContainer->Visible());
+  ASSERT_EQ(w.tmrGameClock->Mode(), 0);
+  ASSERT_FALSE(w.btnPause->Enabled());
+  ASSERT_TRUE(w.bButtonPause_IsPaused);
+  const int32_t played = w.pBoardPuzzle->GameTimeTotal();
+
+  w.btnLevelList_Action();
+  ASSERT_NE(w.tmrAnimLevels->Mode(), 0);
+  EXPECT_TRUE(w.bButtonPause_IsPaused);
+  SettleSlide();
+  w.btnLevelList_Action();
+  SettleSlide();
+  EXPECT_TRUE(w.bButtonPause_IsPaused);
+  EXPECT_FALSE(w.btnPause->Enabled());
+  EXPECT_EQ(w.pBoardPuzzle->GameTimeTotal(), played);
 }
 
 // Opening a level: a double click (or Return) on an enabled entry slides
