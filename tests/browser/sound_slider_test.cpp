@@ -353,6 +353,51 @@ TEST_F(SoundSliderTest, WedgeAndPanelAtRetinaMultipleTwo) {
   EXPECT_EQ(WinGameAccess::pSoundBackground(w)->Height(), 52);
 }
 
+// Dragged to and fro, the slider repaints with the backdrop beneath it: the
+// wedge's smoothed slope shows over the pill exactly as a fresh paint of
+// the whole window shows it, not blended again over its own last look.
+TEST_F(SoundSliderTest, WedgeAfterADragLooksAsAFreshPaint) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    hb.SetRetinaMultiple(rm);
+    winGame& w = StartReady();
+    Preferences::SoundVolume = 10;
+    hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+    hb.Advance(300);
+    const int y = Y(w.sldSound);
+    hl::SendMouseDown(w, X(w.sldSound, 8), y);
+    hb.Advance(20);
+    for (int x = 8; x < 75; x += 3) {
+      hl::SendMouseMove(w, X(w.sldSound, x), y);
+      hb.Advance(20);
+    }
+    for (int x = 75; x > 20; x -= 7) {
+      hl::SendMouseMove(w, X(w.sldSound, x), y);
+      hb.Advance(20);
+    }
+    ASSERT_TRUE(w.cSound->Visible());
+    ASSERT_EQ(Preferences::SoundVolume, SoundVolumeFromX(26, w.sldSound->Width()));
+    const fw::Rect r = w.sldSound->Bounds();
+    auto shown = [&] {
+      std::vector<uint32_t> out;
+      const fw::PicturePtr f = hb.LastFrame(w);
+      for (int dy = r.Top * rm; dy < (r.Top + r.Height) * rm; ++dy)
+        for (int dx = r.Left * rm; dx < (r.Left + r.Width) * rm; ++dx) out.push_back(f->Surface().Pixel(dx, dy) & 0xFFFFFF);
+      return out;
+    };
+    const std::vector<uint32_t> dragged = shown();
+    w.Refresh(true);
+    hb.RunPending();
+    const std::vector<uint32_t> fresh = shown();
+    ASSERT_EQ(dragged.size(), fresh.size());
+    int different = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) different += dragged[i] != fresh[i];
+    EXPECT_EQ(different, 0);
+    hl::SendMouseUp(w, X(w.sldSound, 26), y);
+    Restart();
+  }
+}
+
 // The volume set on the slider is the one the game's sounds play at, and it
 // is kept in the preferences file for the next launch.
 TEST_F(SoundSliderTest, VolumeReachesSoundsAndThePreferencesFile) {
