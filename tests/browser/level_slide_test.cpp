@@ -467,6 +467,15 @@ TEST_F(LevelBrowserTest, DoubleClickOrReturnOnAnEnabledLevelPlaysIt) {
   hb.Advance(1000);
   EXPECT_FALSE(w.cLevelsContainer->Visible());
   EXPECT_EQ(LevelManager::GetKey(w.pPiecePuzzle->ToString()), Key(1));
+
+  // Opened again with the key, the browser keeps the level just played
+  // selected: only the end of a solve moves on to the next one.
+  ASSERT_TRUE(g.Item[2].enable);
+  fw::headless::SendKey(w, "l");
+  hb.Advance(100);
+  SettleSlide();
+  ASSERT_TRUE(w.cLevelsContainer->Visible());
+  EXPECT_EQ(g.SelectedItem(), 1);
 }
 
 // The settle steps that a slide leaves behind wait for a new puzzle's
