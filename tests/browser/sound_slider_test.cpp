@@ -340,6 +340,47 @@ TEST_F(SoundSliderTest, IconStepsAndWedgeFollowTheVolume) {
   EXPECT_EQ(wedge->AlphaAt(8, 15), 255);
 }
 
+// Every pixel of the wedge at either multiple: the right triangle from the
+// bottom left to the top right corner of the slider, smoothed as the mask
+// fills that polygon, white up to the volume's share of the width and black
+// beyond, down to its first row and column.
+TEST_F(SoundSliderTest, WedgeIsTheRisingTriangleWhiteUpToTheVolumeAtBothMultiples) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    hb.SetRetinaMultiple(rm);
+    winGame& w = StartReady();
+    Preferences::SoundVolume = 30;
+    hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+    hb.Advance(50);
+    WinGameAccess::RenderSoundSlider(w);
+    const fw::PicturePtr wedge = WinGameAccess::pSoundSliderBuffer(w);
+    ASSERT_NE(wedge, nullptr);
+    const int W = 79 * rm, H = 16 * rm, j = rm == 1 ? 23 : 47;  // Int(W * 30 / 100)
+    ASSERT_EQ(wedge->Width(), W);
+    ASSERT_EQ(wedge->Height(), H);
+    fw::PicturePtr shape = fw::Picture::Create(W, H);
+    fw::Graphics& sg = shape->Mask()->GetGraphics();
+    sg.ClearRect(0, 0, W, H);
+    sg.ForeColor = 0x000000;
+    sg.FillPolygon({0, H, W, 0, W, H});
+    int shown = 0, wrongAlpha = 0, wrongColour = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int a = wedge->AlphaAt(x, y);
+        if (a != shape->AlphaAt(x, y) && wrongAlpha++ < 3) ADD_FAILURE() << "alpha at " << x << "," << y;
+        if (a == 0) continue;
+        ++shown;
+        const uint32_t want = x < j ? 0xFFFFFFu : 0x000000u;
+        if ((wedge->Surface().Pixel(x, y) & 0xFFFFFF) != want && wrongColour++ < 3)
+          ADD_FAILURE() << "colour at " << x << "," << y;
+      }
+    EXPECT_EQ(wrongAlpha, 0);
+    EXPECT_EQ(wrongColour, 0);
+    EXPECT_GT(shown, W * H / 2);
+    Restart();
+  }
+}
+
 TEST_F(SoundSliderTest, WedgeAndPanelAtRetinaMultipleTwo) {
   hb.SetRetinaMultiple(2);
   winGame& w = StartReady();
