@@ -202,10 +202,14 @@ TEST_F(SoundSliderTest, PointerPathsSetTheVolumeAndCloseThePanel) {
          hb.Advance(100);
        },
        12, false, 0},
-      {"nothing happens while an animation runs",
+      {"nothing happens while an animation runs, the button does not even show the press",
        [](winGame& w, hl::HeadlessBackend& hb) {
          w.bAnimating = true;
-         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         const std::vector<uint32_t> before = Pixels(w.btnSound->pBuffer);
+         hl::SendMouseDown(w, X(w.btnSound, 15), Y(w.btnSound));
+         EXPECT_FALSE(w.btnSound->IsMouseDown());
+         EXPECT_EQ(Pixels(w.btnSound->pBuffer), before);
+         hl::SendMouseUp(w, X(w.btnSound, 15), Y(w.btnSound));
          hb.Advance(300);
          w.bAnimating = false;
        },
