@@ -161,11 +161,14 @@ TEST_F(SoundSliderTest, PointerPathsSetTheVolumeAndCloseThePanel) {
          hl::SendMouseUp(w, X(w.cLevels, 74), Y(w.cLevels));
        },
        12, false, 0},
-      {"a second press on the button closes",
+      {"a second press on the button closes, and the button shows that press",
        [](winGame& w, hl::HeadlessBackend& hb) {
          hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
          hb.Advance(300);
-         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hl::SendMouseDown(w, X(w.btnSound, 15), Y(w.btnSound));
+         EXPECT_FALSE(w.cSound->Visible());
+         EXPECT_TRUE(w.btnSound->IsMouseDown());
+         hl::SendMouseUp(w, X(w.btnSound, 15), Y(w.btnSound));
        },
        12, false, 0},
       {"press on the button, drag onto the panel, release",
