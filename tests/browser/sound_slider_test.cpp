@@ -321,6 +321,15 @@ TEST_F(SoundSliderTest, IconStepsAndWedgeFollowTheVolume) {
   EXPECT_EQ(SoundVolumeFromX(40, 79), 50);
   EXPECT_EQ(SoundVolumeFromX(79, 79), 100);
   EXPECT_EQ(SoundVolumeFromX(500, 79), 100);
+  // The white part of the wedge: Int(width x volume / 100), the volume kept
+  // within 0 to 100; silence leaves no white column at either multiple.
+  struct Fill {
+    int32_t width, volume, white;
+  };
+  for (const Fill& f : {Fill{79, 0, 0}, Fill{158, 0, 0}, Fill{79, 1, 0}, Fill{158, 1, 1}, Fill{79, 30, 23},
+                        Fill{158, 30, 47}, Fill{79, 100, 79}, Fill{158, 100, 158}, Fill{79, -5, 0}, Fill{158, 150, 158}}) {
+    EXPECT_EQ(SoundWedgeFill(f.width, f.volume), f.white) << f.width << " " << f.volume;
+  }
 
   winGame& w = StartReady();
   const auto off = ButtonLook(w, 0), low = ButtonLook(w, 1), low50 = ButtonLook(w, 50), high = ButtonLook(w, 51);
