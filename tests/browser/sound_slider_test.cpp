@@ -327,7 +327,8 @@ TEST_F(SoundSliderTest, IconStepsAndWedgeFollowTheVolume) {
     int32_t width, volume, white;
   };
   for (const Fill& f : {Fill{79, 0, 0}, Fill{158, 0, 0}, Fill{79, 1, 0}, Fill{158, 1, 1}, Fill{79, 30, 23},
-                        Fill{158, 30, 47}, Fill{79, 100, 79}, Fill{158, 100, 158}, Fill{79, -5, 0}, Fill{158, 150, 158}}) {
+                        Fill{158, 30, 47}, Fill{79, 100, 79}, Fill{158, 100, 158}, Fill{79, -5, 0},
+                        Fill{158, 150, 158}}) {
     EXPECT_EQ(SoundWedgeFill(f.width, f.volume), f.white) << f.width << " " << f.volume;
   }
 
@@ -439,7 +440,8 @@ TEST_F(SoundSliderTest, WedgeAfterADragLooksAsAFreshPaint) {
       std::vector<uint32_t> out;
       const fw::PicturePtr f = hb.LastFrame(w);
       for (int dy = r.Top * rm; dy < (r.Top + r.Height) * rm; ++dy)
-        for (int dx = r.Left * rm; dx < (r.Left + r.Width) * rm; ++dx) out.push_back(f->Surface().Pixel(dx, dy) & 0xFFFFFF);
+        for (int dx = r.Left * rm; dx < (r.Left + r.Width) * rm; ++dx)
+          out.push_back(f->Surface().Pixel(dx, dy) & 0xFFFFFF);
       return out;
     };
     const std::vector<uint32_t> dragged = shown();
