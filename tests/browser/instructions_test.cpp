@@ -123,6 +123,7 @@ TEST(InstructionsGeometry, PictureFitsHeightOrWidthAndRestsOnTheBottom) {
 
 TEST(InstructionsGeometry, VersionTextShowsTheBugNumberOnlyAboveZero) {
   EXPECT_EQ(InstructionsVersionText(2, 1, 0), " 2.1");
+  EXPECT_EQ(InstructionsVersionText(2, 1, 1), " 2.1.1");
   EXPECT_EQ(InstructionsVersionText(2, 1, 3), " 2.1.3");
   EXPECT_EQ(InstructionsVersionText(1, 10, 12), " 1.10.12");
 }

@@ -177,6 +177,29 @@ TEST_F(LevelPreviewsTest, ScrollingToMissingThumbnailsRendersThemNext) {
   EXPECT_GT(fake->keys.size(), first);
 }
 
+// With every thumbnail there, a scroll has nothing to hold back: input is
+// not held, and no tail or pass follows.
+TEST_F(LevelPreviewsTest, ScrollingWithEveryThumbnailThereHoldsNothing) {
+  winGame& w = Open(60, 1);
+  RunPasses(w);
+  const fw::PicturePtr thumbnail = fw::Picture::Create(96, 96);
+  for (ImageGridItem& it : w.cLevelSelector->Item) {
+    if (it.image) continue;
+    it.image = thumbnail;
+    it.image_retina = 1;
+  }
+  ASSERT_FALSE(w.cLevelSelector->PreviewsNeedUpdating());
+  ASSERT_FALSE(w.bAnimating);
+  const size_t made = fake->keys.size();
+  w.scrLevel->SetValue(w.scrLevel->Maximum());
+  ASSERT_EQ(w.cLevelSelector->ScrollPosition(), w.scrLevel->Maximum());
+  EXPECT_FALSE(w.bAnimating);
+  EXPECT_EQ(w.tmrAnimDone->Mode(), 0);
+  hb.Advance(200);
+  EXPECT_EQ(w.tmrUpdateLevelPreview->Mode(), 0);
+  EXPECT_EQ(fake->keys.size(), made);
+}
+
 TEST_F(LevelPreviewsTest, EveryEntryOnScreenGetsItsThumbnailAndTheSharedLayersAreDropped) {
   winGame& w = Open(8, 2);  // all on one screen
   AchievementManager::Cache_Add("layer 96", fw::Picture::Create(4, 4));

@@ -40,6 +40,7 @@ TEST(LevelSlideMath, PositionsAlongTheSlideBothWays) {
 struct Step {
   int32_t levels, game;
   bool levelsShown, gameShown;
+  int32_t tick;  // the clock at this step
 };
 
 std::vector<Step> RunSlide(fw::headless::HeadlessBackend& hb, winGame& w, int maxSteps = 60) {
@@ -47,7 +48,7 @@ std::vector<Step> RunSlide(fw::headless::HeadlessBackend& hb, winGame& w, int ma
   for (int i = 0; i < maxSteps && w.tmrAnimLevels->Mode() != 0; ++i) {
     hb.Advance(10);
     steps.push_back({w.cLevelsContainer->Left(), w.cGameContainer->Left(), w.cLevelsContainer->Visible(),
-                     w.cGameContainer->Visible()});
+                     w.cGameContainer->Visible(), fw::Ticks()});
   }
   return steps;
 }
@@ -68,12 +69,15 @@ TEST_F(LevelBrowserTest, SlideInAndOutStepByStepOnTheTimer) {
   EXPECT_EQ(w.cLevelsContainer->Height(), 471 - 15);
   EXPECT_TRUE(w.bAnimating);
 
+  // The slide lasts 20 ticks each way: it ends at the first step 20 or
+  // more ticks after its start, and not at an earlier one.
   const int32_t start = fw::Ticks();
   std::vector<Step> in = RunSlide(hb, w);
   const int32_t took = fw::Ticks() - start;
   ASSERT_GE(in.size(), 20u);
   EXPECT_GE(took, 20);
   EXPECT_LE(took, 21);
+  EXPECT_LT(in[in.size() - 2].tick, start + 20);
   for (size_t i = 0; i + 1 < in.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(in[i].levelsShown && in[i].gameShown);
@@ -100,10 +104,13 @@ TEST_F(LevelBrowserTest, SlideInAndOutStepByStepOnTheTimer) {
   EXPECT_FALSE(w.bAnimating);
   EXPECT_NE(w.tmrUpdateLevelPreview->Mode(), 0);
 
+  const int32_t closeStart = fw::Ticks();
   w.btnLevelList_Action();
   EXPECT_EQ(w.cLevelsContainer->Height(), 471 - 15);
   std::vector<Step> out = RunSlide(hb, w);
   ASSERT_GE(out.size(), 20u);
+  EXPECT_LT(out[out.size() - 2].tick, closeStart + 20);
+  EXPECT_GE(out.back().tick, closeStart + 20);
   for (size_t i = 1; i + 1 < out.size(); ++i) {
     EXPECT_GE(out[i].levels, out[i - 1].levels);
     EXPECT_GE(out[i].game, out[i - 1].game);
@@ -351,13 +358,48 @@ TEST_F(LevelBrowserTest, OpeningTheBrowserPausesTheClockAndClosingDoesNotRestart
   w.NeedClockStart();
   hb.Advance(500);
   ASSERT_NE(w.tmrGameClock->Mode(), 0);
+  ASSERT_TRUE(w.bButtonPause_IsPaused);
   w.btnLevelList_Action();
   EXPECT_EQ(w.tmrGameClock->Mode(), 0);
   EXPECT_TRUE(w.isGamePaused());
+  EXPECT_FALSE(w.bButtonPause_IsPaused);  // the play symbol of a paused clock
   SettleSlide();
   w.btnLevelList_Action();
   SettleSlide();
   EXPECT_EQ(w.tmrGameClock->Mode(), 0);
+}
+
+// A clock the solve has stopped is not paused again by the browser: the
+// solved board's disabled pause button keeps the symbol it had.
+TEST_F(LevelBrowserTest, OpeningTheBrowserOverASolvedBoardLeavesThePauseButtonAsItIs) {
+  UseLevels(3);
+  winGame& w = Start();
+  Preferences::GameMode = "shuffle";  // the browser stays closed after the solve
+  CloseLaunchInstructions(w);
+  w.NeedClockStart();
+  hb.Advance(500);
+  w.pBoardPuzzle->SetSlideHorizontal(w.pPiecePuzzle->SlideHorizontal());
+  w.pBoardPuzzle->SetSlideVertical(w.pPiecePuzzle->SlideVertical());
+  w.pBoardPuzzle->SetHueShift(w.pPiecePuzzle->HueShift());
+  w.CheckForSolvedNow();
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  for (int i = 0; i < 1000 && WinGameAccess::DoingAnimation(w); ++i) hb.Advance(10);
+  ASSERT_FALSE(WinGameAccess::DoingAnimation(w));
+  ASSERT_FALSE(w.cLevelsContainer->Visible());
+  ASSERT_EQ(w.tmrGameClock->Mode(), 0);
+  ASSERT_FALSE(w.btnPause->Enabled());
+  ASSERT_TRUE(w.bButtonPause_IsPaused);
+  const int32_t played = w.pBoardPuzzle->GameTimeTotal();
+
+  w.btnLevelList_Action();
+  ASSERT_NE(w.tmrAnimLevels->Mode(), 0);
+  EXPECT_TRUE(w.bButtonPause_IsPaused);
+  SettleSlide();
+  w.btnLevelList_Action();
+  SettleSlide();
+  EXPECT_TRUE(w.bButtonPause_IsPaused);
+  EXPECT_FALSE(w.btnPause->Enabled());
+  EXPECT_EQ(w.pBoardPuzzle->GameTimeTotal(), played);
 }
 
 // Opening a level: a double click (or Return) on an enabled entry slides
@@ -425,6 +467,15 @@ TEST_F(LevelBrowserTest, DoubleClickOrReturnOnAnEnabledLevelPlaysIt) {
   hb.Advance(1000);
   EXPECT_FALSE(w.cLevelsContainer->Visible());
   EXPECT_EQ(LevelManager::GetKey(w.pPiecePuzzle->ToString()), Key(1));
+
+  // Opened again with the key, the browser keeps the level just played
+  // selected: only the end of a solve moves on to the next one.
+  ASSERT_TRUE(g.Item[2].enable);
+  fw::headless::SendKey(w, "l");
+  hb.Advance(100);
+  SettleSlide();
+  ASSERT_TRUE(w.cLevelsContainer->Visible());
+  EXPECT_EQ(g.SelectedItem(), 1);
 }
 
 // The settle steps that a slide leaves behind wait for a new puzzle's

@@ -161,11 +161,14 @@ TEST_F(SoundSliderTest, PointerPathsSetTheVolumeAndCloseThePanel) {
          hl::SendMouseUp(w, X(w.cLevels, 74), Y(w.cLevels));
        },
        12, false, 0},
-      {"a second press on the button closes",
+      {"a second press on the button closes, and the button shows that press",
        [](winGame& w, hl::HeadlessBackend& hb) {
          hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
          hb.Advance(300);
-         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         hl::SendMouseDown(w, X(w.btnSound, 15), Y(w.btnSound));
+         EXPECT_FALSE(w.cSound->Visible());
+         EXPECT_TRUE(w.btnSound->IsMouseDown());
+         hl::SendMouseUp(w, X(w.btnSound, 15), Y(w.btnSound));
        },
        12, false, 0},
       {"press on the button, drag onto the panel, release",
@@ -202,10 +205,14 @@ TEST_F(SoundSliderTest, PointerPathsSetTheVolumeAndCloseThePanel) {
          hb.Advance(100);
        },
        12, false, 0},
-      {"nothing happens while an animation runs",
+      {"nothing happens while an animation runs, the button does not even show the press",
        [](winGame& w, hl::HeadlessBackend& hb) {
          w.bAnimating = true;
-         hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+         const std::vector<uint32_t> before = Pixels(w.btnSound->pBuffer);
+         hl::SendMouseDown(w, X(w.btnSound, 15), Y(w.btnSound));
+         EXPECT_FALSE(w.btnSound->IsMouseDown());
+         EXPECT_EQ(Pixels(w.btnSound->pBuffer), before);
+         hl::SendMouseUp(w, X(w.btnSound, 15), Y(w.btnSound));
          hb.Advance(300);
          w.bAnimating = false;
        },
@@ -314,6 +321,16 @@ TEST_F(SoundSliderTest, IconStepsAndWedgeFollowTheVolume) {
   EXPECT_EQ(SoundVolumeFromX(40, 79), 50);
   EXPECT_EQ(SoundVolumeFromX(79, 79), 100);
   EXPECT_EQ(SoundVolumeFromX(500, 79), 100);
+  // The white part of the wedge: Int(width x volume / 100), the volume kept
+  // within 0 to 100; silence leaves no white column at either multiple.
+  struct Fill {
+    int32_t width, volume, white;
+  };
+  for (const Fill& f : {Fill{79, 0, 0}, Fill{158, 0, 0}, Fill{79, 1, 0}, Fill{158, 1, 1}, Fill{79, 30, 23},
+                        Fill{158, 30, 47}, Fill{79, 100, 79}, Fill{158, 100, 158}, Fill{79, -5, 0},
+                        Fill{158, 150, 158}}) {
+    EXPECT_EQ(SoundWedgeFill(f.width, f.volume), f.white) << f.width << " " << f.volume;
+  }
 
   winGame& w = StartReady();
   const auto off = ButtonLook(w, 0), low = ButtonLook(w, 1), low50 = ButtonLook(w, 50), high = ButtonLook(w, 51);
@@ -340,6 +357,47 @@ TEST_F(SoundSliderTest, IconStepsAndWedgeFollowTheVolume) {
   EXPECT_EQ(wedge->AlphaAt(8, 15), 255);
 }
 
+// Every pixel of the wedge at either multiple: the right triangle from the
+// bottom left to the top right corner of the slider, smoothed as the mask
+// fills that polygon, white up to the volume's share of the width and black
+// beyond, down to its first row and column.
+TEST_F(SoundSliderTest, WedgeIsTheRisingTriangleWhiteUpToTheVolumeAtBothMultiples) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    hb.SetRetinaMultiple(rm);
+    winGame& w = StartReady();
+    Preferences::SoundVolume = 30;
+    hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+    hb.Advance(50);
+    WinGameAccess::RenderSoundSlider(w);
+    const fw::PicturePtr wedge = WinGameAccess::pSoundSliderBuffer(w);
+    ASSERT_NE(wedge, nullptr);
+    const int W = 79 * rm, H = 16 * rm, j = rm == 1 ? 23 : 47;  // Int(W * 30 / 100)
+    ASSERT_EQ(wedge->Width(), W);
+    ASSERT_EQ(wedge->Height(), H);
+    fw::PicturePtr shape = fw::Picture::Create(W, H);
+    fw::Graphics& sg = shape->Mask()->GetGraphics();
+    sg.ClearRect(0, 0, W, H);
+    sg.ForeColor = 0x000000;
+    sg.FillPolygon({0, H, W, 0, W, H});
+    int shown = 0, wrongAlpha = 0, wrongColour = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int a = wedge->AlphaAt(x, y);
+        if (a != shape->AlphaAt(x, y) && wrongAlpha++ < 3) ADD_FAILURE() << "alpha at " << x << "," << y;
+        if (a == 0) continue;
+        ++shown;
+        const uint32_t want = x < j ? 0xFFFFFFu : 0x000000u;
+        if ((wedge->Surface().Pixel(x, y) & 0xFFFFFF) != want && wrongColour++ < 3)
+          ADD_FAILURE() << "colour at " << x << "," << y;
+      }
+    EXPECT_EQ(wrongAlpha, 0);
+    EXPECT_EQ(wrongColour, 0);
+    EXPECT_GT(shown, W * H / 2);
+    Restart();
+  }
+}
+
 TEST_F(SoundSliderTest, WedgeAndPanelAtRetinaMultipleTwo) {
   hb.SetRetinaMultiple(2);
   winGame& w = StartReady();
@@ -351,6 +409,52 @@ TEST_F(SoundSliderTest, WedgeAndPanelAtRetinaMultipleTwo) {
   ASSERT_NE(WinGameAccess::pSoundBackground(w), nullptr);
   EXPECT_EQ(WinGameAccess::pSoundBackground(w)->Width(), 220);
   EXPECT_EQ(WinGameAccess::pSoundBackground(w)->Height(), 52);
+}
+
+// Dragged to and fro, the slider repaints with the backdrop beneath it: the
+// wedge's smoothed slope shows over the pill exactly as a fresh paint of
+// the whole window shows it, not blended again over its own last look.
+TEST_F(SoundSliderTest, WedgeAfterADragLooksAsAFreshPaint) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    hb.SetRetinaMultiple(rm);
+    winGame& w = StartReady();
+    Preferences::SoundVolume = 10;
+    hl::SendClick(w, X(w.btnSound, 15), Y(w.btnSound));
+    hb.Advance(300);
+    const int y = Y(w.sldSound);
+    hl::SendMouseDown(w, X(w.sldSound, 8), y);
+    hb.Advance(20);
+    for (int x = 8; x < 75; x += 3) {
+      hl::SendMouseMove(w, X(w.sldSound, x), y);
+      hb.Advance(20);
+    }
+    for (int x = 75; x > 20; x -= 7) {
+      hl::SendMouseMove(w, X(w.sldSound, x), y);
+      hb.Advance(20);
+    }
+    ASSERT_TRUE(w.cSound->Visible());
+    ASSERT_EQ(Preferences::SoundVolume, SoundVolumeFromX(26, w.sldSound->Width()));
+    const fw::Rect r = w.sldSound->Bounds();
+    auto shown = [&] {
+      std::vector<uint32_t> out;
+      const fw::PicturePtr f = hb.LastFrame(w);
+      for (int dy = r.Top * rm; dy < (r.Top + r.Height) * rm; ++dy)
+        for (int dx = r.Left * rm; dx < (r.Left + r.Width) * rm; ++dx)
+          out.push_back(f->Surface().Pixel(dx, dy) & 0xFFFFFF);
+      return out;
+    };
+    const std::vector<uint32_t> dragged = shown();
+    w.Refresh(true);
+    hb.RunPending();
+    const std::vector<uint32_t> fresh = shown();
+    ASSERT_EQ(dragged.size(), fresh.size());
+    int different = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) different += dragged[i] != fresh[i];
+    EXPECT_EQ(different, 0);
+    hl::SendMouseUp(w, X(w.sldSound, 26), y);
+    Restart();
+  }
 }
 
 // The volume set on the slider is the one the game's sounds play at, and it
