@@ -253,8 +253,15 @@ TEST_F(NewPuzzleTest, DamagedInputGivesAPlayableRandomPuzzle) {
   badStyle2.SetGradientStyle2(21);
   PuzzleObject badContrast;
   badContrast.ContrastMode = 3;
-  for (const std::string& text : {std::string("not a puzzle"), std::string("\x01\x02\x03", 3), badStyle, badHueText,
-                                  badStyle2.ToString(), badContrast.ToString()}) {
+  // Just past the top of the range: hue 3, and for the first layer a style
+  // only the second layer takes.
+  PuzzleObject hueAbove;
+  hueAbove.SetHueShift(3);
+  PuzzleObject secondLayerStyleFirst;
+  secondLayerStyleFirst.SetGradientStyle1(20);
+  for (const std::string& text :
+       {std::string("not a puzzle"), std::string("\x01\x02\x03", 3), badStyle, badHueText, badStyle2.ToString(),
+        badContrast.ToString(), hueAbove.ToString(), secondLayerStyleFirst.ToString()}) {
     w.NewPuzzle(false, text);
     ExpectPlayable(*w.pPiecePuzzle);
     ExpectPlayable(*w.pBoardPuzzle);
