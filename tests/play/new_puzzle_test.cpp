@@ -7,7 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
@@ -125,6 +127,8 @@ TEST_F(NewPuzzleTest, RequestTable) {
   };
   winGame& w = Start();
   CloseLaunchInstructions(w);
+  // Where each new board starts: drawn afresh every time, not from a seed.
+  std::set<std::tuple<int32_t, int32_t, int32_t>> boardStarts;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Preferences::GameMode = c.mode;
@@ -151,6 +155,9 @@ TEST_F(NewPuzzleTest, RequestTable) {
       EXPECT_EQ(Preferences::LastLevelKey, c.modeAfter == "level" ? keys[c.textLevel] : c.lastLevelKey);
     }
     ExpectFreshGame(w);
+    const int32_t h = w.pBoardPuzzle->SlideHorizontal(), v = w.pBoardPuzzle->SlideVertical();
+    EXPECT_TRUE(h >= 0 && h <= 100 && v >= 0 && v <= 100) << h << ", " << v;
+    boardStarts.insert({h, v, w.pBoardPuzzle->HueShift()});
     EXPECT_EQ(FlipSounds(), sounds + 1);
     // The slide lasts its ticks (each presented frame and each pass of the
     // loop move the test clock by one tick) and shows several frames.
@@ -160,6 +167,7 @@ TEST_F(NewPuzzleTest, RequestTable) {
     EXPECT_FALSE(w.bAnimating);
     EXPECT_EQ(w.AnimationLoopsRunning(), 0);
   }
+  EXPECT_GT(boardStarts.size(), 1u) << "every new board started at the same slides and hue";
 }
 
 TEST_F(NewPuzzleTest, BoardSizeBelowTheSmallestGrowsAndALargerOneStays) {
