@@ -195,6 +195,41 @@ TEST_F(SolvedAnimationTest, GlowStepsEveryHundredFiftyMillisecondsFreezesAndRese
   EXPECT_EQ(w.dPulseDirection, 0.1);
 }
 
+// Each glow step repaints the button over the window's background: the
+// round button's rim, where it lets the background through, shows after
+// many steps what a repaint of the whole window shows, at both multiples.
+TEST_F(SolvedAnimationTest, GlowStepsRepaintTheButtonOverItsBackground) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE("multiple " + std::to_string(rm));
+    hb.SetRetinaMultiple(rm);
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(50);
+    const fw::Rect b = w.btnNew->Bounds();
+    auto buttonPixels = [&] {
+      const fw::PicturePtr frame = hb.LastFrame(w);
+      std::vector<uint32_t> out;
+      if (!frame) return out;
+      for (int y = b.Top * rm; y < (b.Top + b.Height) * rm; ++y)
+        for (int x = b.Left * rm; x < (b.Left + b.Width) * rm; ++x)
+          out.push_back(frame->Surface().Pixel(x, y) & 0xFFFFFF);
+      return out;
+    };
+    w.StartPulse();
+    hb.Advance(30 * 150);
+    w.tmrPulse->SetMode(0);
+    const std::vector<uint32_t> stepped = buttonPixels();
+    ASSERT_FALSE(stepped.empty());
+    w.Refresh(true);
+    hb.Advance(20);
+    const std::vector<uint32_t> whole = buttonPixels();
+    int differing = 0;
+    for (size_t i = 0; i < stepped.size(); ++i) differing += stepped[i] != whole[i];
+    EXPECT_EQ(differing, 0);
+    Restart();
+  }
+}
+
 // Each channel of `got` is `colour` laid at `opacity` over `under`.
 void ExpectLaidOver(uint32_t got, uint32_t under, uint32_t colour, double opacity) {
   for (int shift : {16, 8, 0}) {
