@@ -37,6 +37,8 @@ TEST(SlideMath, DragOfTheBoardSideMinusOneIsExactlyOneHundred) {
       {400, 2, 0, 0, 0},         // -0.50 is still 0
       {400, 0, -399, 5, -95},    // beyond the left edge
       {400, 0, 1197, 5, 305},    // beyond the right edge, three sides
+      {400, 0, 398, 0, 99},      // one pixel short of edge to edge: 99.75
+      {400, 398, 0, 0, -99},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(slide_math::DragSlide(c.pressSlide, c.pressPos, c.pos, c.side), c.expected)

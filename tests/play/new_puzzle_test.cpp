@@ -7,7 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
@@ -76,6 +78,7 @@ void ExpectFreshGame(winGame& w) {
   EXPECT_EQ(LevelManager::GetKey(w.pBoardPuzzle->ToString()), LevelManager::GetKey(w.pPiecePuzzle->ToString()));
   EXPECT_EQ(w.pBoardPuzzle->CreationDate, w.pPiecePuzzle->CreationDate);
   EXPECT_GE(w.pBoardPuzzle->Width(), 400);
+  EXPECT_FALSE(w.pBoardPuzzle->NoHighRes());  // the new board renders at full resolution
   ExpectPlayable(*w.pPiecePuzzle);
   EXPECT_DOUBLE_EQ(w.pBoardPuzzle->InitialDistanceRequired,
                    std::hypot(w.pBoardPuzzle->SlideHorizontal() - w.pPiecePuzzle->SlideHorizontal(),
@@ -125,6 +128,8 @@ TEST_F(NewPuzzleTest, RequestTable) {
   };
   winGame& w = Start();
   CloseLaunchInstructions(w);
+  // Where each new board starts: drawn afresh every time, not from a seed.
+  std::set<std::tuple<int32_t, int32_t, int32_t>> boardStarts;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Preferences::GameMode = c.mode;
@@ -132,6 +137,7 @@ TEST_F(NewPuzzleTest, RequestTable) {
     Preferences::LastLevelKey = c.lastLevelKey;
     WinGameAccess::LastLevelWonKey(w) = "2 2 0 F";
     hb.SetModifiers(fw::Modifiers{.Shift = c.shift});
+    w.pBoardPuzzle->SetNoHighRes(true);  // as a drag on the last board leaves it
     int sounds = FlipSounds();
     int frames = hb.FrameCount(w);
     int32_t ticks = TimedNewPuzzle(w, c.textLevel >= 0 ? LevelText(c.textLevel) : "");
@@ -151,6 +157,9 @@ TEST_F(NewPuzzleTest, RequestTable) {
       EXPECT_EQ(Preferences::LastLevelKey, c.modeAfter == "level" ? keys[c.textLevel] : c.lastLevelKey);
     }
     ExpectFreshGame(w);
+    const int32_t h = w.pBoardPuzzle->SlideHorizontal(), v = w.pBoardPuzzle->SlideVertical();
+    EXPECT_TRUE(h >= 0 && h <= 100 && v >= 0 && v <= 100) << h << ", " << v;
+    boardStarts.insert({h, v, w.pBoardPuzzle->HueShift()});
     EXPECT_EQ(FlipSounds(), sounds + 1);
     // The slide lasts its ticks (each presented frame and each pass of the
     // loop move the test clock by one tick) and shows several frames.
@@ -160,6 +169,7 @@ TEST_F(NewPuzzleTest, RequestTable) {
     EXPECT_FALSE(w.bAnimating);
     EXPECT_EQ(w.AnimationLoopsRunning(), 0);
   }
+  EXPECT_GT(boardStarts.size(), 1u) << "every new board started at the same slides and hue";
 }
 
 TEST_F(NewPuzzleTest, BoardSizeBelowTheSmallestGrowsAndALargerOneStays) {
@@ -226,6 +236,40 @@ TEST_F(NewPuzzleTest, WhileTheLevelListIsShownTheRequestWaitsForIt) {
   ExpectFreshGame(w);
 }
 
+// Every frame of the slide outlines the board in white and the piece in
+// grey 0xBFBFBF, one point wide, at both multiples.
+TEST_F(NewPuzzleTest, SlideInFramesOutlineTheBoardWhiteAndThePieceGrey) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE("multiple " + std::to_string(rm));
+    hb.SetRetinaMultiple(rm);
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(50);
+    hb.KeepFrames = true;
+    const size_t first = hb.AllFrames(w).size();
+    w.NewPuzzle(false, LevelText(2));
+    const auto frames = hb.AllFrames(w);
+    hb.KeepFrames = false;
+    ASSERT_GT(frames.size(), first + 2);
+    const fw::PicturePtr& frame = frames[first + 1];  // an early frame of the slide
+    for (const auto& [canvas, colour] : {std::pair<fw::Control*, uint32_t>{w.cGameBoard, 0xFFFFFFu},
+                                         std::pair<fw::Control*, uint32_t>{w.cCurrentPiece, 0xBFBFBFu}}) {
+      SCOPED_TRACE(canvas->Name());
+      const fw::Rect b = canvas->Bounds();
+      const int L = b.Left * rm, T = b.Top * rm, R = (b.Left + b.Width) * rm - 1, B = (b.Top + b.Height) * rm - 1;
+      const int midX = (L + R) / 2, midY = (T + B) / 2;
+      auto at = [&](int x, int y) { return frame->Surface().Pixel(x, y) & 0xFFFFFF; };
+      for (int i = 0; i < rm; ++i) {
+        EXPECT_EQ(at(L + i, midY), colour);
+        EXPECT_EQ(at(R - i, midY), colour);
+        EXPECT_EQ(at(midX, T + i), colour);
+        EXPECT_EQ(at(midX, B - i), colour);
+      }
+    }
+    Restart();
+  }
+}
+
 // The overlay zooms away (20 ticks) first, then the slide runs.
 TEST_F(NewPuzzleTest, WhileTheInstructionsAreOpenTheyCloseBeforeTheSlide) {
   winGame& w = Start();
@@ -234,6 +278,7 @@ TEST_F(NewPuzzleTest, WhileTheInstructionsAreOpenTheyCloseBeforeTheSlide) {
   int32_t ticks = TimedNewPuzzle(w, "");
   EXPECT_FALSE(w.cInstructions->Visible());
   EXPECT_GE(ticks, 20 + 15);
+  EXPECT_LE(ticks, 20 + 15 + 8);  // the plain zoom, not the slow one
   EXPECT_FALSE(w.bAnimating);
   EXPECT_EQ(FlipSounds(), sounds + 1);
   ExpectFreshGame(w);
@@ -253,8 +298,15 @@ TEST_F(NewPuzzleTest, DamagedInputGivesAPlayableRandomPuzzle) {
   badStyle2.SetGradientStyle2(21);
   PuzzleObject badContrast;
   badContrast.ContrastMode = 3;
-  for (const std::string& text : {std::string("not a puzzle"), std::string("\x01\x02\x03", 3), badStyle, badHueText,
-                                  badStyle2.ToString(), badContrast.ToString()}) {
+  // Just past the top of the range: hue 3, and for the first layer a style
+  // only the second layer takes.
+  PuzzleObject hueAbove;
+  hueAbove.SetHueShift(3);
+  PuzzleObject secondLayerStyleFirst;
+  secondLayerStyleFirst.SetGradientStyle1(20);
+  for (const std::string& text :
+       {std::string("not a puzzle"), std::string("\x01\x02\x03", 3), badStyle, badHueText, badStyle2.ToString(),
+        badContrast.ToString(), hueAbove.ToString(), secondLayerStyleFirst.ToString()}) {
     w.NewPuzzle(false, text);
     ExpectPlayable(*w.pPiecePuzzle);
     ExpectPlayable(*w.pBoardPuzzle);

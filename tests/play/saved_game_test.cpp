@@ -80,6 +80,19 @@ std::string WithValue(const std::string& text, const std::string& key, const std
   return out.GetData();
 }
 
+// A puzzle text without one pair.
+std::string WithoutKey(const std::string& text, const std::string& key) {
+  KeyList in;
+  in.AddData(text);
+  KeyList out = KeyList::Binary();
+  for (int32_t i = 0; i <= in.BinUbound(); ++i) {
+    std::string k, v;
+    in.BinGetItem(i, k, v);
+    if (k != key) out.AddItem(k, v);
+  }
+  return out.GetData();
+}
+
 class SavedGameTest : public GameWindowTest {};
 
 TEST_F(SavedGameTest, StoredGameHasTheExactByteLayout) {
@@ -267,6 +280,18 @@ TEST_F(SavedGameTest, TheStoredGameTakesEveryStyleTheDeveloperPanelOffers) {
   }
 }
 
+// Contrast and hue 0 to 2 are the game's own; one step outside is damage.
+TEST_F(SavedGameTest, TheStoredGameTakesContrastAndHueZeroToTwo) {
+  for (const std::string key : {"ct", "hu"}) {
+    for (int32_t value = -1; value <= 3; ++value) {
+      SCOPED_TRACE(key + " " + std::to_string(value));
+      const std::string v = std::to_string(value);
+      const std::string stored = StoredGame(WithValue(kBoardText, key, v), WithValue(kPieceText, key, v), "False");
+      EXPECT_EQ(SavedGameData::Decode(stored).has_value(), value >= 0 && value <= 2);
+    }
+  }
+}
+
 TEST_F(SavedGameTest, DamagedSettingsAreNotApplied) {
   const std::string& fuzzed = kFuzzedPreferences;
   const std::string& tagText = kTagTextPreferences;
@@ -292,6 +317,10 @@ TEST_F(SavedGameTest, DamagedSettingsAreNotApplied) {
       {"second style 25",
        StoredGame(WithValue(kBoardText, "gr2", "25"), WithValue(kPieceText, "gr2", "25"), "False"), 0},
       {"contrast 3", StoredGame(WithValue(kBoardText, "ct", "3"), WithValue(kPieceText, "ct", "3"), "False"), 0},
+      {"first style missing",
+       StoredGame(WithoutKey(kBoardText, "gr1"), WithoutKey(kPieceText, "gr1"), "False"), 0},
+      {"second style missing",
+       StoredGame(WithoutKey(kBoardText, "gr2"), WithoutKey(kPieceText, "gr2"), "False"), 0},
       {"slide at the Int32 limit", StoredGame(WithValue(kBoardText, "slX", "2147483647"), kPieceText, "False"), 0},
       {"three hints used", StoredGame(WithValue(kBoardText, "ht", "3"), kPieceText, "False"), 0},
       {"negative hints", StoredGame(WithValue(kBoardText, "ht", "-1"), kPieceText, "False"), 0},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "play/PlayFixture.h"
+#include "support/DeviceSurface.h"
 #include "play/PulseMath.h"
 #include "records/Preferences.h"
 
@@ -194,23 +195,84 @@ TEST_F(SolvedAnimationTest, GlowStepsEveryHundredFiftyMillisecondsFreezesAndRese
   EXPECT_EQ(w.dPulseDirection, 0.1);
 }
 
+// Each glow step repaints the button over the window's background: the
+// round button's rim, where it lets the background through, shows after
+// many steps what a repaint of the whole window shows, at both multiples.
+TEST_F(SolvedAnimationTest, GlowStepsRepaintTheButtonOverItsBackground) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE("multiple " + std::to_string(rm));
+    hb.SetRetinaMultiple(rm);
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(50);
+    const fw::Rect b = w.btnNew->Bounds();
+    auto buttonPixels = [&] {
+      const fw::PicturePtr frame = hb.LastFrame(w);
+      std::vector<uint32_t> out;
+      if (!frame) return out;
+      for (int y = b.Top * rm; y < (b.Top + b.Height) * rm; ++y)
+        for (int x = b.Left * rm; x < (b.Left + b.Width) * rm; ++x)
+          out.push_back(frame->Surface().Pixel(x, y) & 0xFFFFFF);
+      return out;
+    };
+    w.StartPulse();
+    hb.Advance(30 * 150);
+    w.tmrPulse->SetMode(0);
+    const std::vector<uint32_t> stepped = buttonPixels();
+    ASSERT_FALSE(stepped.empty());
+    w.Refresh(true);
+    hb.Advance(20);
+    const std::vector<uint32_t> whole = buttonPixels();
+    int differing = 0;
+    for (size_t i = 0; i < stepped.size(); ++i) differing += stepped[i] != whole[i];
+    EXPECT_EQ(differing, 0);
+    Restart();
+  }
+}
+
+// Each channel of `got` is `colour` laid at `opacity` over `under`.
+void ExpectLaidOver(uint32_t got, uint32_t under, uint32_t colour, double opacity) {
+  for (int shift : {16, 8, 0}) {
+    const double want = ((under >> shift) & 0xFF) * (1 - opacity) + ((colour >> shift) & 0xFF) * opacity;
+    EXPECT_NEAR(static_cast<double>((got >> shift) & 0xFF), want, 1.0)
+        << "channel at bit " << shift << " of " << std::hex << got << " over " << under;
+  }
+}
+
+// The face is green 0x00FF00 at 15 % over the button's grey gradient, and
+// the glow lays pale green 0xDDFFDD over that at its opacity; probed below
+// the icon at multiples 1 and 2.
 TEST_F(SolvedAnimationTest, ButtonIsTintedGreenAndTheGlowLightensIt) {
   winGame& w = StartGame();
   w.NewButton_Reset();
-  auto centre = [&] {
-    const fw::PicturePtr& b = w.btnNew->pBuffer;
-    return b->Surface().Pixel(b->Width() / 2, b->Height() * 3 / 4);  // below the highlight
-  };
-  ASSERT_NE(w.btnNew->pBuffer, nullptr);
-  const fw::Color tinted = centre();
-  const int r = (tinted >> 16) & 0xFF, g = (tinted >> 8) & 0xFF, b = tinted & 0xFF;
-  EXPECT_GT(g, r);
-  EXPECT_GT(g, b);
-  w.dNewGamePulse = 0.5;
-  w.btnNew->Render();
-  const fw::Color glowing = centre();
-  EXPECT_GT((glowing >> 16) & 0xFF, static_cast<uint32_t>(r) + 40);
-  EXPECT_GT((glowing >> 8) & 0xFF, static_cast<uint32_t>(g) + 40);
+  cButtonBlack& button = *w.btnNew;
+  const int pw = button.Width(), ph = button.Height();
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE("multiple " + std::to_string(rm));
+    auto face = [&] {
+      test_support::DeviceSurface s(pw, ph, rm);
+      button.Event_Paint(s.g(), {});  // takes the multiple
+      button.Render();
+      button.Event_Paint(s.g(), {});
+      return s.Pixel(pw / 2 * rm, (ph - 5) * rm);
+    };
+    const auto paintBuffer = button.PaintBuffer;
+    button.PaintBuffer = nullptr;
+    const uint32_t grey = face();
+    button.PaintBuffer = paintBuffer;
+    ASSERT_EQ((grey >> 16) & 0xFF, grey & 0xFF);
+    ASSERT_EQ((grey >> 8) & 0xFF, grey & 0xFF);
+
+    w.dNewGamePulse = 0;
+    const uint32_t tinted = face();
+    ExpectLaidOver(tinted, grey, 0x00FF00, 0.15);
+    for (double glow : {0.15, 0.5}) {
+      SCOPED_TRACE("glow " + std::to_string(glow));
+      w.dNewGamePulse = glow;
+      ExpectLaidOver(face(), tinted, 0xDDFFDD, glow);
+    }
+    w.dNewGamePulse = 0;
+  }
 }
 
 TEST_F(SolvedAnimationTest, NewGameButtonIsIgnoredDuringAnAnimation) {
