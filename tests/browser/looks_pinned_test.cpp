@@ -215,9 +215,10 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
   const int nameWidth = fw::Int(sg.StringWidth("Tessora"));
   sg.TextSize = 72;
   sg.Bold = true;
-  const int versionWidth = fw::Int(sg.StringWidth(
+  const std::string version =
       " " + std::to_string(fw::Application::MajorVersion()) + "." + std::to_string(fw::Application::MinorVersion()) +
-      (fw::Application::BugVersion() > 0 ? "." + std::to_string(fw::Application::BugVersion()) : "")));
+      (fw::Application::BugVersion() > 0 ? "." + std::to_string(fw::Application::BugVersion()) : "");
+  const int versionWidth = fw::Int(sg.StringWidth(version));
   const fw::PicturePtr visual = VisualInstructions();
   ASSERT_NE(visual, nullptr);
 
@@ -263,6 +264,33 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
       if ((Rgb(p, x, y) & 0xFF) > 0x40) inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
   EXPECT_NEAR(inkLeft, std::max(0, titleLeft), 12);
   EXPECT_NEAR(inkRight, std::min(p->Width() - 1, titleLeft + nameWidth + versionWidth), 12);
+
+  // Pixel for pixel, the band is that title at its natural size, centred on
+  // black: the gradient seen through "Tessora" and, on its baseline right
+  // after it, the version, so a version lettered a size larger or smaller
+  // shows in its letters and in where the whole title sits.
+  const fw::PicturePtr title =
+      ImagePlayEffectsLibrary::GradientWipe(nameWidth + versionWidth, titleHeight, true, {0xFFFFFF, 0x7F7F7F});
+  ASSERT_NE(title, nullptr);
+  fw::Graphics& mg = title->Mask()->GetGraphics();
+  mg.ClearRect(0, 0, title->Width(), title->Height());
+  mg.TextFont = "Gill Sans";
+  mg.TextSize = 320;
+  const double ascent = mg.TextAscent();
+  mg.AntiAlias = true;
+  mg.ForeColor = 0x000000;
+  mg.DrawString("Tessora", 0, ascent);
+  mg.Bold = true;
+  mg.TextSize = 72;
+  mg.DrawString(version, nameWidth, ascent);
+  fw::PicturePtr band = fw::Picture::Create(p->Width(), titleHeight + 1);
+  band->GetGraphics().ForeColor = 0x000000;
+  band->GetGraphics().FillRect(0, 0, band->Width(), band->Height());
+  band->GetGraphics().DrawPicture(title, titleLeft, 0);
+  int differing = 0;
+  for (int y = 0; y < band->Height(); ++y)
+    for (int x = 0; x < band->Width(); ++x) differing += Rgb(p, x, y) != Rgb(band, x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 // The picture is built for the window's height plus 10 at the device
