@@ -25,11 +25,14 @@ std::string PuzzleText(int gr1, int gr2, int ct, int hue, int ticks) {
   return p.ToString();
 }
 
-// A highscore list file as the game writes it.
-std::string ScoreList(const std::vector<std::pair<std::string, std::string>>& entries) {
+// A highscore list file as the game writes it, or (fourByteWidths) in the
+// binary form's 4-byte lengths, which the reader takes as well.
+std::string ScoreList(const std::vector<std::pair<std::string, std::string>>& entries, bool fourByteWidths = false) {
   KeyList outer = KeyList::Binary();
+  outer.OptimizeBinaryLengthData = !fourByteWidths;
   for (const auto& [name, data] : entries) {
     KeyList e = KeyList::Binary();
+    e.OptimizeBinaryLengthData = !fourByteWidths;
     e.AddItem("n", name);
     e.AddItem("d", data);
     outer.AddItem("e", e.GetData());
@@ -205,6 +208,8 @@ TEST_F(DeveloperPanelTest, ImportOfDamagedFilesAddsNothingHarmful) {
                                         return k.GetData();
                                       }()}}),
        1, 0},
+      {"4-byte widths, hue out of range", ScoreList({{"bob", good}, {"eve", PuzzleText(2, 3, 1, 9, 300)}}, true), 1,
+       0},
       {"style out of range", ScoreList({{"x", [&] {
                                           KeyList k = KeyList::Binary();
                                           k.AddItem("gr2", 25);
