@@ -294,7 +294,8 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
 }
 
 // The picture is built for the window's height plus 10 at the device
-// multiple, built anew when the window grows taller, kept when it shrinks;
+// multiple, built anew when the window grows taller, kept when its height
+// stays or shrinks;
 // the close mark sits 25 points from the right and 6 from the top.
 TEST_F(LooksTest, InstructionsPictureFollowsATallerWindowAndShowsTheCloseMark) {
   for (int rm : {1, 2}) {
@@ -305,6 +306,10 @@ TEST_F(LooksTest, InstructionsPictureFollowsATallerWindowAndShowsTheCloseMark) {
     ASSERT_TRUE(w.cInstructions->Visible());
     ASSERT_NE(WinGameAccess::pInstructions(w), nullptr);
     EXPECT_EQ(WinGameAccess::pInstructions(w)->Height(), rm * (471 + 10));
+    const fw::PicturePtr opened = WinGameAccess::pInstructions(w);
+    w.cInstructions->Refresh();
+    hb.RunPending();
+    EXPECT_EQ(WinGameAccess::pInstructions(w), opened) << "a repaint at the same height draws the same picture";
 
     hl::UserResize(w, 587, 531);
     hb.Advance(50);
