@@ -208,6 +208,8 @@ TEST_F(DeveloperPanelTest, ImportOfDamagedFilesAddsNothingHarmful) {
                                         return k.GetData();
                                       }()}}),
        1, 0},
+      {"2-byte widths (a name of 300 letters), hue out of range",
+       ScoreList({{std::string(300, 'b'), good}, {"eve", PuzzleText(2, 3, 1, 9, 300)}}), 1, 0},
       {"4-byte widths, hue out of range", ScoreList({{"bob", good}, {"eve", PuzzleText(2, 3, 1, 9, 300)}}, true), 1,
        0},
       {"style out of range", ScoreList({{"x", [&] {
