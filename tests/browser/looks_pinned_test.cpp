@@ -293,6 +293,36 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
   EXPECT_EQ(differing, 0);
 }
 
+// Asked for more than the largest screen shows (a window taller than the
+// screens), the picture is made as large as the screen allows and holds the
+// same whole: the title band over the whole illustration, as if asked for
+// that height.
+TEST_F(LooksTest, InstructionsPictureBeyondTheScreensHoldsTheWholePictureSmaller) {
+  fw::ScreenInfo small;
+  small.Width = small.AvailableWidth = 640;
+  small.Height = small.AvailableHeight = 480;
+  hb.SetScreens({small});
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    winGame& w = StartAt(rm);
+    w.BuildInstructionsImage(rm * 1500);
+    const fw::PicturePtr limited = WinGameAccess::pInstructions(w);
+    ASSERT_NE(limited, nullptr);
+    EXPECT_EQ(limited->Height(), rm * 480);
+    w.BuildInstructionsImage(limited->Height());
+    const fw::PicturePtr fitting = WinGameAccess::pInstructions(w);
+    ASSERT_NE(fitting, nullptr);
+    ASSERT_EQ(fitting->Height(), limited->Height());
+    ASSERT_NEAR(fitting->Width(), limited->Width(), 1);
+    const int width = std::min(fitting->Width(), limited->Width());
+    int differing = 0;
+    for (int y = 0; y < limited->Height(); ++y)
+      for (int x = 0; x < width; ++x) differing += Rgb(limited, x, y) != Rgb(fitting, x, y);
+    EXPECT_EQ(differing, 0);
+    Restart();
+  }
+}
+
 // The picture is built for the window's height plus 10 at the device
 // multiple, built anew when the window grows taller, kept when its height
 // stays or shrinks;
