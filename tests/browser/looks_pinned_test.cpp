@@ -325,8 +325,8 @@ TEST_F(LooksTest, InstructionsPictureBeyondTheScreensHoldsTheWholePictureSmaller
 
 // The picture is built for the window's height plus 10 at the device
 // multiple, built anew when the window grows taller, kept when its height
-// stays or shrinks;
-// the close mark sits 25 points from the right and 6 from the top.
+// stays or shrinks; the close mark sits 25 points from the right and 6 from
+// the top.
 TEST_F(LooksTest, InstructionsPictureFollowsATallerWindowAndShowsTheCloseMark) {
   for (int rm : {1, 2}) {
     SCOPED_TRACE(rm);
