@@ -13,6 +13,7 @@
 #include "app/ResourceItems.h"
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/ImagePlayUtilityLibrary.h"
+#include "effects/RetinaSupport.h"
 #include "records/Preferences.h"
 
 namespace {
@@ -291,6 +292,42 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
   for (int y = 0; y < band->Height(); ++y)
     for (int x = 0; x < band->Width(); ++x) differing += Rgb(p, x, y) != Rgb(band, x, y);
   EXPECT_EQ(differing, 0);
+}
+
+// At rest the overlay shows its whole picture scaled by one factor to fit
+// the window's height and its width less 10, centred, its bottom on the
+// window's bottom, drawn smoothly.
+TEST_F(LooksTest, InstructionsOverlayShowsItsWholePictureInItsPlace) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    winGame& w = StartAt(rm);
+    w.ToggleInstructions(false);
+    hb.Advance(50);
+    w.cInstructions->Refresh();
+    hb.RunPending();
+    const fw::PicturePtr frame = hb.LastFrame(w);
+    const fw::PicturePtr p = WinGameAccess::pInstructions(w);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(p, nullptr);
+    const int W = w.Width(), H = w.Height();
+    const double s = std::min(double(H) / p->Height(), double(W - 10) / p->Width());
+    const int width = fw::Int(s * p->Width()), height = fw::Int(s * p->Height());
+    const int left = fw::Int(W / 2.0 - width / 2.0), top = H - height;
+    Reference want(W, H, rm, 0x000000);
+    want.g().AntiAlias = true;
+    RetinaSupport::SetInterpolation(want.g(), fw::kInterpolationMedium);
+    want.g().DrawPicture(p, left, top, width, height, 0, 0, p->Width(), p->Height());
+    int off = 0;
+    for (int y = top * rm; y < (top + height) * rm; ++y)
+      for (int x = left * rm; x < (left + width) * rm; ++x) {
+        if (x >= (W - 26) * rm && y < 27 * rm) continue;  // the close mark
+        const uint32_t a = want.Pixel(x, y), b = Rgb(frame, x, y);
+        for (int shift : {0, 8, 16})
+          if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) ++off;
+      }
+    EXPECT_EQ(off, 0);
+    Restart();
+  }
 }
 
 // Asked for more than the largest screen shows (a window taller than the
