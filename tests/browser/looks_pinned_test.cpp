@@ -257,6 +257,10 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
     ASSERT_EQ(Rgb(p, x, titleHeight + 1), Rgb(art, x, 0)) << x;
     ASSERT_EQ(Rgb(p, x, p->Height() - 1), Rgb(art, x, visual->Height() - 2)) << x;
   }
+  int artDiffering = 0;
+  for (int y = titleHeight + 1; y < p->Height(); ++y)
+    for (int x = 0; x < p->Width(); ++x) artDiffering += Rgb(p, x, y) != Rgb(art, x, y - titleHeight - 1);
+  EXPECT_EQ(artDiffering, 0) << "the illustration row by row";
   // The lettering is centred: the version ends as far from the right as
   // "Tessora" begins from the left, give or take the letters' bearings.
   int inkLeft = p->Width(), inkRight = -1;
