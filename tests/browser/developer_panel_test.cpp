@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include "support/GameWindowFixture.h"
+#include "framework/Clock.h"
 #include "framework/Notifier.h"
 #include "browser/DeveloperPanel.h"
 #include "puzzle/KeyList.h"
@@ -23,11 +25,14 @@ std::string PuzzleText(int gr1, int gr2, int ct, int hue, int ticks) {
   return p.ToString();
 }
 
-// A highscore list file as the game writes it.
-std::string ScoreList(const std::vector<std::pair<std::string, std::string>>& entries) {
+// A highscore list file as the game writes it, or (fourByteWidths) in the
+// binary form's 4-byte lengths, which the reader takes as well.
+std::string ScoreList(const std::vector<std::pair<std::string, std::string>>& entries, bool fourByteWidths = false) {
   KeyList outer = KeyList::Binary();
+  outer.OptimizeBinaryLengthData = !fourByteWidths;
   for (const auto& [name, data] : entries) {
     KeyList e = KeyList::Binary();
+    e.OptimizeBinaryLengthData = !fourByteWidths;
     e.AddItem("n", name);
     e.AddItem("d", data);
     outer.AddItem("e", e.GetData());
@@ -107,21 +112,33 @@ TEST_F(DeveloperPanelTest, CreatePanelListsTheStylesAndSelectsThePiecesValues) {
   EXPECT_FALSE(w.bLoading);
 }
 
+// Each edit starts a new game as any later puzzle does, not as the first one
+// of a launch: the new puzzle slides in (its 15 ticks) with the flip sound.
 TEST_F(DeveloperPanelTest, ChoosingARowStartsAGameFromTheEditedPiece) {
   winGame& w = Start();
+  CloseLaunchInstructions(w);
   w.pPiecePuzzle->SetGradientStyle1(0);
   w.pPiecePuzzle->SetGradientStyle2(1);
   w.pPiecePuzzle->ContrastMode = 0;
   w.pPiecePuzzle->SetWireFrame(false);
   w.LoadCreatePanel();
-  w.popGrad1->SetListIndex(2);  // 2 - Oval
+  auto slidesIn = [&](const char* what, const std::function<void()>& edit) {
+    SCOPED_TRACE(what);
+    const size_t sounds = hb.SoundsPlayed.size();
+    const int32_t t0 = fw::Ticks();
+    edit();
+    EXPECT_GE(fw::Ticks() - t0, 15) << "the new puzzle slides in";
+    ASSERT_EQ(hb.SoundsPlayed.size(), sounds + 1);
+    EXPECT_EQ(hb.SoundsPlayed.back().File.filename().stem(), "FlipPiece");
+  };
+  slidesIn("style 1", [&] { w.popGrad1->SetListIndex(2); });  // 2 - Oval
   EXPECT_EQ(w.pPiecePuzzle->GradientStyle1(), 2);
   EXPECT_EQ(w.pPiecePuzzle->GradientStyle2(), 1) << "the other values stay";
-  w.popGrad2->SetListIndex(6);  // 20 - Radial2
+  slidesIn("style 2", [&] { w.popGrad2->SetListIndex(6); });  // 20 - Radial2
   EXPECT_EQ(w.pPiecePuzzle->GradientStyle2(), 20);
-  w.popContrast->SetListIndex(1);
+  slidesIn("contrast", [&] { w.popContrast->SetListIndex(1); });
   EXPECT_EQ(w.pPiecePuzzle->ContrastMode, 1);
-  w.chkWire->SetValue(true);
+  slidesIn("wire frame", [&] { w.chkWire->SetValue(true); });
   EXPECT_TRUE(w.pPiecePuzzle->WireFrame());
   // The panel shows the piece's values again.
   EXPECT_EQ(w.popGrad1->RowTag(w.popGrad1->ListIndex()), w.pPiecePuzzle->GradientStyle1());
@@ -191,6 +208,10 @@ TEST_F(DeveloperPanelTest, ImportOfDamagedFilesAddsNothingHarmful) {
                                         return k.GetData();
                                       }()}}),
        1, 0},
+      {"2-byte widths (a name of 300 letters), hue out of range",
+       ScoreList({{std::string(300, 'b'), good}, {"eve", PuzzleText(2, 3, 1, 9, 300)}}), 1, 0},
+      {"4-byte widths, hue out of range", ScoreList({{"bob", good}, {"eve", PuzzleText(2, 3, 1, 9, 300)}}, true), 1,
+       0},
       {"style out of range", ScoreList({{"x", [&] {
                                           KeyList k = KeyList::Binary();
                                           k.AddItem("gr2", 25);

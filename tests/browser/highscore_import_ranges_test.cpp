@@ -1,9 +1,11 @@
 // Which imported highscore games are kept: every value at the edges of its
-// range is, the first value past each edge is not.
+// range is, the first value past each edge is not; and how many games of a
+// file are taken.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "browser/DeveloperPanel.h"
 #include "puzzle/KeyList.h"
@@ -40,6 +42,34 @@ TEST(HighscoreImportRanges, EdgesOfEveryRangeAreKeptAndValuesPastThemDropped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
     EXPECT_EQ(IsPlayablePuzzleText(Game({{c.key, c.value}})), c.kept);
+  }
+}
+
+// A file holds as many games as a highscore list keeps: an export of a full
+// list is taken whole, and of a longer file its first 4001 games.
+TEST(HighscoreImportRanges, AFullListIsTakenWholeAndALongerOneUpToItsSize) {
+  for (int games : {4001, 4002}) {
+    SCOPED_TRACE(games);
+    KeyList list = KeyList::Binary();
+    for (int i = 1; i <= games; ++i) {
+      KeyList entry = KeyList::Binary();
+      entry.AddItem("n", "p" + std::to_string(i));
+      entry.AddItem("d", Game({{"tm", std::to_string(i)}}));
+      list.AddItem("e", entry.GetData());
+    }
+    const std::string kept = PlayableHighscoreEntries(list.GetData());
+    KeyListReader reader(kept);
+    std::string_view value;
+    std::string lastName;
+    int count = 0;
+    while (reader.Take("e", value)) {
+      ++count;
+      KeyList entry;
+      entry.AddData(value);
+      lastName = entry.GetItem("n");
+    }
+    EXPECT_EQ(count, 4001);
+    EXPECT_EQ(lastName, "p4001");
   }
 }
 

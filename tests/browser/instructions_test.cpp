@@ -203,7 +203,7 @@ TEST_F(InstructionsTest, ZoomGoesPassByPassBetweenButtonAndWindow) {
 }
 
 // The frames of a zoom: the overlay inside its rectangle of that pass (its
-// grey frame line on the edge), the game unchanged around it.
+// grey frame line on each of its four edges), the game unchanged around it.
 TEST_F(InstructionsTest, EachZoomFrameShowsTheOverlayOverTheGame) {
   winGame& w = StartClosed();
   hb.Advance(500);
@@ -225,8 +225,11 @@ TEST_F(InstructionsTest, EachZoomFrameShowsTheOverlayOverTheGame) {
     const fw::Rect r = passes[k].rect;
     fw::PicturePtr f = frames[firstFrame + k];
     ASSERT_GT(r.Left, 20);
-    EXPECT_EQ(f->Surface().Pixel(r.Left, r.Top + r.Height / 2) & 0xFFFFFF, 0x3F3F3Fu);
-    EXPECT_EQ(f->Surface().Pixel(r.Right() - 1, r.Top + r.Height / 2) & 0xFFFFFF, 0x3F3F3Fu);
+    ASSERT_GT(r.Top, 0);
+    for (auto [x, y] : {std::pair{r.Left, r.Top + r.Height / 2}, std::pair{r.Right() - 1, r.Top + r.Height / 2},
+                        std::pair{r.Left + r.Width / 2, r.Top}, std::pair{r.Left + r.Width / 2, r.Bottom() - 1}}) {
+      EXPECT_EQ(f->Surface().Pixel(x, y) & 0xFFFFFF, 0x3F3F3Fu) << "the frame line at " << x << "," << y;
+    }
     for (auto [x, y] : {std::pair{r.Left - 10, r.Top + r.Height / 2}, std::pair{10, w.Height() - 10}}) {
       EXPECT_EQ(f->Surface().Pixel(x, y), before->Surface().Pixel(x, y)) << x << "," << y;
     }

@@ -13,6 +13,7 @@
 #include "app/ResourceItems.h"
 #include "effects/ImagePlayEffectsLibrary.h"
 #include "effects/ImagePlayUtilityLibrary.h"
+#include "effects/RetinaSupport.h"
 #include "records/Preferences.h"
 
 namespace {
@@ -215,9 +216,10 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
   const int nameWidth = fw::Int(sg.StringWidth("Tessora"));
   sg.TextSize = 72;
   sg.Bold = true;
-  const int versionWidth = fw::Int(sg.StringWidth(
+  const std::string version =
       " " + std::to_string(fw::Application::MajorVersion()) + "." + std::to_string(fw::Application::MinorVersion()) +
-      (fw::Application::BugVersion() > 0 ? "." + std::to_string(fw::Application::BugVersion()) : "")));
+      (fw::Application::BugVersion() > 0 ? "." + std::to_string(fw::Application::BugVersion()) : "");
+  const int versionWidth = fw::Int(sg.StringWidth(version));
   const fw::PicturePtr visual = VisualInstructions();
   ASSERT_NE(visual, nullptr);
 
@@ -255,6 +257,10 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
     ASSERT_EQ(Rgb(p, x, titleHeight + 1), Rgb(art, x, 0)) << x;
     ASSERT_EQ(Rgb(p, x, p->Height() - 1), Rgb(art, x, visual->Height() - 2)) << x;
   }
+  int artDiffering = 0;
+  for (int y = titleHeight + 1; y < p->Height(); ++y)
+    for (int x = 0; x < p->Width(); ++x) artDiffering += Rgb(p, x, y) != Rgb(art, x, y - titleHeight - 1);
+  EXPECT_EQ(artDiffering, 0) << "the illustration row by row";
   // The lettering is centred: the version ends as far from the right as
   // "Tessora" begins from the left, give or take the letters' bearings.
   int inkLeft = p->Width(), inkRight = -1;
@@ -263,11 +269,105 @@ TEST_F(LooksTest, InstructionsPictureHasItsTitleBandLetteringAndGradient) {
       if ((Rgb(p, x, y) & 0xFF) > 0x40) inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
   EXPECT_NEAR(inkLeft, std::max(0, titleLeft), 12);
   EXPECT_NEAR(inkRight, std::min(p->Width() - 1, titleLeft + nameWidth + versionWidth), 12);
+
+  // Pixel for pixel, the band is that title at its natural size, centred on
+  // black: the gradient seen through "Tessora" and, on its baseline right
+  // after it, the version, so a version lettered a size larger or smaller
+  // shows in its letters and in where the whole title sits.
+  const fw::PicturePtr title =
+      ImagePlayEffectsLibrary::GradientWipe(nameWidth + versionWidth, titleHeight, true, {0xFFFFFF, 0x7F7F7F});
+  ASSERT_NE(title, nullptr);
+  fw::Graphics& mg = title->Mask()->GetGraphics();
+  mg.ClearRect(0, 0, title->Width(), title->Height());
+  mg.TextFont = "Gill Sans";
+  mg.TextSize = 320;
+  const double ascent = mg.TextAscent();
+  mg.AntiAlias = true;
+  mg.ForeColor = 0x000000;
+  mg.DrawString("Tessora", 0, ascent);
+  mg.Bold = true;
+  mg.TextSize = 72;
+  mg.DrawString(version, nameWidth, ascent);
+  fw::PicturePtr band = fw::Picture::Create(p->Width(), titleHeight + 1);
+  band->GetGraphics().ForeColor = 0x000000;
+  band->GetGraphics().FillRect(0, 0, band->Width(), band->Height());
+  band->GetGraphics().DrawPicture(title, titleLeft, 0);
+  int differing = 0;
+  for (int y = 0; y < band->Height(); ++y)
+    for (int x = 0; x < band->Width(); ++x) differing += Rgb(p, x, y) != Rgb(band, x, y);
+  EXPECT_EQ(differing, 0);
+}
+
+// At rest the overlay shows its whole picture scaled by one factor to fit
+// the window's height and its width less 10, centred, its bottom on the
+// window's bottom, drawn smoothly.
+TEST_F(LooksTest, InstructionsOverlayShowsItsWholePictureInItsPlace) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    winGame& w = StartAt(rm);
+    w.ToggleInstructions(false);
+    hb.Advance(50);
+    w.cInstructions->Refresh();
+    hb.RunPending();
+    const fw::PicturePtr frame = hb.LastFrame(w);
+    const fw::PicturePtr p = WinGameAccess::pInstructions(w);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(p, nullptr);
+    const int W = w.Width(), H = w.Height();
+    const double s = std::min(double(H) / p->Height(), double(W - 10) / p->Width());
+    const int width = fw::Int(s * p->Width()), height = fw::Int(s * p->Height());
+    const int left = fw::Int(W / 2.0 - width / 2.0), top = H - height;
+    Reference want(W, H, rm, 0x000000);
+    want.g().AntiAlias = true;
+    RetinaSupport::SetInterpolation(want.g(), fw::kInterpolationMedium);
+    want.g().DrawPicture(p, left, top, width, height, 0, 0, p->Width(), p->Height());
+    int off = 0;
+    for (int y = top * rm; y < (top + height) * rm; ++y)
+      for (int x = left * rm; x < (left + width) * rm; ++x) {
+        if (x >= (W - 26) * rm && y < 27 * rm) continue;  // the close mark
+        const uint32_t a = want.Pixel(x, y), b = Rgb(frame, x, y);
+        for (int shift : {0, 8, 16})
+          if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) ++off;
+      }
+    EXPECT_EQ(off, 0);
+    Restart();
+  }
+}
+
+// Asked for more than the largest screen shows (a window taller than the
+// screens), the picture is made as large as the screen allows and holds the
+// same whole: the title band over the whole illustration, as if asked for
+// that height.
+TEST_F(LooksTest, InstructionsPictureBeyondTheScreensHoldsTheWholePictureSmaller) {
+  fw::ScreenInfo small;
+  small.Width = small.AvailableWidth = 640;
+  small.Height = small.AvailableHeight = 480;
+  hb.SetScreens({small});
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    winGame& w = StartAt(rm);
+    w.BuildInstructionsImage(rm * 1500);
+    const fw::PicturePtr limited = WinGameAccess::pInstructions(w);
+    ASSERT_NE(limited, nullptr);
+    EXPECT_EQ(limited->Height(), rm * 480);
+    w.BuildInstructionsImage(limited->Height());
+    const fw::PicturePtr fitting = WinGameAccess::pInstructions(w);
+    ASSERT_NE(fitting, nullptr);
+    ASSERT_EQ(fitting->Height(), limited->Height());
+    ASSERT_NEAR(fitting->Width(), limited->Width(), 1);
+    const int width = std::min(fitting->Width(), limited->Width());
+    int differing = 0;
+    for (int y = 0; y < limited->Height(); ++y)
+      for (int x = 0; x < width; ++x) differing += Rgb(limited, x, y) != Rgb(fitting, x, y);
+    EXPECT_EQ(differing, 0);
+    Restart();
+  }
 }
 
 // The picture is built for the window's height plus 10 at the device
-// multiple, built anew when the window grows taller, kept when it shrinks;
-// the close mark sits 25 points from the right and 6 from the top.
+// multiple, built anew when the window grows taller, kept when its height
+// stays or shrinks; the close mark sits 25 points from the right and 6 from
+// the top.
 TEST_F(LooksTest, InstructionsPictureFollowsATallerWindowAndShowsTheCloseMark) {
   for (int rm : {1, 2}) {
     SCOPED_TRACE(rm);
@@ -277,6 +377,10 @@ TEST_F(LooksTest, InstructionsPictureFollowsATallerWindowAndShowsTheCloseMark) {
     ASSERT_TRUE(w.cInstructions->Visible());
     ASSERT_NE(WinGameAccess::pInstructions(w), nullptr);
     EXPECT_EQ(WinGameAccess::pInstructions(w)->Height(), rm * (471 + 10));
+    const fw::PicturePtr opened = WinGameAccess::pInstructions(w);
+    w.cInstructions->Refresh();
+    hb.RunPending();
+    EXPECT_EQ(WinGameAccess::pInstructions(w), opened) << "a repaint at the same height draws the same picture";
 
     hl::UserResize(w, 587, 531);
     hb.Advance(50);
