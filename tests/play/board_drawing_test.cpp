@@ -17,25 +17,35 @@
 
 namespace {
 
-// A drawing context of W x H points at a retina multiple, and the box of
-// its bright pixels.
+// A drawing context of W x H points at a retina multiple, and the boxes of
+// its bright and its dark pixels.
 class Surface : public test_support::DeviceSurface {
  public:
   using DeviceSurface::DeviceSurface;
   // Bounding box, in points, of the pixels whose channels are all at least
-  // `level`, inside the rows [top, bottom) (points), the frame left out.
+  // `level` (Bright) or all at most `level` (Dark), inside the rows
+  // [top, bottom) (points), the frame left out.
   struct Box {
     double left = 1e9, top = 1e9, right = -1, bottom = -1;
     bool empty() const { return right < 0; }
   };
   Box Bright(int level, double top = 0, double bottom = 1e9) {
+    return Where([level](int c) { return c >= level; }, top, bottom);
+  }
+  Box Dark(int level, double top = 0, double bottom = 1e9) {
+    return Where([level](int c) { return c <= level; }, top, bottom);
+  }
+
+ private:
+  template <typename Channel>
+  Box Where(Channel channelFits, double top, double bottom) {
     Box b;
     int y0 = std::max(2 * rm_, int(top * rm_));
     int y1 = std::min(h_ * rm_ - 2 * rm_, int(bottom * rm_));
     for (int y = y0; y < y1; ++y)
       for (int x = 2 * rm_; x < w_ * rm_ - 2 * rm_; ++x) {
         uint32_t p = Pixel(x, y);
-        if (int(p >> 16) >= level && int((p >> 8) & 255) >= level && int(p & 255) >= level) {
+        if (channelFits(int(p >> 16)) && channelFits(int((p >> 8) & 255)) && channelFits(int(p & 255))) {
           b.left = std::min(b.left, double(x) / rm_);
           b.right = std::max(b.right, double(x + 1) / rm_);
           b.top = std::min(b.top, double(y) / rm_);
@@ -45,6 +55,12 @@ class Surface : public test_support::DeviceSurface {
     return b;
   }
 };
+
+// The text sizes on the 400 x 400 board of these tests, (W + H) times a
+// factor: "Paused", a win phrase, and the lines under either.
+constexpr double kPausedSize = 800 * 0.08;
+constexpr double kWinPhraseSize = 800 * 0.05;
+constexpr double kDetailSize = 800 * 0.033;
 
 struct TextMetrics {
   double width, ascent, height;
@@ -125,8 +141,8 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
     Surface s(400, 400, rm);
     w.DrawGameBoard(&s.g(), false);
     ASSERT_NE(WinGameAccess::pBoardBlur(w), nullptr);
-    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, false), "Paused");
-    TextMetrics sub = Measure("Helvetica", BoardVeil::DetailSize(400, 400), "Click to Resume");
+    TextMetrics head = Measure("Impact", kPausedSize, "Paused");
+    TextMetrics sub = Measure("Helvetica", kDetailSize, "Click to Resume");
     int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, false, false);
     EXPECT_EQ(y, fw::Int(fw::Int(200 - head.height / 2 + head.ascent) - 10.0 / rm));
     // Ten device pixels below the bottom of the "Paused" line.
@@ -153,6 +169,43 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
   }
 }
 
+// Every text on the board casts a shadow: the same text in pure black one
+// unit lower, not shifted sideways. Over a white picture the veil leaves
+// 0xB2 grey, so the only dark pixels are the shadow's, and the thresholds
+// halfway between the veil and the white or black ink find both edges at
+// the same coverage.
+TEST_F(BoardDrawingTest, PausedTextsCastABlackShadowOneUnitLower) {
+  winGame& w = StartPlain();
+  Pause(w);
+  fw::PicturePtr white = fw::Picture::Create(100, 100);
+  white->GetGraphics().ForeColor = 0xFFFFFF;
+  white->GetGraphics().FillRect(0, 0, 100, 100);
+  WinGameAccess::pBoardBlur(w) = white;
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    Surface s(400, 400, rm);
+    w.DrawGameBoard(&s.g(), false);
+    auto headline = s.Bright(217);
+    ASSERT_FALSE(headline.empty());
+    auto shadow = s.Dark(89, 0, headline.bottom + 3);
+    ASSERT_FALSE(shadow.empty());
+    EXPECT_NEAR(shadow.bottom - headline.bottom, 1.0, 0.5);
+    // Sideways the edges differ by anti-aliasing only.
+    EXPECT_NEAR(shadow.left, headline.left, 1.0);
+    EXPECT_NEAR(shadow.right, headline.right, 1.0);
+    // Black, not a dark colour: where the shadow covers its pixels whole
+    // they are 0x000000, and no pixel anywhere takes a tint.
+    int black = 0, tinted = 0;
+    for (uint32_t p : s.Pixels()) {
+      p &= 0xFFFFFF;
+      black += p == 0;
+      tinted += (p >> 16) != (p & 255) || ((p >> 8) & 255) != (p & 255);
+    }
+    EXPECT_GT(black, 20 * rm * rm);
+    EXPECT_EQ(tinted, 0);
+  }
+}
+
 TEST_F(BoardDrawingTest, BlurIsMadeOncePerPauseAndDroppedWhenPlayGoesOn) {
   winGame& w = StartPlain();
   Pause(w);
@@ -175,7 +228,7 @@ TEST_F(BoardDrawingTest, SolvedShuffleBoardShowsThePhraseAloneCentredAndUnblurre
     Surface s(400, 400, rm);
     w.DrawGameBoard(&s.g(), false);
     EXPECT_EQ(WinGameAccess::pBoardBlur(w), nullptr);
-    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "Won!");
+    TextMetrics head = Measure("Impact", kWinPhraseSize, "Won!");
     auto white = s.Bright(235);
     ASSERT_FALSE(white.empty());
     int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, true, false);
@@ -197,8 +250,8 @@ TEST_F(BoardDrawingTest, SolvedLevelBoardShowsRatingAndTimeRows) {
     SCOPED_TRACE(rm);
     Surface s(400, 400, rm);
     w.DrawGameBoard(&s.g(), false);
-    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "You for the Win!");
-    TextMetrics row = Measure("Helvetica", BoardVeil::DetailSize(400, 400), "Time  ");
+    TextMetrics head = Measure("Impact", kWinPhraseSize, "You for the Win!");
+    TextMetrics row = Measure("Helvetica", kDetailSize, "Time  ");
     int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, true, true);
     EXPECT_EQ(y, fw::Int(200 - head.height + head.ascent - 10.0 / rm));
     auto phrase = s.Bright(235, 0, 200);
@@ -217,7 +270,7 @@ TEST_F(BoardDrawingTest, SolvedLevelBoardShowsRatingAndTimeRows) {
     // Labels end at the centre line, values start there.
     auto labels = s.Bright(235, y2 - row.ascent, y2 + 1);
     EXPECT_NEAR(labels.left, 200 - row.width, 2);
-    auto timeWidth = Measure("Helvetica", BoardVeil::DetailSize(400, 400), GlobalMethods::TicksToTime(3723)).width;
+    auto timeWidth = Measure("Helvetica", kDetailSize, GlobalMethods::TicksToTime(3723)).width;
     EXPECT_NEAR(labels.right, 200 + timeWidth, 2);
   }
 }
@@ -239,7 +292,7 @@ TEST_F(BoardDrawingTest, WinPhraseIsChosenOnceAndReadWithTheHighscoreFlag) {
   Surface s2(400, 400, 1);
   w.DrawGameBoard(&s2.g(), false);
   auto white = s2.Bright(235);
-  ExpectInkWidth(white.right - white.left, Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "Highscore!").width);
+  ExpectInkWidth(white.right - white.left, Measure("Impact", kWinPhraseSize, "Highscore!").width);
   EXPECT_EQ(w.iWinPhrase, 5);
 
   for (int i = 1; i <= 7; ++i) {
