@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DeviceSurface.h"
 #include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
 #include "framework/Clock.h"
@@ -301,6 +302,32 @@ TEST_F(HintsTest, ArrowIsWhiteOverBlackAndAbsentForEqualSlides) {
   EXPECT_GT(white, 20);
   EXPECT_EQ(Px(pic, 5, 5), 0x808080u);
   EXPECT_EQ(Px(pic, 95, 95), 0x808080u);
+
+  // Across a level shaft the pens hang below the line: the 5-unit black pen
+  // under the 3-unit white one leaves 3 units of white over 2 of black.
+  // Black, white and the grey mix to greys only.
+  w.pBoardPuzzle->SetSlideVertical(w.pPiecePuzzle->SlideVertical());
+  w.pBoardPuzzle->SetSlideHorizontal(w.pPiecePuzzle->SlideHorizontal() - 40);
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    test_support::DeviceSurface s(100, 100, rm, 0x808080);
+    w.DrawHintArrow(&s.g());
+    ASSERT_EQ(w.HintArrowX2, 10);
+    ASSERT_EQ(w.HintArrowY2, 50);
+    std::string column;
+    for (int y = 48 * rm; y < 57 * rm; ++y) {
+      const uint32_t p = s.Pixel(30 * rm, y);
+      column += p == 0xFFFFFF ? 'W' : p == 0x000000 ? 'B' : p == 0x808080 ? '.' : '?';
+    }
+    EXPECT_EQ(column, std::string(2 * rm, '.') + std::string(3 * rm, 'W') + std::string(2 * rm, 'B') +
+                          std::string(2 * rm, '.'));
+    int tinted = 0;
+    for (uint32_t p : s.Pixels()) {
+      p &= 0xFFFFFF;
+      tinted += (p >> 16) != (p & 255) || ((p >> 8) & 255) != (p & 255);
+    }
+    EXPECT_EQ(tinted, 0);
+  }
 
   w.pBoardPuzzle->SetSlideHorizontal(w.pPiecePuzzle->SlideHorizontal());
   w.pBoardPuzzle->SetSlideVertical(w.pPiecePuzzle->SlideVertical());
