@@ -267,6 +267,22 @@ TEST_F(BoardMovesTest, CursorOnEnteringTheBoardFollowsThePress) {
   EXPECT_EQ(w.cGameBoard->MouseCursor(), fw::Cursors::HandClosed);
 }
 
+// The press does not hold the pointer: during a drag the pointer shows the
+// cursor of whatever lies under it, and the closed hand again when it comes
+// back onto the board.
+TEST_F(BoardMovesTest, PointerLeavingTheBoardDuringADragShowsWhatLiesUnderIt) {
+  winGame& w = StartGame();
+  fw::headless::SendMouseMove(w, WinX(w, 200), WinY(w, 200));
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::HandOpen);
+  PressBoard(w, 200, 200);
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::HandClosed);
+  fw::headless::SendMouseMove(w, WinX(w, -5), WinY(w, 200));
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::Standard);
+  fw::headless::SendMouseMove(w, WinX(w, 100), WinY(w, 200));
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::HandClosed);
+  fw::headless::SendMouseUp(w, WinX(w, 100), WinY(w, 200));
+}
+
 TEST_F(BoardMovesTest, ADragPollOnASolvedBoardStopsThePress) {
   winGame& w = StartGame();
   PressBoard(w, 10, 10);
