@@ -59,6 +59,8 @@ TEST_F(GameClockTest, PauseAndResumeExcludeThePausedTime) {
   w.tmrMouseWheel->SetMode(1);
   w.tmrKeyboardScroller->SetMode(2);
   w.QueueDeltaY = 4;
+  w.iKeyboardScrollerX = -3;
+  const int32_t h = w.pBoardPuzzle->SlideHorizontal(), v = w.pBoardPuzzle->SlideVertical();
   w.btnPause_Action();
   int32_t atPause = Played(w);
   EXPECT_EQ(w.tmrGameClock->Mode(), 0);
@@ -75,6 +77,10 @@ TEST_F(GameClockTest, PauseAndResumeExcludeThePausedTime) {
   hb.Advance(5000);
   EXPECT_EQ(Played(w), atPause);
   EXPECT_EQ(w.stInfo->Text(), shown);
+  // The moves queued by the wheel and the arrow keys wait: a paused board
+  // does not move.
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), h);
+  EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), v);
   // The paused board is drawn blurred under its veil.
   hb.RunPending();
   EXPECT_NE(WinGameAccess::pBoardBlur(w), nullptr);
