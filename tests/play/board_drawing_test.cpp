@@ -11,6 +11,7 @@
 #include "support/DeviceSurface.h"
 #include "support/GameWindowFixture.h"
 #include "effects/GlobalMethods.h"
+#include "effects/ImagePlayEffectsLibrary.h"
 #include "framework/Clock.h"
 #include "play/BoardVeil.h"
 #include "records/LevelManager.h"
@@ -213,6 +214,15 @@ TEST_F(BoardDrawingTest, BlurIsMadeOncePerPauseAndDroppedWhenPlayGoesOn) {
   w.DrawGameBoard(&s.g(), false);
   fw::PicturePtr blur = WinGameAccess::pBoardBlur(w);
   ASSERT_NE(blur, nullptr);
+  // The board picture blurred at radius 10, quality 2.
+  fw::PicturePtr expected = ImagePlayEffectsLibrary::Blur(w.pBoardPuzzle->Image(), 10, 2);
+  ASSERT_NE(expected, nullptr);
+  ASSERT_EQ(blur->Width(), expected->Width());
+  ASSERT_EQ(blur->Height(), expected->Height());
+  int differing = 0;
+  for (int y = 0; y < blur->Height(); ++y)
+    for (int x = 0; x < blur->Width(); ++x) differing += (blur->ConstRow(y)[x] ^ expected->ConstRow(y)[x]) & 0xFFFFFF;
+  EXPECT_EQ(differing, 0);
   w.DrawGameBoard(&s.g(), false);
   EXPECT_EQ(WinGameAccess::pBoardBlur(w), blur);
   w.tmrGameClock->SetMode(2);
