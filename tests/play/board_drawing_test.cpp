@@ -361,27 +361,29 @@ TEST_F(BoardDrawingTest, PieceShowsItsPictureFrameAndVeilWhenPaused) {
 // into a given context never do.
 TEST_F(BoardDrawingTest, FastRenderingOnlyForDirectDrawingsDuringMoves) {
   winGame& w = StartPlain();
+  // Each timer in the mode it runs in: the wheel's is a single shot.
   struct Case {
     const char* name;
     fw::Timer* timer;
+    int mode;
     bool resizing;
     bool noFast;
     bool intoPicture;
     bool fast;
   } cases[] = {
-      {"idle", nullptr, false, false, false, false},
-      {"drag", w.tmrMouseMove, false, false, false, true},
-      {"wheel", w.tmrMouseWheel, false, false, false, true},
-      {"keys", w.tmrKeyboardScroller, false, false, false, true},
-      {"resize", nullptr, true, false, false, true},
-      {"click hue change", w.tmrMouseMove, false, true, false, false},
-      {"snapshot during a drag", w.tmrMouseMove, false, false, true, false},
+      {"idle", nullptr, 0, false, false, false, false},
+      {"drag", w.tmrMouseMove, 2, false, false, false, true},
+      {"wheel", w.tmrMouseWheel, 1, false, false, false, true},
+      {"keys", w.tmrKeyboardScroller, 2, false, false, false, true},
+      {"resize", nullptr, 0, true, false, false, true},
+      {"click hue change", w.tmrMouseMove, 2, false, true, false, false},
+      {"snapshot during a drag", w.tmrMouseMove, 2, false, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     w.pBoardPuzzle->SetNoHighRes(false);
     w.tmrDisableFastRender->SetMode(0);
-    if (c.timer) c.timer->SetMode(2);
+    if (c.timer) c.timer->SetMode(c.mode);
     WinGameAccess::bResizing(w) = c.resizing;
     Surface s(400, 400, 1);
     w.DrawGameBoard(c.intoPicture ? &s.g() : nullptr, c.noFast);
