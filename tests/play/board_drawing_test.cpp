@@ -36,8 +36,28 @@ class Surface : public test_support::DeviceSurface {
   Box Dark(int level, double top = 0, double bottom = 1e9) {
     return Where([level](int c) { return c <= level; }, top, bottom);
   }
+  // The device pixels of exactly `colour` inside [left, right) x [top,
+  // bottom) (points), and the brightest pixel there (by its lowest channel).
+  int Count(uint32_t colour, double left, double top, double right, double bottom) {
+    int n = 0;
+    ForEach(left, top, right, bottom, [&](uint32_t p) { n += p == colour; });
+    return n;
+  }
+  uint32_t Brightest(double left, double top, double right, double bottom) {
+    uint32_t best = 0;
+    auto lowest = [](uint32_t p) { return std::min({p >> 16, (p >> 8) & 255, p & 255}); };
+    ForEach(left, top, right, bottom, [&](uint32_t p) {
+      if (lowest(p) > lowest(best)) best = p;
+    });
+    return best;
+  }
 
  private:
+  template <typename Visit>
+  void ForEach(double left, double top, double right, double bottom, Visit visit) {
+    for (int y = std::max(0, int(top * rm_)); y < std::min(h_ * rm_, int(bottom * rm_)); ++y)
+      for (int x = std::max(0, int(left * rm_)); x < std::min(w_ * rm_, int(right * rm_)); ++x) visit(Pixel(x, y));
+  }
   template <typename Channel>
   Box Where(Channel channelFits, double top, double bottom) {
     Box b;
@@ -171,11 +191,11 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
 }
 
 // Every text on the board casts a shadow: the same text in pure black one
-// unit lower, not shifted sideways. Over a white picture the veil leaves
+// unit lower, not shifted sideways; the text itself in its own colour. Over a white picture the veil leaves
 // 0xB2 grey, so the only dark pixels are the shadow's, and the thresholds
 // halfway between the veil and the white or black ink find both edges at
 // the same coverage.
-TEST_F(BoardDrawingTest, PausedTextsCastABlackShadowOneUnitLower) {
+TEST_F(BoardDrawingTest, PausedTextsShowTheirColoursOverABlackShadowOneUnitLower) {
   winGame& w = StartPlain();
   Pause(w);
   fw::PicturePtr white = fw::Picture::Create(100, 100);
@@ -204,6 +224,10 @@ TEST_F(BoardDrawingTest, PausedTextsCastABlackShadowOneUnitLower) {
     }
     EXPECT_GT(black, 20 * rm * rm);
     EXPECT_EQ(tinted, 0);
+    // The texts' own colours: "Paused" pure white, "Click to Resume" light
+    // grey, each where its letters cover their pixels whole.
+    EXPECT_GT(s.Count(0xFFFFFF, 3, 3, 397, headline.bottom), 0);
+    EXPECT_EQ(s.Brightest(3, shadow.bottom + 1, 397, 397), 0xCCCCCCu);
   }
 }
 
@@ -282,6 +306,11 @@ TEST_F(BoardDrawingTest, SolvedLevelBoardShowsRatingAndTimeRows) {
     EXPECT_NEAR(labels.left, 200 - row.width, 2);
     auto timeWidth = Measure("Helvetica", kDetailSize, GlobalMethods::TicksToTime(3723)).width;
     EXPECT_NEAR(labels.right, 200 + timeWidth, 2);
+    // Every text of the rows is pure white where its letters cover their
+    // pixels whole (the veiled picture stays below 180).
+    EXPECT_GT(s.Count(0xFFFFFF, 3, y1 - row.ascent, 200, y1 + 1), 0) << "Rating";
+    EXPECT_GT(s.Count(0xFFFFFF, 3, y2 - row.ascent, 200, y2 + 1), 0) << "Time";
+    EXPECT_GT(s.Count(0xFFFFFF, 200, y2 - row.ascent, 397, y2 + 1), 0) << "the time";
   }
 }
 
