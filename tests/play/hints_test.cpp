@@ -1,12 +1,14 @@
 // Hints: the arrow over the board and the hand that shows the move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/DeviceSurface.h"
 #include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
+#include "effects/ImagePlayUtilityLibrary.h"
 #include "framework/Clock.h"
 #include "play/HintHand.h"
 
@@ -270,6 +272,38 @@ TEST_F(HintsTest, PressOrWheelStepOnTheBoardEndsTheHand) {
     EXPECT_EQ(w.cCursor->Top(), 99999);
     if (!wheel) fw::headless::SendMouseUp(w, x, y);
     Restart();
+  }
+}
+
+// The hint button's icon: the lifebuoy picture itself, mask included,
+// fitted into the button less 12 points each way (18 points on the 30-point
+// button), at the device pixels of each multiple.
+TEST_F(HintsTest, ButtonIconIsTheLifebuoyFittedInsideTheButtonLessTwelvePoints) {
+  winGame& w = StartPlaying();
+  auto pixels = [&w] {
+    const fw::PicturePtr& b = w.btnHint->pBuffer;
+    std::vector<uint32_t> out;
+    for (int y = 0; y < b->Height(); ++y) out.insert(out.end(), b->ConstRow(y), b->ConstRow(y) + b->Width());
+    return out;
+  };
+  ASSERT_EQ(w.btnHint->Width(), 30);
+  ASSERT_EQ(w.btnHint->Height(), 30);
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    hb.SetRetinaMultiple(rm);
+    hb.Advance(50);
+    w.btnHint_NeedIcon(rm);
+    w.btnHint->Render();
+    ASSERT_NE(w.btnHint->pBuffer, nullptr);
+    const std::vector<uint32_t> shown = pixels();
+
+    const fw::PicturePtr buoy = LifePreserve();
+    const double s = std::min(std::max(18.0 / buoy->Width(), 1.0), 18.0 / buoy->Height());
+    const fw::PicturePtr icon = ImagePlayUtilityLibrary::ScaleDeep(buoy, s * rm);
+    EXPECT_EQ(icon->Width(), 18 * rm);
+    w.btnHint->SetIcon(icon, false);
+    w.btnHint->Render();
+    EXPECT_TRUE(pixels() == shown);
   }
 }
 
