@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -368,6 +369,38 @@ TEST_F(BoardDrawingTest, HintArrowIsDrawnWhileAHintRuns) {
   EXPECT_GT(whiteHint, whitePlain + 50);
   EXPECT_GE(hint.Pixel(w.HintArrowX1, w.HintArrowY1) & 0xFF, 235u);
   EXPECT_EQ(hint.Pixel(0, 100), 0xFFFFFFu);  // the frame
+}
+
+// Inside their frames the board and the piece show their whole picture,
+// stretched from its corner (0, 0) over the context from its corner (0, 0),
+// without smoothing: pixel for pixel the picture drawn alone.
+TEST_F(BoardDrawingTest, BoardAndPieceShowTheirWholePictureInsideTheFrame) {
+  winGame& w = StartPlain();
+  struct Canvas {
+    const char* name;
+    std::function<void(fw::Graphics&)> paint;
+    std::function<fw::PicturePtr()> picture;
+  } canvases[] = {
+      {"board", [&w](fw::Graphics& g) { w.DrawGameBoard(&g, false); }, [&w] { return w.pBoardPuzzle->Image(); }},
+      {"piece", [&w](fw::Graphics& g) { w.cCurrentPiece_Paint(g); }, [&w] { return w.pPiecePuzzle->Image(); }},
+  };
+  constexpr int kSide = 200;
+  for (const Canvas& c : canvases) {
+    for (int rm : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << rm);
+      Surface drawn(kSide, kSide, rm);
+      c.paint(drawn.g());
+      const fw::PicturePtr pic = c.picture();
+      ASSERT_NE(pic, nullptr);
+      Surface alone(kSide, kSide, rm);
+      alone.g().AntiAlias = false;
+      alone.g().DrawPicture(pic, 0, 0, kSide, kSide, 0, 0, pic->Width(), pic->Height());
+      int differing = 0;
+      for (int y = rm; y < (kSide - 1) * rm; ++y)
+        for (int x = rm; x < (kSide - 1) * rm; ++x) differing += drawn.Pixel(x, y) != alone.Pixel(x, y);
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 TEST_F(BoardDrawingTest, PieceShowsItsPictureFrameAndVeilWhenPaused) {
