@@ -236,10 +236,17 @@ TEST_F(CrossFadeTest, FadeInsideAFadeDoesNotNestAndTheLastChangeShows) {
   EXPECT_EQ(WinGameAccess::pCrossFadeTemp(w), snapshot);
   auto frames = hb.AllFrames(w);
   hb.KeepFrames = false;
-  const int x = w.cGameBoard->Left() + 7 * w.cGameBoard->Width() / 16;
-  const int y = w.cGameBoard->Top() + 5 * w.cGameBoard->Height() / 16;
-  std::set<uint32_t> seen;
-  for (size_t i = framesAtChange; i < frames.size(); ++i) seen.insert(frames[i]->Surface().Pixel(x, y));
+  // A hue turn leaves grey pixels as they are: the frames are told apart by
+  // a grid of points over the whole board.
+  std::set<std::vector<uint32_t>> seen;
+  for (size_t i = framesAtChange; i < frames.size(); ++i) {
+    std::vector<uint32_t> grid;
+    for (int gy = 1; gy < 16; ++gy)
+      for (int gx = 1; gx < 16; ++gx)
+        grid.push_back(frames[i]->Surface().Pixel(w.cGameBoard->Left() + gx * w.cGameBoard->Width() / 16,
+                                                  w.cGameBoard->Top() + gy * w.cGameBoard->Height() / 16));
+    seen.insert(grid);
+  }
   EXPECT_GE(seen.size(), 3u);
   EXPECT_FALSE(WinGameAccess::DoingAnimation(w));
   hb.RunPending();

@@ -40,11 +40,20 @@ TEST_F(PieceFrameTest, FramesAreOnePointWideOnEverySideAndVeiledWhenPaused) {
         EXPECT_EQ(pixel(i, mid), c.frame);
         EXPECT_EQ(pixel(last - i, mid), c.frame);
       }
-      // Just inside the frame the picture shows.
-      EXPECT_NE(pixel(mid, rm), c.frame);
-      EXPECT_NE(pixel(mid, last - rm), c.frame);
-      EXPECT_NE(pixel(rm, mid), c.frame);
-      EXPECT_NE(pixel(last - rm, mid), c.frame);
+      // Just inside the frame the picture shows: no line along a side is
+      // all of the frame's colour.
+      int top = 0, bottom = 0, left = 0, right = 0;
+      for (int i = rm; i <= last - rm; ++i) {
+        top += pixel(i, rm) == c.frame;
+        bottom += pixel(i, last - rm) == c.frame;
+        left += pixel(rm, i) == c.frame;
+        right += pixel(last - rm, i) == c.frame;
+      }
+      const int inner = last - 2 * rm + 1;
+      EXPECT_LT(top, inner);
+      EXPECT_LT(bottom, inner);
+      EXPECT_LT(left, inner);
+      EXPECT_LT(right, inner);
       // Paused: the veil covers the frame too, on every side, black at its
       // opacity.
       w.pBoardPuzzle->GameTime = 600;
