@@ -5,37 +5,69 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "support/DeviceSurface.h"
 #include "support/GameWindowFixture.h"
 #include "effects/GlobalMethods.h"
+#include "effects/ImagePlayEffectsLibrary.h"
 #include "framework/Clock.h"
 #include "play/BoardVeil.h"
 #include "records/LevelManager.h"
 
 namespace {
 
-// A drawing context of W x H points at a retina multiple, and the box of
-// its bright pixels.
+// A drawing context of W x H points at a retina multiple, and the boxes of
+// its bright and its dark pixels.
 class Surface : public test_support::DeviceSurface {
  public:
   using DeviceSurface::DeviceSurface;
   // Bounding box, in points, of the pixels whose channels are all at least
-  // `level`, inside the rows [top, bottom) (points), the frame left out.
+  // `level` (Bright) or all at most `level` (Dark), inside the rows
+  // [top, bottom) (points), the frame left out.
   struct Box {
     double left = 1e9, top = 1e9, right = -1, bottom = -1;
     bool empty() const { return right < 0; }
   };
   Box Bright(int level, double top = 0, double bottom = 1e9) {
+    return Where([level](int c) { return c >= level; }, top, bottom);
+  }
+  Box Dark(int level, double top = 0, double bottom = 1e9) {
+    return Where([level](int c) { return c <= level; }, top, bottom);
+  }
+  // The device pixels of exactly `colour` inside [left, right) x [top,
+  // bottom) (points), and the brightest pixel there (by its lowest channel).
+  int Count(uint32_t colour, double left, double top, double right, double bottom) {
+    int n = 0;
+    ForEach(left, top, right, bottom, [&](uint32_t p) { n += p == colour; });
+    return n;
+  }
+  uint32_t Brightest(double left, double top, double right, double bottom) {
+    uint32_t best = 0;
+    auto lowest = [](uint32_t p) { return std::min({p >> 16, (p >> 8) & 255, p & 255}); };
+    ForEach(left, top, right, bottom, [&](uint32_t p) {
+      if (lowest(p) > lowest(best)) best = p;
+    });
+    return best;
+  }
+
+ private:
+  template <typename Visit>
+  void ForEach(double left, double top, double right, double bottom, Visit visit) {
+    for (int y = std::max(0, int(top * rm_)); y < std::min(h_ * rm_, int(bottom * rm_)); ++y)
+      for (int x = std::max(0, int(left * rm_)); x < std::min(w_ * rm_, int(right * rm_)); ++x) visit(Pixel(x, y));
+  }
+  template <typename Channel>
+  Box Where(Channel channelFits, double top, double bottom) {
     Box b;
     int y0 = std::max(2 * rm_, int(top * rm_));
     int y1 = std::min(h_ * rm_ - 2 * rm_, int(bottom * rm_));
     for (int y = y0; y < y1; ++y)
       for (int x = 2 * rm_; x < w_ * rm_ - 2 * rm_; ++x) {
         uint32_t p = Pixel(x, y);
-        if (int(p >> 16) >= level && int((p >> 8) & 255) >= level && int(p & 255) >= level) {
+        if (channelFits(int(p >> 16)) && channelFits(int((p >> 8) & 255)) && channelFits(int(p & 255))) {
           b.left = std::min(b.left, double(x) / rm_);
           b.right = std::max(b.right, double(x + 1) / rm_);
           b.top = std::min(b.top, double(y) / rm_);
@@ -45,6 +77,12 @@ class Surface : public test_support::DeviceSurface {
     return b;
   }
 };
+
+// The text sizes on the 400 x 400 board of these tests, (W + H) times a
+// factor: "Paused", a win phrase, and the lines under either.
+constexpr double kPausedSize = 800 * 0.08;
+constexpr double kWinPhraseSize = 800 * 0.05;
+constexpr double kDetailSize = 800 * 0.033;
 
 struct TextMetrics {
   double width, ascent, height;
@@ -125,8 +163,8 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
     Surface s(400, 400, rm);
     w.DrawGameBoard(&s.g(), false);
     ASSERT_NE(WinGameAccess::pBoardBlur(w), nullptr);
-    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, false), "Paused");
-    TextMetrics sub = Measure("Helvetica", BoardVeil::DetailSize(400, 400), "Click to Resume");
+    TextMetrics head = Measure("Impact", kPausedSize, "Paused");
+    TextMetrics sub = Measure("Helvetica", kDetailSize, "Click to Resume");
     int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, false, false);
     EXPECT_EQ(y, fw::Int(fw::Int(200 - head.height / 2 + head.ascent) - 10.0 / rm));
     // Ten device pixels below the bottom of the "Paused" line.
@@ -153,6 +191,47 @@ TEST_F(BoardDrawingTest, PausedBoardTextsSitWhereTheyShouldAtBothMultiples) {
   }
 }
 
+// Every text on the board casts a shadow: the same text in pure black one
+// unit lower, not shifted sideways; the text itself in its own colour. Over a white picture the veil leaves
+// 0xB2 grey, so the only dark pixels are the shadow's, and the thresholds
+// halfway between the veil and the white or black ink find both edges at
+// the same coverage.
+TEST_F(BoardDrawingTest, PausedTextsShowTheirColoursOverABlackShadowOneUnitLower) {
+  winGame& w = StartPlain();
+  Pause(w);
+  fw::PicturePtr white = fw::Picture::Create(100, 100);
+  white->GetGraphics().ForeColor = 0xFFFFFF;
+  white->GetGraphics().FillRect(0, 0, 100, 100);
+  WinGameAccess::pBoardBlur(w) = white;
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    Surface s(400, 400, rm);
+    w.DrawGameBoard(&s.g(), false);
+    auto headline = s.Bright(217);
+    ASSERT_FALSE(headline.empty());
+    auto shadow = s.Dark(89, 0, headline.bottom + 3);
+    ASSERT_FALSE(shadow.empty());
+    EXPECT_NEAR(shadow.bottom - headline.bottom, 1.0, 0.5);
+    // Sideways the edges differ by anti-aliasing only.
+    EXPECT_NEAR(shadow.left, headline.left, 1.0);
+    EXPECT_NEAR(shadow.right, headline.right, 1.0);
+    // Black, not a dark colour: where the shadow covers its pixels whole
+    // they are 0x000000, and no pixel anywhere takes a tint.
+    int black = 0, tinted = 0;
+    for (uint32_t p : s.Pixels()) {
+      p &= 0xFFFFFF;
+      black += p == 0;
+      tinted += (p >> 16) != (p & 255) || ((p >> 8) & 255) != (p & 255);
+    }
+    EXPECT_GT(black, 20 * rm * rm);
+    EXPECT_EQ(tinted, 0);
+    // The texts' own colours: "Paused" pure white, "Click to Resume" light
+    // grey, each where its letters cover their pixels whole.
+    EXPECT_GT(s.Count(0xFFFFFF, 3, 3, 397, headline.bottom), 0);
+    EXPECT_EQ(s.Brightest(3, shadow.bottom + 1, 397, 397), 0xCCCCCCu);
+  }
+}
+
 TEST_F(BoardDrawingTest, BlurIsMadeOncePerPauseAndDroppedWhenPlayGoesOn) {
   winGame& w = StartPlain();
   Pause(w);
@@ -160,6 +239,15 @@ TEST_F(BoardDrawingTest, BlurIsMadeOncePerPauseAndDroppedWhenPlayGoesOn) {
   w.DrawGameBoard(&s.g(), false);
   fw::PicturePtr blur = WinGameAccess::pBoardBlur(w);
   ASSERT_NE(blur, nullptr);
+  // The board picture blurred at radius 10, quality 2.
+  fw::PicturePtr expected = ImagePlayEffectsLibrary::Blur(w.pBoardPuzzle->Image(), 10, 2);
+  ASSERT_NE(expected, nullptr);
+  ASSERT_EQ(blur->Width(), expected->Width());
+  ASSERT_EQ(blur->Height(), expected->Height());
+  int differing = 0;
+  for (int y = 0; y < blur->Height(); ++y)
+    for (int x = 0; x < blur->Width(); ++x) differing += (blur->ConstRow(y)[x] ^ expected->ConstRow(y)[x]) & 0xFFFFFF;
+  EXPECT_EQ(differing, 0);
   w.DrawGameBoard(&s.g(), false);
   EXPECT_EQ(WinGameAccess::pBoardBlur(w), blur);
   w.tmrGameClock->SetMode(2);
@@ -175,7 +263,7 @@ TEST_F(BoardDrawingTest, SolvedShuffleBoardShowsThePhraseAloneCentredAndUnblurre
     Surface s(400, 400, rm);
     w.DrawGameBoard(&s.g(), false);
     EXPECT_EQ(WinGameAccess::pBoardBlur(w), nullptr);
-    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "Won!");
+    TextMetrics head = Measure("Impact", kWinPhraseSize, "Won!");
     auto white = s.Bright(235);
     ASSERT_FALSE(white.empty());
     int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, true, false);
@@ -197,8 +285,8 @@ TEST_F(BoardDrawingTest, SolvedLevelBoardShowsRatingAndTimeRows) {
     SCOPED_TRACE(rm);
     Surface s(400, 400, rm);
     w.DrawGameBoard(&s.g(), false);
-    TextMetrics head = Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "You for the Win!");
-    TextMetrics row = Measure("Helvetica", BoardVeil::DetailSize(400, 400), "Time  ");
+    TextMetrics head = Measure("Impact", kWinPhraseSize, "You for the Win!");
+    TextMetrics row = Measure("Helvetica", kDetailSize, "Time  ");
     int32_t y = BoardVeil::HeadlineBaseline(400, head.height, head.ascent, rm, true, true);
     EXPECT_EQ(y, fw::Int(200 - head.height + head.ascent - 10.0 / rm));
     auto phrase = s.Bright(235, 0, 200);
@@ -217,8 +305,13 @@ TEST_F(BoardDrawingTest, SolvedLevelBoardShowsRatingAndTimeRows) {
     // Labels end at the centre line, values start there.
     auto labels = s.Bright(235, y2 - row.ascent, y2 + 1);
     EXPECT_NEAR(labels.left, 200 - row.width, 2);
-    auto timeWidth = Measure("Helvetica", BoardVeil::DetailSize(400, 400), GlobalMethods::TicksToTime(3723)).width;
+    auto timeWidth = Measure("Helvetica", kDetailSize, GlobalMethods::TicksToTime(3723)).width;
     EXPECT_NEAR(labels.right, 200 + timeWidth, 2);
+    // Every text of the rows is pure white where its letters cover their
+    // pixels whole (the veiled picture stays below 180).
+    EXPECT_GT(s.Count(0xFFFFFF, 3, y1 - row.ascent, 200, y1 + 1), 0) << "Rating";
+    EXPECT_GT(s.Count(0xFFFFFF, 3, y2 - row.ascent, 200, y2 + 1), 0) << "Time";
+    EXPECT_GT(s.Count(0xFFFFFF, 200, y2 - row.ascent, 397, y2 + 1), 0) << "the time";
   }
 }
 
@@ -239,7 +332,7 @@ TEST_F(BoardDrawingTest, WinPhraseIsChosenOnceAndReadWithTheHighscoreFlag) {
   Surface s2(400, 400, 1);
   w.DrawGameBoard(&s2.g(), false);
   auto white = s2.Bright(235);
-  ExpectInkWidth(white.right - white.left, Measure("Impact", BoardVeil::HeadlineSize(400, 400, true), "Highscore!").width);
+  ExpectInkWidth(white.right - white.left, Measure("Impact", kWinPhraseSize, "Highscore!").width);
   EXPECT_EQ(w.iWinPhrase, 5);
 
   for (int i = 1; i <= 7; ++i) {
@@ -278,6 +371,38 @@ TEST_F(BoardDrawingTest, HintArrowIsDrawnWhileAHintRuns) {
   EXPECT_EQ(hint.Pixel(0, 100), 0xFFFFFFu);  // the frame
 }
 
+// Inside their frames the board and the piece show their whole picture,
+// stretched from its corner (0, 0) over the context from its corner (0, 0),
+// without smoothing: pixel for pixel the picture drawn alone.
+TEST_F(BoardDrawingTest, BoardAndPieceShowTheirWholePictureInsideTheFrame) {
+  winGame& w = StartPlain();
+  struct Canvas {
+    const char* name;
+    std::function<void(fw::Graphics&)> paint;
+    std::function<fw::PicturePtr()> picture;
+  } canvases[] = {
+      {"board", [&w](fw::Graphics& g) { w.DrawGameBoard(&g, false); }, [&w] { return w.pBoardPuzzle->Image(); }},
+      {"piece", [&w](fw::Graphics& g) { w.cCurrentPiece_Paint(g); }, [&w] { return w.pPiecePuzzle->Image(); }},
+  };
+  constexpr int kSide = 200;
+  for (const Canvas& c : canvases) {
+    for (int rm : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << rm);
+      Surface drawn(kSide, kSide, rm);
+      c.paint(drawn.g());
+      const fw::PicturePtr pic = c.picture();
+      ASSERT_NE(pic, nullptr);
+      Surface alone(kSide, kSide, rm);
+      alone.g().AntiAlias = false;
+      alone.g().DrawPicture(pic, 0, 0, kSide, kSide, 0, 0, pic->Width(), pic->Height());
+      int differing = 0;
+      for (int y = rm; y < (kSide - 1) * rm; ++y)
+        for (int x = rm; x < (kSide - 1) * rm; ++x) differing += drawn.Pixel(x, y) != alone.Pixel(x, y);
+      EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
 TEST_F(BoardDrawingTest, PieceShowsItsPictureFrameAndVeilWhenPaused) {
   winGame& w = StartPlain();
   Surface s(128, 128, 1);
@@ -298,27 +423,29 @@ TEST_F(BoardDrawingTest, PieceShowsItsPictureFrameAndVeilWhenPaused) {
 // into a given context never do.
 TEST_F(BoardDrawingTest, FastRenderingOnlyForDirectDrawingsDuringMoves) {
   winGame& w = StartPlain();
+  // Each timer in the mode it runs in: the wheel's is a single shot.
   struct Case {
     const char* name;
     fw::Timer* timer;
+    int mode;
     bool resizing;
     bool noFast;
     bool intoPicture;
     bool fast;
   } cases[] = {
-      {"idle", nullptr, false, false, false, false},
-      {"drag", w.tmrMouseMove, false, false, false, true},
-      {"wheel", w.tmrMouseWheel, false, false, false, true},
-      {"keys", w.tmrKeyboardScroller, false, false, false, true},
-      {"resize", nullptr, true, false, false, true},
-      {"click hue change", w.tmrMouseMove, false, true, false, false},
-      {"snapshot during a drag", w.tmrMouseMove, false, false, true, false},
+      {"idle", nullptr, 0, false, false, false, false},
+      {"drag", w.tmrMouseMove, 2, false, false, false, true},
+      {"wheel", w.tmrMouseWheel, 1, false, false, false, true},
+      {"keys", w.tmrKeyboardScroller, 2, false, false, false, true},
+      {"resize", nullptr, 0, true, false, false, true},
+      {"click hue change", w.tmrMouseMove, 2, false, true, false, false},
+      {"snapshot during a drag", w.tmrMouseMove, 2, false, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     w.pBoardPuzzle->SetNoHighRes(false);
     w.tmrDisableFastRender->SetMode(0);
-    if (c.timer) c.timer->SetMode(2);
+    if (c.timer) c.timer->SetMode(c.mode);
     WinGameAccess::bResizing(w) = c.resizing;
     Surface s(400, 400, 1);
     w.DrawGameBoard(c.intoPicture ? &s.g() : nullptr, c.noFast);

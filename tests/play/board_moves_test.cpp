@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "framework/Clock.h"
 #include "framework/headless/Input.h"
@@ -269,6 +270,22 @@ TEST_F(BoardMovesTest, CursorOnEnteringTheBoardFollowsThePress) {
   EXPECT_EQ(w.cGameBoard->MouseCursor(), fw::Cursors::HandClosed);
 }
 
+// The press does not hold the pointer: during a drag the pointer shows the
+// cursor of whatever lies under it, and the closed hand again when it comes
+// back onto the board.
+TEST_F(BoardMovesTest, PointerLeavingTheBoardDuringADragShowsWhatLiesUnderIt) {
+  winGame& w = StartGame();
+  fw::headless::SendMouseMove(w, WinX(w, 200), WinY(w, 200));
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::HandOpen);
+  PressBoard(w, 200, 200);
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::HandClosed);
+  fw::headless::SendMouseMove(w, WinX(w, -5), WinY(w, 200));
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::Standard);
+  fw::headless::SendMouseMove(w, WinX(w, 100), WinY(w, 200));
+  EXPECT_EQ(hb.WindowCursor(w), fw::Cursors::HandClosed);
+  fw::headless::SendMouseUp(w, WinX(w, 100), WinY(w, 200));
+}
+
 TEST_F(BoardMovesTest, ADragPollOnASolvedBoardStopsThePress) {
   winGame& w = StartGame();
   PressBoard(w, 10, 10);
@@ -414,6 +431,23 @@ TEST_F(BoardMovesTest, ArrowKeyQueueIsAppliedEachTickAndTheTimerStopsAfterTenIdl
   hb.Advance(75);
   EXPECT_EQ(w.tmrKeyboardScroller->Mode(), 0);
   EXPECT_EQ(Armings(w), 2);
+}
+
+// A held arrow key repeats faster than the scroller's 75 ms beat; the keys
+// only fill the queue, so the board still moves at every beat.
+TEST_F(BoardMovesTest, AHeldArrowKeyMovesTheBoardAtEveryBeat) {
+  winGame& w = StartGame();
+  const std::string left = "\x1C";
+  std::vector<int32_t> slides;
+  for (int i = 0; i < 10; ++i) {
+    fw::headless::SendKey(w, left);
+    hb.Advance(30);
+    slides.push_back(w.pBoardPuzzle->SlideHorizontal());
+  }
+  // Read after 30, 60, ... 300 ms: the keys at 0, 30 and 60 ms reach the
+  // board at 75 ms, those at 90 and 120 at 150 ms, at 150, 180 and 210 at
+  // 225 ms, at 240 and 270 at 300 ms.
+  EXPECT_EQ(slides, (std::vector<int32_t>{10, 10, 7, 7, 5, 5, 5, 2, 2, 0}));
 }
 
 TEST_F(BoardMovesTest, ArrowKeyQueueIsNeverAppliedToASolvedBoard) {

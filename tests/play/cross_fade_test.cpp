@@ -200,17 +200,20 @@ TEST_F(CrossFadeTest, SnapshotIsAtTheBoardsDeviceSize) {
 }
 
 // A hue change handled inside a running fade does not start a fade of its
-// own; the board ends in the state of the last change.
+// own, nor takes a snapshot of its own: the running fade goes on blending
+// from its first look, and the board ends in the state of the last change.
 TEST_F(CrossFadeTest, FadeInsideAFadeDoesNotNestAndTheLastChangeShows) {
   winGame& w = StartPlain();
   CloseLaunchInstructions(w);
   int maxLoops = 0;
   int changes = 0;
+  size_t framesAtChange = 0;
   StepTimer t;
   t.step = [&] {
     maxLoops = std::max(maxLoops, w.AnimationLoopsRunning());
     if (w.AnimationLoopsRunning() == 0 || changes > 0) return;
     ++changes;
+    framesAtChange = hb.AllFrames(w).size();
     w.CrossFadeSetup();
     w.pBoardPuzzle->RotateHue();
     w.CrossFadeAnimate();
@@ -218,8 +221,10 @@ TEST_F(CrossFadeTest, FadeInsideAFadeDoesNotNestAndTheLastChangeShows) {
   };
   t.SetPeriod(50);
   t.SetMode(2);
+  hb.KeepFrames = true;
   int32_t hue = w.pBoardPuzzle->HueShift();
   w.CrossFadeSetup();
+  const fw::PicturePtr snapshot = WinGameAccess::pCrossFadeTemp(w);
   w.pBoardPuzzle->RotateHue();
   int32_t t0 = fw::Ticks();
   w.CrossFadeAnimate();
@@ -228,6 +233,21 @@ TEST_F(CrossFadeTest, FadeInsideAFadeDoesNotNestAndTheLastChangeShows) {
   EXPECT_EQ(maxLoops, 1);
   EXPECT_LE(fw::Ticks() - t0, 19);
   EXPECT_EQ(w.pBoardPuzzle->HueShift(), (hue + 2) % 3);
+  EXPECT_EQ(WinGameAccess::pCrossFadeTemp(w), snapshot);
+  auto frames = hb.AllFrames(w);
+  hb.KeepFrames = false;
+  // A hue turn leaves grey pixels as they are: the frames are told apart by
+  // a grid of points over the whole board.
+  std::set<std::vector<uint32_t>> seen;
+  for (size_t i = framesAtChange; i < frames.size(); ++i) {
+    std::vector<uint32_t> grid;
+    for (int gy = 1; gy < 16; ++gy)
+      for (int gx = 1; gx < 16; ++gx)
+        grid.push_back(frames[i]->Surface().Pixel(w.cGameBoard->Left() + gx * w.cGameBoard->Width() / 16,
+                                                  w.cGameBoard->Top() + gy * w.cGameBoard->Height() / 16));
+    seen.insert(grid);
+  }
+  EXPECT_GE(seen.size(), 3u);
   EXPECT_FALSE(WinGameAccess::DoingAnimation(w));
   hb.RunPending();
   EXPECT_TRUE(FrameShowsBoard(hb.LastFrame(w), w));

@@ -3,7 +3,12 @@
 // and inside a fade), a solved board, a restored game, and the info line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "support/GameWindowFixture.h"
+#include "app/ResourceItems.h"
+#include "effects/ImagePlayUtilityLibrary.h"
 #include "framework/Clock.h"
 #include "play_test_support.h"
 #include "records/LevelManager.h"
@@ -59,6 +64,8 @@ TEST_F(GameClockTest, PauseAndResumeExcludeThePausedTime) {
   w.tmrMouseWheel->SetMode(1);
   w.tmrKeyboardScroller->SetMode(2);
   w.QueueDeltaY = 4;
+  w.iKeyboardScrollerX = -3;
+  const int32_t h = w.pBoardPuzzle->SlideHorizontal(), v = w.pBoardPuzzle->SlideVertical();
   w.btnPause_Action();
   int32_t atPause = Played(w);
   EXPECT_EQ(w.tmrGameClock->Mode(), 0);
@@ -75,6 +82,10 @@ TEST_F(GameClockTest, PauseAndResumeExcludeThePausedTime) {
   hb.Advance(5000);
   EXPECT_EQ(Played(w), atPause);
   EXPECT_EQ(w.stInfo->Text(), shown);
+  // The moves queued by the wheel and the arrow keys wait: a paused board
+  // does not move.
+  EXPECT_EQ(w.pBoardPuzzle->SlideHorizontal(), h);
+  EXPECT_EQ(w.pBoardPuzzle->SlideVertical(), v);
   // The paused board is drawn blurred under its veil.
   hb.RunPending();
   EXPECT_NE(WinGameAccess::pBoardBlur(w), nullptr);
@@ -154,6 +165,58 @@ TEST_F(GameClockTest, DeactivationDuringTheStartFadeStillPauses) {
   EXPECT_FALSE(w.bButtonPause_IsPaused);
   EXPECT_LE(Played(w), 15);
   EXPECT_TRUE(w.isGamePaused());
+}
+
+// The pause button's symbol, play or pause, is 12 points square at both
+// multiples as soon as the clock changes: the button's look differs from
+// its look without an icon inside a box of at most 12 x 12 points, and it
+// is the look of the symbol picture fitted into 20 points, that fitted into
+// 12, used as the icon's mask.
+TEST_F(GameClockTest, PauseButtonShowsItsSymbolTwelvePointsSquareAtBothMultiples) {
+  winGame& w = StartPlain();
+  auto pixels = [&w] {
+    const fw::PicturePtr& b = w.btnPause->pBuffer;
+    std::vector<uint32_t> out;
+    for (int y = 0; y < b->Height(); ++y) out.insert(out.end(), b->ConstRow(y), b->ConstRow(y) + b->Width());
+    return out;
+  };
+  for (int rm : {1, 2}) {
+    hb.SetRetinaMultiple(rm);
+    hb.Advance(50);
+    for (bool paused : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "multiple " << rm << (paused ? ", pause symbol" : ", play symbol"));
+      w.btnPause->ClearIcon();
+      w.btnPause->Render();
+      ASSERT_NE(w.btnPause->pBuffer, nullptr);
+      const std::vector<uint32_t> bare = pixels();
+      w.SetPauseIcon(paused);
+      const std::vector<uint32_t> shown = pixels();
+      ASSERT_EQ(shown.size(), bare.size());
+      const int width = w.btnPause->pBuffer->Width();
+      int left = width, right = -1, top = 1 << 30, bottom = -1;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == bare[i]) continue;
+        const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+      ASSERT_GE(right, 0) << "no symbol";
+      EXPECT_LE(right - left + 1, 12 * rm);
+      EXPECT_LE(bottom - top + 1, 12 * rm);
+      EXPECT_GE(std::max(right - left, bottom - top) + 1, 9 * rm);
+
+      const fw::PicturePtr symbol = paused ? ControlPause() : ControlPlay();
+      auto fit = [](double points, const fw::PicturePtr& p) {
+        return std::min(std::max(points / p->Width(), 1.0), points / p->Height());
+      };
+      const fw::PicturePtr p1 = ImagePlayUtilityLibrary::Scale(symbol, fit(20, symbol) * rm);
+      w.btnPause->SetIcon(ImagePlayUtilityLibrary::Scale(p1, fit(12, p1) * rm), true);
+      w.btnPause->Render();
+      EXPECT_TRUE(pixels() == shown);
+    }
+  }
 }
 
 TEST_F(GameClockTest, SolvedBoardCountsAsPaused) {

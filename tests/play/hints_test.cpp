@@ -1,11 +1,14 @@
 // Hints: the arrow over the board and the hand that shows the move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/DeviceSurface.h"
 #include "support/GameWindowFixture.h"
 #include "app/ResourceItems.h"
+#include "effects/ImagePlayUtilityLibrary.h"
 #include "framework/Clock.h"
 #include "play/HintHand.h"
 
@@ -272,6 +275,38 @@ TEST_F(HintsTest, PressOrWheelStepOnTheBoardEndsTheHand) {
   }
 }
 
+// The hint button's icon: the lifebuoy picture itself, mask included,
+// fitted into the button less 12 points each way (18 points on the 30-point
+// button), at the device pixels of each multiple.
+TEST_F(HintsTest, ButtonIconIsTheLifebuoyFittedInsideTheButtonLessTwelvePoints) {
+  winGame& w = StartPlaying();
+  auto pixels = [&w] {
+    const fw::PicturePtr& b = w.btnHint->pBuffer;
+    std::vector<uint32_t> out;
+    for (int y = 0; y < b->Height(); ++y) out.insert(out.end(), b->ConstRow(y), b->ConstRow(y) + b->Width());
+    return out;
+  };
+  ASSERT_EQ(w.btnHint->Width(), 30);
+  ASSERT_EQ(w.btnHint->Height(), 30);
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    hb.SetRetinaMultiple(rm);
+    hb.Advance(50);
+    w.btnHint_NeedIcon(rm);
+    w.btnHint->Render();
+    ASSERT_NE(w.btnHint->pBuffer, nullptr);
+    const std::vector<uint32_t> shown = pixels();
+
+    const fw::PicturePtr buoy = LifePreserve();
+    const double s = std::min(std::max(18.0 / buoy->Width(), 1.0), 18.0 / buoy->Height());
+    const fw::PicturePtr icon = ImagePlayUtilityLibrary::ScaleDeep(buoy, s * rm);
+    EXPECT_EQ(icon->Width(), 18 * rm);
+    w.btnHint->SetIcon(icon, false);
+    w.btnHint->Render();
+    EXPECT_TRUE(pixels() == shown);
+  }
+}
+
 TEST_F(HintsTest, ArrowIsWhiteOverBlackAndAbsentForEqualSlides) {
   winGame& w = StartPlaying();
   auto pic = fw::Picture::Create(100, 100);
@@ -301,6 +336,32 @@ TEST_F(HintsTest, ArrowIsWhiteOverBlackAndAbsentForEqualSlides) {
   EXPECT_GT(white, 20);
   EXPECT_EQ(Px(pic, 5, 5), 0x808080u);
   EXPECT_EQ(Px(pic, 95, 95), 0x808080u);
+
+  // Across a level shaft the pens hang below the line: the 5-unit black pen
+  // under the 3-unit white one leaves 3 units of white over 2 of black.
+  // Black, white and the grey mix to greys only.
+  w.pBoardPuzzle->SetSlideVertical(w.pPiecePuzzle->SlideVertical());
+  w.pBoardPuzzle->SetSlideHorizontal(w.pPiecePuzzle->SlideHorizontal() - 40);
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE(rm);
+    test_support::DeviceSurface s(100, 100, rm, 0x808080);
+    w.DrawHintArrow(&s.g());
+    ASSERT_EQ(w.HintArrowX2, 10);
+    ASSERT_EQ(w.HintArrowY2, 50);
+    std::string column;
+    for (int y = 48 * rm; y < 57 * rm; ++y) {
+      const uint32_t p = s.Pixel(30 * rm, y);
+      column += p == 0xFFFFFF ? 'W' : p == 0x000000 ? 'B' : p == 0x808080 ? '.' : '?';
+    }
+    EXPECT_EQ(column, std::string(2 * rm, '.') + std::string(3 * rm, 'W') + std::string(2 * rm, 'B') +
+                          std::string(2 * rm, '.'));
+    int tinted = 0;
+    for (uint32_t p : s.Pixels()) {
+      p &= 0xFFFFFF;
+      tinted += (p >> 16) != (p & 255) || ((p >> 8) & 255) != (p & 255);
+    }
+    EXPECT_EQ(tinted, 0);
+  }
 
   w.pBoardPuzzle->SetSlideHorizontal(w.pPiecePuzzle->SlideHorizontal());
   w.pBoardPuzzle->SetSlideVertical(w.pPiecePuzzle->SlideVertical());

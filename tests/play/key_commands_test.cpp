@@ -343,10 +343,20 @@ TEST_F(KeyCommandsTest, SpaceTurnsTheHueOfAnUnsolvedBoardOnly) {
   EXPECT_EQ(w.pBoardPuzzle->HueShift(), 0);
   EXPECT_TRUE(fw::headless::SendKey(w, " "));
   EXPECT_EQ(w.pBoardPuzzle->HueShift(), 1);
-  // On a solved board space brings the next puzzle.
+  // On a solved board space brings the next puzzle, which slides in with
+  // its sound.
+  auto flips = [this] {
+    int n = 0;
+    for (const auto& s : hb.SoundsPlayed) n += s.File.filename().string().find("FlipPiece") != std::string::npos;
+    return n;
+  };
+  const int flipsBefore = flips();
   w.bIsPuzzleSolved = true;
   w.pBoardPuzzle->HintCount = 1;
+  const int32_t t0 = fw::Ticks();
   EXPECT_TRUE(fw::headless::SendKey(w, " "));
+  EXPECT_GE(fw::Ticks() - t0, 15);
+  EXPECT_EQ(flips(), flipsBefore + 1);
   hb.Advance(500);
   EXPECT_FALSE(w.bIsPuzzleSolved);
   EXPECT_EQ(w.pBoardPuzzle->HintCount, 0);
