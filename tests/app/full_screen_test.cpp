@@ -109,6 +109,36 @@ TEST_F(FullScreenTest, RefusedRequestDoesNotLeaveTheGameStuck) {
   EXPECT_TRUE(Preferences::Fullscreen);
 }
 
+// The settle step after a full-screen command fires once: were it to
+// repeat, it would restart the wait for full-resolution drawing every time
+// and the board would stay coarse after every move. A command that changes
+// nothing (no toggle, so no resize that arms the step again) and the older
+// road (the resize comes before the command arms the step) show it.
+TEST_F(FullScreenTest, EveryFullScreenCommandSettlesOnceAndTheBoardSharpensAfterAMove) {
+  struct Case {
+    const char* road;
+    bool native;
+    bool enter;
+  };
+  const Case cases[] = {{"native road, already windowed", true, false}, {"older road, entering", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    modOSXLion::SetIsLionForTesting(c.native);
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(1000);
+    w.SetFullscreen(c.enter);
+    hb.Advance(150);
+    EXPECT_EQ(w.tmrAnimDone->Mode(), 0) << "fired once";
+    // A move draws the board fast; 250 ms later it is drawn sharp again.
+    w.pBoardPuzzle->SetNoHighRes(true);
+    w.tmrDisableFastRender->SetMode(2);
+    hb.Advance(300);
+    EXPECT_FALSE(w.pBoardPuzzle->NoHighRes());
+    Restart();
+  }
+}
+
 TEST_F(FullScreenTest, ScreenChangeInFullScreenKeepsAValidLayout) {
   winGame& w = Start();
   w.SetFullscreen(true);
