@@ -2,6 +2,9 @@
 // the settling of a resize back to full-resolution drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/BoardLayout.h"
 #include "support/GameWindowFixture.h"
 
@@ -114,6 +117,83 @@ TEST_F(GameWindowTest, BackdropIsADarkGradientWithTheBeamOverIt) {
   fw::Color inBeam = frame->Surface().Pixel(cx + w.cGameContainer->Left(), cy + w.cGameContainer->Top());
   EXPECT_GE(inBeam & 0xFF, 0x20u);
   EXPECT_LE(inBeam & 0xFF, 0x60u);
+}
+
+// On screen the beam lightens exactly the quadrilateral from the piece's
+// lower left corner over its upper right and the board's upper right to the
+// board's lower left, and nothing else of the backdrop: at the design size,
+// and in a window larger than every screen, whose beam is made at the
+// screen's size and drawn stretched. Every probe away from the edges, the
+// piece, the board, the level pane and the button row is compared with the
+// backdrop alone at its height (left of the game container, where no beam
+// reaches).
+TEST_F(GameWindowTest, BeamLightensOnlyItsQuadrilateralAtEverySizeAndMultiple) {
+  struct Size {
+    int width, height;
+  };
+  for (int rm : {1, 2}) {
+    for (Size size : {Size{587, 471}, Size{1600, 1200}}) {
+      SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " at " << rm);
+      hb.SetRetinaMultiple(rm);
+      winGame& w = Start();
+      CloseLaunchInstructions(w);
+      fw::headless::UserResize(w, size.width, size.height, 3);
+      hb.Advance(500);
+      w.Refresh();
+      hb.RunPending();
+      fw::PicturePtr frame = hb.LastFrame(w);
+      ASSERT_NE(frame, nullptr);
+      auto blue = [&](int x, int y) { return int(frame->Surface().Pixel(x * rm, y * rm) & 0xFF); };
+      const fw::Control& piece = *w.cCurrentPiece;
+      const fw::Control& board = *w.cGameBoard;
+      const double quad[4][2] = {{double(piece.Left()), double(piece.Top() + piece.Height())},
+                                 {double(piece.Left() + piece.Width()), double(piece.Top())},
+                                 {double(board.Left() + board.Width()), double(board.Top())},
+                                 {double(board.Left()), double(board.Top() + board.Height())}};
+      // Distance of a point from the quadrilateral's edges: positive inside.
+      auto depth = [&](double x, double y) {
+        double d = 1e9;
+        for (int i = 0; i < 4; ++i) {
+          const double* a = quad[i];
+          const double* b = quad[(i + 1) % 4];
+          const double ex = b[0] - a[0], ey = b[1] - a[1];
+          d = std::min(d, (ex * (y - a[1]) - ey * (x - a[0])) / std::hypot(ex, ey));
+        }
+        return d;
+      };
+      auto covered = [&](int x, int y) {
+        const fw::Control* shown[] = {w.cCurrentPiece, w.cGameBoard, w.cGameLevelPane};
+        for (const fw::Control* c : shown)
+          if (x >= c->Left() - 2 && x < c->Left() + c->Width() + 2 && y >= c->Top() - 2 &&
+              y < c->Top() + c->Height() + 2)
+            return true;
+        return y < 45;  // the buttons
+      };
+      int inside = 0, outside = 0;
+      const int left = w.cGameContainer->Left(), top = w.cGameContainer->Top();
+      // A window larger than the screen shows only the screen's part of it.
+      const int shownWidth = std::min(size.width, frame->Width() / rm);
+      const int shownHeight = std::min(size.height, frame->Height() / rm);
+      for (int y = top; y < shownHeight - 2; y += 13) {
+        for (int x = left; x < shownWidth - 2; x += 11) {
+          if (covered(x, y)) continue;
+          const double d = depth(x + 0.5, y + 0.5);
+          if (std::abs(d) < 4) continue;
+          const int lift = blue(x, y) - blue(5, y);
+          if (d > 0) {
+            ++inside;
+            ASSERT_GE(lift, 0x18) << "inside at " << x << "," << y;
+          } else {
+            ++outside;
+            ASSERT_LE(std::abs(lift), 6) << "outside at " << x << "," << y;
+          }
+        }
+      }
+      EXPECT_GT(inside, 50);
+      EXPECT_GT(outside, 50);
+      Restart();
+    }
+  }
 }
 
 TEST_F(GameWindowTest, ResizeDrawsFastAndSettlesToFullResolutionWhenTheTimersRunOut) {

@@ -149,6 +149,17 @@ TEST_F(ControlTableTest, EveryControlHasItsParentRectangleLocksAndStateAndKeepsI
   EXPECT_EQ(grow.Height(), GrowHandle()->Height());
 }
 
+TEST_F(ControlTableTest, InfoLabelsAreWhiteImpactOfThirteenLeftAligned) {
+  winGame& w = Start(false);
+  for (const ShadowText* label : {w.stInfo, w.stLevel, w.stHints}) {
+    SCOPED_TRACE(label->Name());
+    EXPECT_EQ(label->TextFont, "Impact");
+    EXPECT_EQ(label->TextSize, 13);
+    EXPECT_EQ(label->TextColor, 0xFFFFFFu);
+    EXPECT_EQ(label->Align, 0);
+  }
+}
+
 TEST_F(ControlTableTest, WindowIsAResizableDocumentWindowWithCloseAndMaximiseButNoMinimise) {
   winGame& w = Start(false);
   EXPECT_TRUE(w.CloseButton);

@@ -109,6 +109,43 @@ TEST_F(FullScreenTest, RefusedRequestDoesNotLeaveTheGameStuck) {
   EXPECT_TRUE(Preferences::Fullscreen);
 }
 
+// The settle step after a full-screen change fires once: were it to repeat,
+// it would restart the wait for full-resolution drawing every time and the
+// board would stay coarse after every move. Entering on the native road (the
+// did-enter step arms it after the resize), a command that changes nothing
+// (no toggle, so no resize arms it again) and the older road (the resize
+// comes before the command arms it) each arm it last.
+TEST_F(FullScreenTest, EveryFullScreenChangeSettlesOnceAndTheBoardSharpensAfterAMove) {
+  struct Case {
+    const char* road;
+    bool native;
+    bool enter;
+  };
+  const Case cases[] = {{"native road, entering", true, true},
+                        {"native road, already windowed", true, false},
+                        {"older road, entering", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    modOSXLion::SetIsLionForTesting(c.native);
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(1000);
+    w.SetFullscreen(c.enter);
+    hb.RunPending();  // the window manager's answer, if any
+    hb.Advance(150);
+    EXPECT_EQ(w.tmrAnimDone->Mode(), 0) << "fired once";
+    // A move draws the board fast; 250 ms later it is drawn sharp again.
+    w.pBoardPuzzle->SetNoHighRes(true);
+    w.tmrDisableFastRender->SetMode(2);
+    hb.Advance(300);
+    EXPECT_FALSE(w.pBoardPuzzle->NoHighRes());
+    // Windowed again, so the next start does not begin in full screen.
+    w.SetFullscreen(false);
+    hb.RunPending();
+    Restart();
+  }
+}
+
 TEST_F(FullScreenTest, ScreenChangeInFullScreenKeepsAValidLayout) {
   winGame& w = Start();
   w.SetFullscreen(true);

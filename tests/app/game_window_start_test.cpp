@@ -178,6 +178,17 @@ TEST_F(GameWindowTest, CloseStoresResolutionBoundsAndSettingsAndTheNextStartRest
   EXPECT_EQ(again.Height(), 520);
 }
 
+// With nothing stored, the first start puts the design-size window in the
+// middle of the main screen's usable area, also when another screen exists.
+TEST_F(GameWindowTest, FirstStartCentresTheWindowOnTheMainScreen) {
+  fw::ScreenInfo main{0, 0, 1440, 900, 0, 24, 1440, 876};
+  fw::ScreenInfo second{1440, 0, 1280, 1024, 1440, 0, 1280, 1024};
+  hb.SetScreens({main, second});
+  winGame& w = Start(false);
+  // (1440 - 587) / 2 and 24 + (876 - 471) / 2, in whole points.
+  EXPECT_EQ(w.Bounds(), (fw::Rect{426, 226, 587, 471}));
+}
+
 TEST_F(GameWindowTest, StoredBoundsAreClampedAndKeptOnScreen) {
   struct Case {
     fw::Rect stored;
