@@ -5,6 +5,7 @@
 #include "puzzle/PuzzleValues.h"
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -67,21 +68,8 @@ std::string Bytes(const unsigned char* data, unsigned int size) {
 const std::string kFuzzedPreferences = Bytes(prefs_fuzz_crash_bin, prefs_fuzz_crash_bin_len);
 const std::string kTagTextPreferences = Bytes(prefs_tagtext_bin, prefs_tagtext_bin_len);
 
-// A puzzle text with one pair's value replaced.
-std::string WithValue(const std::string& text, const std::string& key, const std::string& value) {
-  KeyList in;
-  in.AddData(text);
-  KeyList out = KeyList::Binary();
-  for (int32_t i = 0; i <= in.BinUbound(); ++i) {
-    std::string k, v;
-    in.BinGetItem(i, k, v);
-    out.AddItem(k, k == key ? value : v);
-  }
-  return out.GetData();
-}
-
-// A puzzle text without one pair.
-std::string WithoutKey(const std::string& text, const std::string& key) {
+// A puzzle text with one pair's value replaced, or (no value) without that pair.
+std::string WithPair(const std::string& text, const std::string& key, const std::optional<std::string>& value) {
   KeyList in;
   in.AddData(text);
   KeyList out = KeyList::Binary();
@@ -89,9 +77,14 @@ std::string WithoutKey(const std::string& text, const std::string& key) {
     std::string k, v;
     in.BinGetItem(i, k, v);
     if (k != key) out.AddItem(k, v);
+    else if (value) out.AddItem(k, *value);
   }
   return out.GetData();
 }
+std::string WithValue(const std::string& text, const std::string& key, const std::string& value) {
+  return WithPair(text, key, value);
+}
+std::string WithoutKey(const std::string& text, const std::string& key) { return WithPair(text, key, std::nullopt); }
 
 class SavedGameTest : public GameWindowTest {};
 
