@@ -307,6 +307,12 @@ class winGame : public fw::Window {
   void GameClockPause();
   void GameClockResume();
 
+ private:
+  // A game restored at start-up that no solved test has looked at yet: the
+  // first resume tests it, so a board stored on its target is won.
+  bool restoredGameUntested_ = false;
+  void TestRestoredGameOnResume();
+
   // ======== Hints ========
  public:
   int32_t iHandAnimStart = 0;

@@ -13,6 +13,7 @@ void winGame::NeedClockStart() {
   pBoardPuzzle->GameTimeBlockStart = fw::Ticks();
   tmrGameClock->SetMode(2);
   btnPause->SetEnabled(true);
+  TestRestoredGameOnResume();
   CrossFadeAnimate();
   // A deactivation handled during the fade may have paused the clock
   // again; the button shows the clock as it is.
@@ -36,6 +37,16 @@ void winGame::GameClockResume() {
   if (pBoardPuzzle) pBoardPuzzle->GameTimeBlockStart = fw::Ticks();
   tmrGameClock->SetMode(2);
   SetPauseIcon(true);
+  TestRestoredGameOnResume();
+}
+
+// A game may have been stored in the second between the move that brought
+// the board onto the target and the test that move armed: the test runs
+// once the player takes the game up again, as after a move.
+void winGame::TestRestoredGameOnResume() {
+  if (!restoredGameUntested_) return;
+  restoredGameUntested_ = false;
+  CheckForSolved();
 }
 
 bool winGame::isGamePaused() {

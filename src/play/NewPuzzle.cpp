@@ -104,6 +104,7 @@ void winGame::NewPuzzle(bool startup, const std::string& puzzleTextArg) {
   }
   stLevel->SetText(LevelManager::GetLevelTextFromKey(LevelManager::GetKey(pPiecePuzzle->ToString())));
   if (!restored) bIsPuzzleSolved = false;
+  restoredGameUntested_ = restored && !bIsPuzzleSolved;
   LoadCreatePanel();
 
   if (!restored) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "play/PlayFixture.h"
 #include "play/SlideMath.h"
@@ -502,6 +504,57 @@ TEST_F(SolvedTest, AQuitAtAnyMomentAfterTheSolvingMoveKeepsTheSolveOrTheUnsolved
       EXPECT_EQ(again.pBoardPuzzle->SlideVertical(), boardV);
       EXPECT_FALSE(again.IsPuzzleSolved());
     }
+    Restart();
+    std::filesystem::remove(PreferencesFile());  // the next case starts afresh
+  }
+}
+
+// A quit in the second between the move onto the target and its test stores
+// the unsolved game; the next start restores it paused, and the first
+// resume tests it a second later, like a move: the board is won, once.
+TEST_F(SolvedTest, ARestoredBoardOnTheTargetIsWonASecondAfterTheResume) {
+  struct Case {
+    const char* name;
+    std::function<void(PlayTest&, winGame&)> resume;
+  } cases[] = {
+      {"a press on the board", [](PlayTest& t, winGame& w) { t.PressBoard(w, 100, 100); }},
+      {"the pause key", [](PlayTest&, winGame& w) { fw::headless::SendKey(w, "p"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    winGame& w = StartGame();
+    Preferences::GameMode = "level";
+    PlaceLevel(w, 0, -1, 0);  // one wheel step from the target
+    w.pBoardPuzzle->GameTime = 900;
+    const std::string levelKey = LevelManager::sEntryKey[0];
+    fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 1, 0);
+    hb.Advance(600);
+    ASSERT_FALSE(w.IsPuzzleSolved());
+    fw::headless::ClickCloseBox(w);
+    Restart();
+
+    winGame& again = Start();
+    CloseLaunchInstructions(again);
+    ASSERT_EQ(LevelManager::GetKey(again.pPiecePuzzle->ToString()), levelKey);
+    ASSERT_TRUE(again.isGamePaused());
+    // Paused, the game waits: nothing tests it.
+    hb.Advance(3000);
+    EXPECT_FALSE(again.IsPuzzleSolved());
+    EXPECT_EQ(Armings(again), 0);
+
+    c.resume(*this, again);
+    Release();
+    hb.Advance(200);
+    ASSERT_EQ(again.tmrGameClock->Mode(), 2) << "the game did not resume";
+    EXPECT_FALSE(again.IsPuzzleSolved());
+    hb.Advance(1000);
+    ASSERT_TRUE(again.IsPuzzleSolved());
+    hb.Advance(5000);
+    EXPECT_EQ(Solves(again), 1);
+    ASSERT_EQ(HighscoreManager::Score.size(), 1u);
+    EXPECT_EQ(LevelManager::GetKey(HighscoreManager::ScoreData[0]), levelKey);
+    EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
+    EXPECT_EQ(Preferences::LastLevelKey, LevelManager::sEntryKey[1]);
     Restart();
     std::filesystem::remove(PreferencesFile());  // the next case starts afresh
   }
