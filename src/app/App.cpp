@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <cstdio>
+
 #include "app/GameWindow.h"
 #include "app/LionFullScreen.h"
 #include "app/WebAddresses.h"
@@ -13,6 +15,8 @@
 #include "records/Preferences.h"
 
 App::App() {
+  saveWatch_.SetPeriod(kSaveWatchMs);
+  saveWatch_.Action = [this] { saveWatch_Action(); };
   SetMenuBar(MenuBar1());
   AddMenuHandler("FileCloseWindow", [this] { return _FileCloseWindow_Action(); });
   AddMenuHandler("HelpFeedback", [this] { return _HelpFeedback_Action(); });
@@ -63,11 +67,59 @@ void App::Event_Open() {
 void App::Event_Close() {
   // A start that found another game running read nothing and writes nothing.
   if (anotherGameRuns_) return;
-  Preferences::Save();
-  CacheModule::MultiKeys_Store(true);
-  // Every file of the run is on disk before the next game may start.
-  CacheFileWriter::Flush();
+  SaveProgressForQuit();
+  // The records are on disk: a game started now may have the settings
+  // folder while this one finishes its picture cache, whose files are each
+  // replaced whole.
   instanceLock_.Unlock();
+  CacheModule::MultiKeys_Store(true);
+  CacheFileWriter::Flush();
+}
+
+void App::SaveProgress() {
+  saveWatch_.SetMode(fw::Timer::kModeOff);
+  TellSaveOutcome(Preferences::Save(), false);
+}
+
+void App::SaveProgressSoon() {
+  Preferences::SaveSoon();
+  saveWatch_.SetMode(fw::Timer::kModeSingle);
+}
+
+void App::saveWatch_Action() {
+  if (std::optional<Preferences::SaveOutcome> outcome = Preferences::TakeFinishedSave())
+    TellSaveOutcome(*outcome, false);
+  if (Preferences::SavePending()) saveWatch_.SetMode(fw::Timer::kModeSingle);
+}
+
+void App::SaveProgressForQuit() {
+  if (anotherGameRuns_ || savedForQuit_) return;
+  savedForQuit_ = true;
+  saveWatch_.SetMode(fw::Timer::kModeOff);
+  // A background write that failed is superseded by this one.
+  Preferences::WaitForSaves();
+  Preferences::TakeFinishedSave();
+  TellSaveOutcome(Preferences::Save(), true);
+}
+
+void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) {
+  if (outcome.written) {
+    toldFailure_.reset();
+    return;
+  }
+  const std::string where = outcome.file.empty() ? std::string() : " to " + outcome.file.string();
+  const std::string reason = Preferences::FailureInPlainWords(outcome.error);
+  if (atQuit && CauseOfQuit() == QuitCause::kSignal) {
+    std::fprintf(stderr, "tessora: could not save your progress%s: %s\n", where.c_str(), reason.c_str());
+    return;
+  }
+  // During play one message per cause; the quit always tells what it loses.
+  if (!atQuit && toldFailure_ == outcome.error) return;
+  toldFailure_ = outcome.error;
+  std::string text = "Tessora could not save your progress" + where + ": " + reason + ".\n\n";
+  text += atQuit ? "What you achieved since the last save is lost."
+                 : "You can go on playing: Tessora tries again at your next solve and when you quit.";
+  fw::MessageBox(text);
 }
 
 void App::Event_Activate() { MyWindowManager::CheckDisplayChange(); }

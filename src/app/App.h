@@ -5,10 +5,14 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "framework/FolderLock.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Menu.h"
+#include "framework/ui/Timer.h"
+#include "records/Preferences.h"
 
 class App : public fw::Application {
  public:
@@ -30,9 +34,23 @@ class App : public fw::Application {
   // Opens the social network's share page for the product's page.
   void ShareOnFacebook();
 
+  // The player's records and settings to the preferences file: now, or soon
+  // on a background thread (after a solve, an import), so that no frame
+  // waits for the disk. A failed write is told to the player once for each
+  // cause in a row; the game goes on with what it holds and tries again at
+  // the next change and at quit.
+  void SaveProgress();
+  void SaveProgressSoon();
+  // The save at quit, once, while the game's window is still on screen: a
+  // failure is told before the window goes, or in one line on standard
+  // error when a termination signal asked for the quit.
+  void SaveProgressForQuit();
+
   // How long a start waits for the game that holds the settings folder: one
-  // that is just quitting lets go once its files are written.
+  // that is just quitting lets go as soon as its records are written.
   static constexpr std::chrono::milliseconds kInstanceLockWait{2000};
+  // How often a background save is looked after until it has finished.
+  static constexpr int kSaveWatchMs = 100;
 
  private:
   // One game per player, so that no game writes its records over another's:
@@ -40,6 +58,14 @@ class App : public fw::Application {
   // written at quit.
   fw::FolderLock instanceLock_;
   bool anotherGameRuns_ = false;  // this start found the lock held and ends
+
+  // Tells a failed save (nothing for a successful one), unless the same
+  // cause was told last; atQuit says what the quit loses.
+  void TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit);
+  void saveWatch_Action();
+  fw::Timer saveWatch_;
+  std::optional<std::error_code> toldFailure_;  // the cause told last, until a save succeeds
+  bool savedForQuit_ = false;
 };
 
 // The running application object (nullptr when there is none).

@@ -76,7 +76,7 @@ void winGame::tmrStartupSetup_Action() {
 
   if (Preferences::RunCount > 3 && !Preferences::ShownReviewDialog) {
     Preferences::ShownReviewDialog = true;
-    Preferences::Save();
+    if (App* app = GetApp()) app->SaveProgress();
     fw::MessageDialog d;
     d.Message = "Thank you for playing Tessora!\n\nPlease take a moment to let others know how you like it.";
     d.Explanation = "You won't see this message again. You can share later via the Help menu at any time.  Thank you!";
@@ -115,6 +115,9 @@ void winGame::Event_Close() {
     MyWindowManager::StoreBounds(boundsAdapter_.get(), "game");
   }
   if (pBoardPuzzle && pPiecePuzzle) SaveState();
+  // Written while the window is still on screen, so that a failure is told
+  // before it goes.
+  if (App* app = GetApp()) app->SaveProgressForQuit();
   if (fw::Application* app = fw::Application::Current()) app->Quit(0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/App.h"
 #include "app/GameWindow.h"
 #include "framework/Core.h"
 #include "framework/Files.h"
@@ -121,4 +122,5 @@ void winGame::btnImport_Action() {
     return;
   }
   HighscoreManager::LoadScores(PlayableHighscoreEntries(import.data), false);
+  if (App* app = GetApp()) app->SaveProgressSoon();
 }

@@ -76,33 +76,38 @@ int RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minimumA
   return removed;
 }
 
-bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
-  if (path.empty()) return false;
+bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_code* error) {
+  auto fail = [error](int code) {
+    if (error) *error = std::error_code(code, std::generic_category());
+    return false;
+  };
+  if (path.empty()) return fail(ENOENT);
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   fs::path tmp = folder / TemporaryNameFor(path.filename().string());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return fail(errno);
   const char* p = bytes.data();
   size_t left = bytes.size();
-  bool ok = true;
+  int failure = 0;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
+      failure = errno;
       break;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure != 0) {
     ::unlink(tmp.c_str());
-    return false;
+    return fail(failure);
   }
+  if (error) error->clear();
   SyncFolder(folder);
   // Temporaries that a killed write left behind go at the first write of
   // the run into their folder.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace fw {
 
@@ -14,8 +15,9 @@ namespace fw {
 // folder, flushed, then renamed over the target, and the folder synced so the
 // rename survives a power loss. False (and the old file untouched) when
 // anything fails. The first successful write of a run into a folder also
-// removes the stale temporaries a killed write left there.
-bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes);
+// removes the stale temporaries a killed write left there. error, when
+// given, receives why a write failed (the system's error of the failed step).
+bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::error_code* error = nullptr);
 
 // What the path names once the symbolic links it ends in are followed
 // (relative targets taken from the link's folder); the path itself when it

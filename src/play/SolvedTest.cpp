@@ -2,6 +2,7 @@
 // it fires it compares the board with the piece, and a match runs the solve:
 // the clock stops, the board snaps onto the target, the win sound plays, the
 // board fades to its solved look, and the game is scored, rated and recorded.
+#include "app/App.h"
 #include "app/GameWindow.h"
 #include "app/ResourceItems.h"
 #include "browser/GameSounds.h"
@@ -85,6 +86,10 @@ void winGame::RunSolve() {
   RecordSolve();
   // Closed during the fade: everything is stored, nothing is left to show.
   if (IsClosed()) return;
+  // What the solve earned reaches the disk now, not only at quit: the
+  // solved game is stored as none, the next level as the one to play.
+  SaveState();
+  if (App* app = GetApp()) app->SaveProgressSoon();
 
   LoadLevels_Updater();
   if (!stillShown) return;

@@ -1,6 +1,11 @@
 #include "records/Preferences.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <limits>
 #include <system_error>
 
@@ -135,7 +140,11 @@ void Load() {
   if (RunCount < std::numeric_limits<int32_t>::max()) RunCount += 1;
 }
 
-void Save() {
+namespace {
+
+// The whole file as the settings are now. Runs on the game's thread: the
+// records it reads belong to it.
+std::string Serialize() {
   KeyList list = KeyList::Binary();
   list.AddItem("highscore", HighscoreManager::SaveScores());
   list.AddItem("AchieveList", AchievementManager::GetUnlockedList());
@@ -150,17 +159,55 @@ void Save() {
   list.AddItem("ShownReviewDialog", ShownReviewDialog);
   list.AddItem("RunCount", RunCount);
   list.AddItem("WindowBounds", MyWindowManager::WindowBoundsString());
+  return list.GetData();
+}
 
-  const fs::path file = GetPrefFile(true);
-  if (file.empty()) return;
+// The settings folder, made when missing; the error when there is none.
+std::error_code MakeFolder(const fs::path& folder) {
+  std::error_code ec;
+  for (const fs::path& f : {folder.parent_path(), folder}) {
+    if (fs::is_directory(f, ec)) continue;
+    // A file (or anything else) under the folder's name.
+    if (fs::exists(fs::symlink_status(f, ec))) return std::make_error_code(std::errc::not_a_directory);
+    fs::create_directories(f, ec);
+    if (ec) return ec;
+    if (!fs::is_directory(f, ec)) return std::make_error_code(std::errc::not_a_directory);
+  }
+  return {};
+}
+
+SaveOutcome Fail(SaveOutcome outcome, std::error_code error) {
+  outcome.written = false;
+  outcome.error = error ? error : std::make_error_code(std::errc::io_error);
+  return outcome;
+}
+
+// Puts the bytes in the preferences file. One write at a time (the
+// background writer's and a direct Save's); the damaged file of the launch is
+// the writers' alone once Load has run.
+std::mutex& WriteMutex() {
+  static std::mutex m;
+  return m;
+}
+
+SaveOutcome WriteBytes(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(WriteMutex());
+  SaveOutcome outcome;
+  const fs::path folder = fw::ConfigFolder();
+  if (folder.empty()) return Fail(outcome, std::make_error_code(std::errc::no_such_file_or_directory));
+  outcome.file = folder / kFileName;
+  if (std::error_code ec = MakeFolder(folder)) return Fail(outcome, ec);
+  const fs::path& file = outcome.file;
   // A preferences file that is a link (settings kept in a folder of their
   // own) stays a link: the content goes to the file it points to. A link
   // that leads nowhere usable (a loop, a device, a pipe) is left alone.
   std::optional<fs::path> target = fw::FollowLinks(file);
-  if (!target) return;
+  if (!target) return Fail(outcome, std::make_error_code(std::errc::too_many_symbolic_link_levels));
   std::error_code ec;
   const fs::file_status status = fs::status(*target, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) return;
+  if (fs::is_directory(status)) return Fail(outcome, std::make_error_code(std::errc::is_a_directory));
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    return Fail(outcome, std::make_error_code(std::errc::operation_not_supported));
   // Nothing replaces a file that could not be read whole before it is safe.
   if (!damagedFile.empty() && damagedFile == file) {
     const fs::path backup = file.parent_path() / kBackupName;
@@ -168,19 +215,143 @@ void Save() {
       // A link to a file that can be neither kept nor read: the link itself
       // becomes the backup (its file stays as it is) and a file of our own
       // takes its place.
-      if (*target == file || !fs::is_symlink(fs::symlink_status(file, ec))) return;
+      if (*target == file || !fs::is_symlink(fs::symlink_status(file, ec)))
+        return Fail(outcome, std::make_error_code(std::errc::permission_denied));
       fs::rename(file, backup, ec);
-      if (ec) return;
+      if (ec) return Fail(outcome, ec);
       target = file;
     }
     damagedFile.clear();
   }
   // Written beside the old file and renamed over it: a failed write leaves
   // the last good preferences in place.
-  fw::WriteFileAtomic(*target, list.GetData());
+  if (!fw::WriteFileAtomic(*target, bytes, &ec)) return Fail(outcome, ec);
+  outcome.written = true;
+  return outcome;
+}
+
+// Writes handed to the background: at most one waits (the newest) while one
+// runs.
+class Writer {
+ public:
+  ~Writer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Add(std::string bytes) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waiting_ = std::move(bytes);
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_all();
+  }
+
+  // A direct write supersedes what waits: it holds newer settings.
+  void Drop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.reset();
+    done_.notify_all();
+  }
+
+  bool Pending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_ || running_;
+  }
+
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return !waiting_ && !running_; });
+  }
+
+  std::optional<SaveOutcome> TakeFinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<SaveOutcome> outcome = std::move(finished_);
+    finished_.reset();
+    return outcome;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      // What waits is written even when the program is ending.
+      wake_.wait(lock, [&] { return stopping_ || waiting_; });
+      if (!waiting_) return;
+      std::string bytes = std::move(*waiting_);
+      waiting_.reset();
+      running_ = true;
+      lock.unlock();
+      SaveOutcome outcome = WriteBytes(bytes);
+      lock.lock();
+      running_ = false;
+      finished_ = std::move(outcome);
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::optional<std::string> waiting_;
+  bool running_ = false;
+  bool stopping_ = false;
+  std::optional<SaveOutcome> finished_;
+  std::thread thread_;
+};
+
+Writer& TheWriter() {
+  static Writer writer;
+  return writer;
+}
+
+}  // namespace
+
+SaveOutcome Save() {
+  std::string bytes = Serialize();
+  TheWriter().Drop();
+  return WriteBytes(bytes);
+}
+
+void SaveSoon() { TheWriter().Add(Serialize()); }
+
+bool SavePending() { return TheWriter().Pending(); }
+
+void WaitForSaves() { TheWriter().Wait(); }
+
+std::optional<SaveOutcome> TakeFinishedSave() { return TheWriter().TakeFinished(); }
+
+std::string FailureInPlainWords(const std::error_code& error) {
+  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+    switch (error.value()) {
+      case ENOSPC: return "the disk is full";
+      case EDQUOT: return "your disk quota is used up";
+      case EROFS: return "the disk is read-only";
+      case EACCES:
+      case EPERM: return "Tessora is not allowed to write there";
+      case ENOTDIR:
+      case EEXIST: return "a file stands where its folder should be";
+      case EISDIR: return "a folder stands where the file should be";
+      case ELOOP: return "its links lead round in a circle";
+      case EOPNOTSUPP: return "something other than a file stands in its place";
+      case ENOENT: return "no folder for settings is known (HOME is not set)";
+      case EIO: return "the disk reported an error";
+      default: break;
+    }
+  }
+  std::string words = error.message();
+  if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  return words;
 }
 
 void ResetState() {
+  WaitForSaves();
+  TheWriter().TakeFinished();
   SoundVolume = 0;
   FirstRun = false;
   GameMode.clear();

@@ -1,11 +1,13 @@
 // The player's settings, read and set directly by the whole game. They reach
-// the disk only through Save; Load gives them their stored values (or the
-// defaults) once per launch and hands the stored records to their owners.
+// the disk through Save and SaveSoon; Load gives them their stored values (or
+// the defaults) once per launch and hands the stored records to their owners.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <variant>
 
 class KeyList;
@@ -41,7 +43,31 @@ std::filesystem::path GetPrefFile(bool create);
 // backup) before it writes the new one; when it cannot be kept, nothing is
 // written.
 void Load();
-void Save();
+
+// What became of a write of the preferences file.
+struct SaveOutcome {
+  bool written = false;
+  std::filesystem::path file;  // the preferences file; empty when no settings folder is known
+  std::error_code error;       // why it was not written
+};
+
+// Writes the whole file anew, now, from the settings as they are (after a
+// background write that is still running). A failed write keeps the old
+// file and the settings in memory.
+SaveOutcome Save();
+// The same written on a background thread: the settings are taken now, on
+// the calling thread, and the disk is not waited for. One write runs at a
+// time; a request that finds another still waiting replaces it (the newest
+// settings win).
+void SaveSoon();
+// True while a background write waits or runs.
+bool SavePending();
+// Returns once no background write waits or runs.
+void WaitForSaves();
+// The outcome of the newest background write finished since the last call.
+std::optional<SaveOutcome> TakeFinishedSave();
+// Why a write failed, in plain words for the player ("the disk is full").
+std::string FailureInPlainWords(const std::error_code& error);
 
 // A stored item is text; a default passes through as it is.
 using Item = std::variant<std::string, int32_t, bool>;

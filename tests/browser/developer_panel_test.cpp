@@ -160,6 +160,11 @@ TEST_F(DeveloperPanelTest, ExportThenImportDoublesTheList) {
   EXPECT_EQ(HighscoreManager::Score.size(), 4u);
   EXPECT_EQ(HighscoreManager::Score[0], 600);
   EXPECT_EQ(HighscoreManager::Score[1], 600);
+  // The imported list is on disk soon, without a quit.
+  Preferences::WaitForSaves();
+  KeyList stored;
+  stored.AddData(fw::ReadFile(PreferencesFile()).value_or(""));
+  EXPECT_EQ(stored.GetItem("highscore"), HighscoreManager::SaveScores());
 }
 
 TEST_F(DeveloperPanelTest, CancelledDialogsChangeNothing) {

@@ -8,6 +8,23 @@
 #include "support/GameWindowFixture.h"
 #include "framework/Clock.h"
 #include "framework/headless/Input.h"
+#include "records/LevelManager.h"
+
+// The board and the piece get the design of the level at a position; the
+// board sits off the target by the given slides.
+inline void PlaceLevel(winGame& w, size_t level, int32_t offH, int32_t offV) {
+  LevelManager::BuildLevelsDB();
+  ASSERT_GT(LevelManager::sEntryKey.size(), level);
+  const std::string key = LevelManager::sEntryKey[level];
+  LevelManager::SetFromKey(*w.pPiecePuzzle, key);
+  LevelManager::SetFromKey(*w.pBoardPuzzle, key);
+  w.pPiecePuzzle->SetSlideHorizontal(37);
+  w.pPiecePuzzle->SetSlideVertical(64);
+  w.pPiecePuzzle->SetHueShift(2);
+  w.pBoardPuzzle->SetSlideHorizontal(37 + offH);
+  w.pBoardPuzzle->SetSlideVertical(64 + offV);
+  w.pBoardPuzzle->SetHueShift(2);
+}
 
 struct BoardPlayAccess {
   static int32_t& solvedTestArmings(winGame& w) { return w.solvedTestArmings_; }

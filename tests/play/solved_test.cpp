@@ -72,22 +72,6 @@ TEST(SlideMath, DisplayedSlidesMatchIsSymmetricAndBoundedByOne) {
   }
 }
 
-// The board and the piece get the design of the level at a position; the
-// board sits off the target by the given slides.
-void PlaceLevel(winGame& w, size_t level, int32_t offH, int32_t offV) {
-  LevelManager::BuildLevelsDB();
-  ASSERT_GT(LevelManager::sEntryKey.size(), level);
-  const std::string key = LevelManager::sEntryKey[level];
-  LevelManager::SetFromKey(*w.pPiecePuzzle, key);
-  LevelManager::SetFromKey(*w.pBoardPuzzle, key);
-  w.pPiecePuzzle->SetSlideHorizontal(37);
-  w.pPiecePuzzle->SetSlideVertical(64);
-  w.pPiecePuzzle->SetHueShift(2);
-  w.pBoardPuzzle->SetSlideHorizontal(37 + offH);
-  w.pBoardPuzzle->SetSlideVertical(64 + offV);
-  w.pBoardPuzzle->SetHueShift(2);
-}
-
 TEST_F(SolvedTest, SolveInLevelModeStopsTheClockSnapsScoresRatesAndAdvances) {
   winGame& w = StartGame();
   Preferences::GameMode = "level";

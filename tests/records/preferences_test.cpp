@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "framework/Notifier.h"
 #include "records_test_support.h"
@@ -238,8 +239,10 @@ TEST_F(PreferencesTest, FailedSaveKeepsTheOldFile) {
   struct rlimit small = old;
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  Preferences::Save();
+  const Preferences::SaveOutcome outcome = Preferences::Save();
   ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(outcome.error, std::errc::file_too_large);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(ReadPrefs(), good);
   EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 1);
@@ -336,13 +339,111 @@ TEST_F(PreferencesTest, PipeOrDeviceUnderThePreferencesNameGivesDefaults) {
 }
 
 TEST_F(PreferencesTest, NoConfigFolderMeansNoFile) {
-  // A settings home that cannot be a folder: Save is silent, Load gives defaults.
+  // A settings home that cannot be a folder: Save says so, Load gives defaults.
   fs::create_directories(configHome.parent_path());
   std::ofstream(configHome) << "a file, not a folder";
   EXPECT_TRUE(Preferences::GetPrefFile(true).empty());
-  Preferences::Save();
+  const Preferences::SaveOutcome outcome = Preferences::Save();
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(outcome.file, PrefFile());
+  EXPECT_EQ(outcome.error, std::errc::not_a_directory);
   Preferences::Load();
   ExpectDefaults();
+}
+
+// A save handed to the background takes the settings of its call; of
+// several in a row the newest is on disk once they are written, and each
+// finished write's outcome is there to be taken once.
+TEST_F(PreferencesTest, SaveSoonWritesTheSettingsOfItsCallAndTheNewestWins) {
+  Preferences::SoundVolume = 30;
+  Preferences::SaveSoon();
+  Preferences::SoundVolume = 31;  // after the call: not part of that write
+  Preferences::WaitForSaves();
+  EXPECT_FALSE(Preferences::SavePending());
+  std::optional<Preferences::SaveOutcome> outcome = Preferences::TakeFinishedSave();
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->written);
+  EXPECT_EQ(outcome->file, PrefFile());
+  EXPECT_FALSE(Preferences::TakeFinishedSave());
+  test_support::ResetProcessState();
+  Preferences::Load();
+  EXPECT_EQ(Preferences::SoundVolume, 30);
+
+  for (int32_t volume = 40; volume < 60; ++volume) {
+    Preferences::SoundVolume = volume;
+    Preferences::SaveSoon();
+  }
+  Preferences::WaitForSaves();
+  EXPECT_TRUE(Preferences::TakeFinishedSave());
+  const std::string newest = ReadPrefs();
+  test_support::ResetProcessState();
+  Preferences::Load();
+  EXPECT_EQ(Preferences::SoundVolume, 59);
+  // A direct save after them writes the same bytes: nothing older landed last.
+  Preferences::FirstRun = false;
+  Preferences::RunCount -= 1;
+  Preferences::Save();
+  EXPECT_EQ(ReadPrefs(), newest);
+  EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 1)
+      << "a temporary file was left behind";
+}
+
+// Every way the file cannot be written: the old file stays, and the save
+// (direct or in the background) says which file and why, in words a player
+// reads.
+TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::errc error;
+    const char* words;
+  } cases[] = {
+      {"the settings folder is a file",
+       [&] { std::ofstream(PrefFile().parent_path()) << "not a folder"; }, std::errc::not_a_directory,
+       "a file stands where its folder should be"},
+      {"the preferences file is a folder", [&] { fs::create_directories(PrefFile() / "keep"); },
+       std::errc::is_a_directory, "a folder stands where the file should be"},
+      {"a link to itself", [&] {
+         fs::create_directories(PrefFile().parent_path());
+         fs::create_symlink(PrefFile(), PrefFile());
+       },
+       std::errc::too_many_symbolic_link_levels, "its links lead round in a circle"},
+      {"a pipe", [&] {
+         fs::create_directories(PrefFile().parent_path());
+         ASSERT_EQ(::mkfifo(PrefFile().c_str(), 0600), 0);
+       },
+       std::errc::operation_not_supported, "something other than a file stands in its place"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ResetProcessState();
+    std::error_code ec;
+    fs::remove_all(configHome, ec);
+    fs::create_directories(configHome);
+    c.make();
+    const fs::file_type before = fs::symlink_status(PrefFile()).type();
+
+    const Preferences::SaveOutcome direct = Preferences::Save();
+    Preferences::SaveSoon();
+    Preferences::WaitForSaves();
+    const std::optional<Preferences::SaveOutcome> soon = Preferences::TakeFinishedSave();
+    ASSERT_TRUE(soon);
+    for (const Preferences::SaveOutcome& outcome : {direct, *soon}) {
+      EXPECT_FALSE(outcome.written);
+      EXPECT_EQ(outcome.file, PrefFile());
+      EXPECT_EQ(outcome.error, c.error);
+      EXPECT_EQ(Preferences::FailureInPlainWords(outcome.error), c.words);
+    }
+    EXPECT_EQ(fs::symlink_status(PrefFile()).type(), before);
+  }
+
+  // Reasons of the disk itself.
+  EXPECT_EQ(Preferences::FailureInPlainWords(std::make_error_code(std::errc::no_space_on_device)),
+            "the disk is full");
+  EXPECT_EQ(Preferences::FailureInPlainWords(std::make_error_code(std::errc::read_only_file_system)),
+            "the disk is read-only");
+  EXPECT_EQ(Preferences::FailureInPlainWords(std::make_error_code(std::errc::permission_denied)),
+            "Tessora is not allowed to write there");
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ void GtkBackendImpl::RequestQuitFromSignal() {
           return G_SOURCE_REMOVE;
         }
         if (Application* app = Application::Current())
-          app->Quit(0);
+          app->Quit(0, Application::QuitCause::kSignal);
         else
           self->StopLoop(0);
         return G_SOURCE_REMOVE;

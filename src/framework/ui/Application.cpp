@@ -36,9 +36,10 @@ void Application::DispatchOpen() {
   Event_Open();
 }
 
-void Application::Quit(int exitCode) {
+void Application::Quit(int exitCode, QuitCause cause) {
   if (quitting_) return;
   quitting_ = true;
+  quitCause_ = cause;
   exitCode_ = exitCode;
   if (HasBackend()) CurrentBackend().QuitStarted();
   // Each window's Close runs before the application's own, so that what the

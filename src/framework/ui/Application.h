@@ -28,10 +28,16 @@ class Application {
   // Runs the backend's event loop: raises Event_Open once the loop runs and
   // returns the exit code when Quit has been called.
   int Run();
+  // Who asked for a quit: the player (a menu, a key, the close box) or the
+  // system, through a termination signal (a logout, a shutdown), when
+  // nobody may be there to answer a dialog.
+  enum class QuitCause { kPlayer, kSignal };
   // Closes every open window (each raises its Close), then raises
   // Event_Close and ends the loop. Further calls do nothing.
-  void Quit(int exitCode = 0);
+  void Quit(int exitCode = 0, QuitCause cause = QuitCause::kPlayer);
   bool IsQuitting() const { return quitting_; }
+  // Why the application is quitting (kPlayer while it is not).
+  QuitCause CauseOfQuit() const { return quitCause_; }
   int ExitCode() const { return exitCode_; }
 
   // One pass of the event loop that does not wait: due timers (never the
@@ -86,6 +92,7 @@ class Application {
   std::vector<Window*> windows_;
   bool opened_ = false;
   bool quitting_ = false;
+  QuitCause quitCause_ = QuitCause::kPlayer;
   bool closeRaised_ = false;
   bool active_ = false;
   int exitCode_ = 0;

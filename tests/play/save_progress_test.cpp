@@ -1,0 +1,167 @@
+// What the player earns reaches the preferences file soon after it is
+// earned, not only at quit; a save that fails is told to the player once
+// per cause, tried again at the next change, and told once more by the quit
+// that loses it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/Core.h"
+#include "framework/Files.h"
+#include "framework/Notifier.h"
+#include "play/PlayFixture.h"
+#include "puzzle/KeyList.h"
+#include "records/AchievementManager.h"
+#include "records/HighscoreManager.h"
+#include "records/LevelManager.h"
+#include "records/Preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each message with whether the game's window was still on screen then.
+class WindowNotes : public fw::Notifier {
+ public:
+  WindowNotes() : previous_(&fw::CurrentNotifier()) { fw::SetNotifier(this); }
+  ~WindowNotes() override { fw::SetNotifier(previous_); }
+  void MessageBox(const std::string& text) override {
+    winGame* w = winGame::Existing();
+    messages.push_back(text);
+    windowShown.push_back(w && w->Visible());
+  }
+  void Beep() override {}
+
+  std::vector<std::string> messages;
+  std::vector<bool> windowShown;
+
+ private:
+  fw::Notifier* previous_;
+};
+
+class SaveProgressTest : public PlayTest {
+ public:
+  // The settings folder of the test's home (also while a file stands there).
+  fs::path Folder() const { return root / "config" / fw::kAppId; }
+  fs::path File() const { return Folder() / "preferences"; }
+
+  // An item of the preferences file as it is on disk.
+  std::string StoredItem(const std::string& key) const {
+    KeyList list;
+    list.AddData(fw::ReadFile(File()).value_or(""));
+    return list.GetItem(key);
+  }
+
+  // The settings folder's place is taken by a file (the folder moved aside),
+  // or given back.
+  void BreakFolder() {
+    fs::rename(Folder(), fs::path(Folder().string() + ".aside"));
+    std::ofstream(Folder()) << "not a folder";
+  }
+  void MendFolder() {
+    fs::remove(Folder());
+    fs::rename(fs::path(Folder().string() + ".aside"), Folder());
+  }
+
+  // A solve of the first level's design in shuffle mode, then the time for
+  // its background save to be written and looked after.
+  void Solve(winGame& w) {
+    if (w.IsPuzzleSolved()) {
+      w.NewPuzzle(false, "");
+      hb.Advance(1000);
+    }
+    PlaceLevel(w, 0, 0, 0);
+    w.CheckForSolvedNow();
+    ASSERT_TRUE(w.IsPuzzleSolved());
+    Preferences::WaitForSaves();
+    hb.Advance(App::kSaveWatchMs);
+  }
+
+  // The game ends without a quit, as a killed process does: nothing more
+  // is written. The next start reads what is on disk.
+  winGame& KillAndStart() {
+    winGame::Destroy();
+    app.reset();
+    ResetGameState();
+    return Start();
+  }
+};
+
+TEST_F(SaveProgressTest, ASolvesScoreRatingAndNextLevelAreOnDiskWithoutAQuit) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "level";
+  PlaceLevel(w, 0, -1, 0);  // one wheel step from the target
+  w.pBoardPuzzle->GameTime = 900;
+  const std::string levelKey = LevelManager::sEntryKey[0];
+  const std::string nextKey = LevelManager::sEntryKey[1];
+  fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 1, 0);
+  hb.Advance(1500);  // the test at 1100 ms, then the solve's fade
+  ASSERT_TRUE(w.IsPuzzleSolved());
+  const int32_t stars = AchievementManager::GetRating(levelKey);
+  ASSERT_GE(stars, 0);
+  Preferences::WaitForSaves();
+
+  winGame& again = KillAndStart();
+  ASSERT_EQ(HighscoreManager::Score.size(), 1u);
+  EXPECT_EQ(LevelManager::GetKey(HighscoreManager::ScoreData[0]), levelKey);
+  EXPECT_EQ(AchievementManager::GetRating(levelKey), stars);
+  EXPECT_EQ(Preferences::LastLevelKey, nextKey);
+  // The solved game is not restored: the next level is played.
+  EXPECT_FALSE(again.IsPuzzleSolved());
+  EXPECT_EQ(LevelManager::GetKey(again.pPiecePuzzle->ToString()), nextKey);
+}
+
+TEST_F(SaveProgressTest, AFailedSaveIsToldOncePerCauseAndTriedAgainUntilTheQuitTellsWhatIsLost) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "shuffle";
+  WindowNotes notes;
+  const std::string told = "Tessora could not save your progress to " + File().string() +
+                           ": a file stands where its folder should be.";
+
+  BreakFolder();
+  Solve(w);
+  ASSERT_EQ(notes.messages.size(), 1u);
+  EXPECT_EQ(notes.messages[0].substr(0, told.size()), told);
+  EXPECT_NE(notes.messages[0].find("tries again"), std::string::npos);
+  // The same cause again: the game goes on quietly with what it holds.
+  Solve(w);
+  EXPECT_EQ(notes.messages.size(), 1u);
+  EXPECT_EQ(HighscoreManager::Score.size(), 2u);
+
+  // The folder is back: the next solve writes everything held in memory.
+  MendFolder();
+  Solve(w);
+  EXPECT_EQ(notes.messages.size(), 1u);
+  EXPECT_EQ(StoredItem("highscore"), HighscoreManager::SaveScores());
+  EXPECT_EQ(HighscoreManager::Score.size(), 3u);
+
+  // After a save that worked, the same failure is news again; the quit
+  // tells what it loses while the window is still on screen.
+  BreakFolder();
+  Solve(w);
+  ASSERT_EQ(notes.messages.size(), 2u);
+  EXPECT_EQ(notes.messages[1].substr(0, told.size()), told);
+  fw::headless::ClickCloseBox(w);
+  ASSERT_EQ(notes.messages.size(), 3u);
+  EXPECT_EQ(notes.messages[2].substr(0, told.size()), told);
+  EXPECT_NE(notes.messages[2].find("is lost"), std::string::npos);
+  EXPECT_TRUE(notes.windowShown[2]);
+  EXPECT_EQ(fw::ReadFile(Folder()).value_or(""), "not a folder");
+}
+
+TEST_F(SaveProgressTest, AQuitByATerminationSignalTellsAFailedSaveOnStandardErrorOnly) {
+  StartGame();
+  WindowNotes notes;
+  BreakFolder();
+  testing::internal::CaptureStderr();
+  app->Quit(0, fw::Application::QuitCause::kSignal);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(notes.messages.empty());
+  EXPECT_EQ(err, "tessora: could not save your progress to " + File().string() +
+                     ": a file stands where its folder should be\n");
+}
+
+}  // namespace
