@@ -101,7 +101,9 @@ void BM_SetUnlockList(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.size()));
 }
 
-void BM_PreferencesLoadLargest(benchmark::State& state) {
+// The largest preferences file the game writes: every game of the kept
+// highscore list, every level solved, a stored game.
+void FillLargestRecords() {
   HighscoreManager::Score.clear();
   HighscoreManager::ScoreName.clear();
   HighscoreManager::ScoreData.clear();
@@ -115,12 +117,39 @@ void BM_PreferencesLoadLargest(benchmark::State& state) {
   AchievementManager::sKeyData.clear();
   for (const std::string& key : AllLevelKeys()) AchievementManager::AddUnlocked(key, GameText(600, key));
   Preferences::GameWindowState = std::string(4096, 'x');
+}
+
+void BM_PreferencesLoadLargest(benchmark::State& state) {
+  FillLargestRecords();
   Preferences::Save();
   const auto size = fs::file_size(Preferences::GetPrefFile(false));
   for (auto _ : state) Preferences::Load();
   state.counters["file_bytes"] = static_cast<double>(size);
   state.counters["games"] = static_cast<double>(HighscoreManager::Score.size());
   state.counters["levels"] = static_cast<double>(AchievementManager::sKey.size());
+}
+
+// One save of the largest file: 0 the whole save as the quit makes it
+// (the file taken, written beside the old one, flushed to the disk and
+// renamed); 1 what a save after a solve costs the game's own thread (the
+// settings taken and handed to the background writer, whose write is not
+// counted).
+void BM_PreferencesSaveLargest(benchmark::State& state) {
+  FillLargestRecords();
+  const bool background = state.range(0) == 1;
+  for (auto _ : state) {
+    if (background) {
+      Preferences::SaveSoon();
+      state.PauseTiming();
+      Preferences::WaitForSaves();
+      state.ResumeTiming();
+    } else {
+      benchmark::DoNotOptimize(Preferences::Save());
+    }
+  }
+  state.SetLabel(background ? "game thread, background write" : "whole save");
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(Preferences::GetPrefFile(false)));
+  state.counters["games"] = static_cast<double>(HighscoreManager::Score.size());
 }
 
 const char* const kHostilePictures[] = {"gif-20000.gif", "gif-60395-fuzzed.gif", "svg-16384.svg", "ico-fuzzed.ico",
@@ -145,6 +174,7 @@ BENCHMARK(BM_ReadList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)->Unit
 BENCHMARK(BM_LoadScores)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetUnlockList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesLoadLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreferencesSaveLargest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenHostilePicture)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
