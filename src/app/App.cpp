@@ -68,10 +68,8 @@ void App::Event_Close() {
   // A start that found another game running read nothing and writes nothing.
   if (anotherGameRuns_) return;
   SaveProgressForQuit();
-  // The records are on disk: a game started now may have the settings
-  // folder while this one finishes its picture cache, whose files are each
-  // replaced whole.
-  instanceLock_.Unlock();
+  // A quit that could not save says so in its exit status too.
+  if (quitSaveFailed_) SetExitCode(1);
   CacheModule::MultiKeys_Store(true);
   CacheFileWriter::Flush();
 }
@@ -99,7 +97,13 @@ void App::SaveProgressForQuit() {
   // A background write that failed is superseded by this one.
   Preferences::WaitForSaves();
   Preferences::TakeFinishedSave();
-  TellSaveOutcome(Preferences::Save(), true);
+  const Preferences::SaveOutcome outcome = Preferences::Save();
+  quitSaveFailed_ = !outcome.written;
+  TellSaveOutcome(outcome, true);
+  // The records are on disk, or the player knows they are not: a game
+  // started from now on may take the settings folder, while this one
+  // finishes its picture cache (whose files are each replaced whole).
+  instanceLock_.Unlock();
 }
 
 void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) {

@@ -43,7 +43,9 @@ class App : public fw::Application {
   void SaveProgressSoon();
   // The save at quit, once, while the game's window is still on screen: a
   // failure is told before the window goes, or in one line on standard
-  // error when a termination signal asked for the quit.
+  // error when a termination signal asked for the quit, and the program
+  // ends with status 1. Then the settings folder is let go, so that a game
+  // started meanwhile need not wait for this one's picture cache.
   void SaveProgressForQuit();
 
   // How long a start waits for the game that holds the settings folder: one
@@ -66,6 +68,7 @@ class App : public fw::Application {
   fw::Timer saveWatch_;
   std::optional<std::error_code> toldFailure_;  // the cause told last, until a save succeeds
   bool savedForQuit_ = false;
+  bool quitSaveFailed_ = false;
 };
 
 // The running application object (nullptr when there is none).

@@ -1,10 +1,14 @@
 // One game per player: a start beside a running game (no session bus to
 // hand it over) says so and ends without reading or writing anything, and
-// the running game holds its settings folder until the last of its files,
-// cache files still queued included, is written at quit.
+// the running game holds its settings folder until its quit has written the
+// records; cache files still queued are written after that.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <optional>
 #include <random>
+#include <thread>
 
 #include "support/GameWindowFixture.h"
 #include "framework/FolderLock.h"
@@ -50,7 +54,10 @@ TEST_F(GameWindowTest, AStartBesideARunningGameSaysSoAndReadsAndWritesNothing) {
   EXPECT_EQ(Preferences::RunCount, 2);
 }
 
-TEST_F(GameWindowTest, TheGameHoldsItsSettingsFolderUntilItsLastFileIsWritten) {
+// The settings folder is held while the game runs and let go as soon as
+// the quit has written the records: the picture cache files still queued
+// then are written afterwards, with the folder free for the next game.
+TEST_F(GameWindowTest, TheQuitLetsTheSettingsFolderGoOnceTheRecordsAreWrittenAndThenWritesTheCache) {
   Start();
   const std::filesystem::path folder = PreferencesFile().parent_path();
   fw::FolderLock other;
@@ -58,6 +65,15 @@ TEST_F(GameWindowTest, TheGameHoldsItsSettingsFolderUntilItsLastFileIsWritten) {
   // Cache pictures still on their way to the disk when the window closes:
   // noise, slow to encode.
   const std::filesystem::path cache = CacheModule::getCacheFolder(true);
+  // The writer's own thread is kept busy until the quit has written the
+  // files queued after it, so that the quit writes them itself.
+  std::atomic<bool> writerBusy{false}, release{false};
+  CacheFileWriter::SaveBytesLater("first", cache / "first.dat", [&](bool) {
+    writerBusy = true;
+    for (int i = 0; i < 20000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  for (int i = 0; i < 20000 && !writerBusy; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(writerBusy);
   constexpr int kSide = 1200;
   std::mt19937 rng(7);
   for (int i = 0; i < 6; ++i) {
@@ -68,9 +84,21 @@ TEST_F(GameWindowTest, TheGameHoldsItsSettingsFolderUntilItsLastFileIsWritten) {
     }
     CacheFileWriter::SaveLater(p, cache / ("queued " + std::to_string(i) + ".dat"));
   }
+  // The last queued file, written by the quit, looks at the settings folder
+  // and the preferences file.
+  std::optional<Outcome> duringCacheWrites;
+  bool recordsWritten = false;
+  CacheFileWriter::SaveBytesLater("last", cache / "last.dat", [&](bool) {
+    fw::FolderLock next;
+    duringCacheWrites = next.Lock(folder);
+    recordsWritten = std::filesystem::is_regular_file(folder / "preferences");
+    release = true;
+  });
   Quit();
+  ASSERT_TRUE(duringCacheWrites);
+  EXPECT_EQ(*duringCacheWrites, Outcome::kLocked) << "the folder was held while the picture cache was written";
+  EXPECT_TRUE(recordsWritten);
   EXPECT_EQ(other.Lock(folder), Outcome::kLocked) << "still held after the quit";
-  EXPECT_TRUE(std::filesystem::is_regular_file(PreferencesFile()));
   for (int i = 0; i < 6; ++i) {
     fw::PicturePtr written = fw::Picture::Open(cache / ("queued " + std::to_string(i) + ".dat"));
     ASSERT_TRUE(written) << i << " was not written by the quit";

@@ -39,6 +39,8 @@ class Application {
   // Why the application is quitting (kPlayer while it is not).
   QuitCause CauseOfQuit() const { return quitCause_; }
   int ExitCode() const { return exitCode_; }
+  // Changes the exit code of a quit under way (from Event_Close).
+  void SetExitCode(int exitCode) { exitCode_ = exitCode; }
 
   // One pass of the event loop that does not wait: due timers (never the
   // one whose Action is calling), input, repaints. The argument is accepted
