@@ -19,9 +19,6 @@ struct ControlRow {
   const char* locks;
   bool shown;
   bool enabled;
-  // The developer panel's native controls: only their rectangles and
-  // states are pinned here, their parents and locks belong to the panel.
-  bool panel = false;
 };
 
 constexpr bool kShown = true, kHidden = false, kOn = true, kOff = false;
@@ -31,12 +28,12 @@ const ControlRow kControls[] = {
     {"cGameContainer",      "",                 19,   10,  549, 441, "LTRB", kShown,  kOn},
     {"cCurrentPiece",       "cGameContainer",   20,   11,  128, 128, "LT",   kShown,  kOn},
     {"cGameBoard",          "cGameContainer",   167,  49,  400, 400, "",     kShown,  kOn},
-    {"cDebug",              "cGameContainer",   25,   249, 128, 99,  "LB",   kHidden, kOn, true},
-    {"popGrad1",            "cDebug",           33,   254, 113, 20,  "LT",   kShown,  kOn, true},
-    {"popGrad2",            "cDebug",           33,   277, 113, 20,  "LT",   kShown,  kOn, true},
-    {"popContrast",         "cDebug",           33,   300, 113, 20,  "LT",   kShown,  kOn, true},
-    {"chkWire",             "cDebug",           33,   323, 100, 18,  "LT",   kShown,  kOn, true},
-    {"stDebug",             "cGameContainer",   25,   365, 128, 79,  "LB",   kHidden, kOn, true},
+    {"cDebug",              "cGameContainer",   25,   249, 128, 99,  "LB",   kHidden, kOn},
+    {"popGrad1",            "cDebug",           33,   254, 113, 20,  "LT",   kShown,  kOn},
+    {"popGrad2",            "cDebug",           33,   277, 113, 20,  "LT",   kShown,  kOn},
+    {"popContrast",         "cDebug",           33,   300, 113, 20,  "LT",   kShown,  kOn},
+    {"chkWire",             "cDebug",           33,   323, 100, 18,  "LT",   kShown,  kOn},
+    {"stDebug",             "cGameContainer",   25,   365, 128, 79,  "LB",   kHidden, kOn},
     {"cGameLevelPane",      "cGameContainer",   21,   139, 134, 103, "LT",   kShown,  kOn},
     {"cLevelIcon",          "cGameLevelPane",   28,   146, 20,  20,  "LT",   kShown,  kOn},
     {"stInfo",              "cGameLevelPane",   58,   209, 93,  28,  "LT",   kShown,  kOn},
@@ -44,11 +41,11 @@ const ControlRow kControls[] = {
     {"stHints",             "cGameLevelPane",   58,   174, 93,  28,  "LT",   kShown,  kOn},
     {"btnPause",            "cGameLevelPane",   24,   208, 30,  30,  "LT",   kShown,  kOff},
     {"btnHint",             "cGameLevelPane",   24,   174, 30,  30,  "LT",   kShown,  kOn},
-    {"cHighscoreDebug",     "",                 3,    445, 278, 35,  "LB",   kHidden, kOn, true},
-    {"btnDebugScores",      "cHighscoreDebug",  159,  451, 50,  18,  "LT",   kHidden, kOn, true},  // hidden by its Open
-    {"btnImport",           "cHighscoreDebug",  9,    451, 60,  18,  "LT",   kShown,  kOn, true},
-    {"btnExport",           "cHighscoreDebug",  81,   451, 60,  18,  "LT",   kShown,  kOn, true},
-    {"btnDebugLevels",      "cHighscoreDebug",  222,  451, 50,  18,  "LT",   kHidden, kOn, true},  // hidden by its Open
+    {"cHighscoreDebug",     "",                 3,    445, 278, 35,  "LB",   kHidden, kOn},
+    {"btnDebugScores",      "cHighscoreDebug",  159,  451, 50,  18,  "LT",   kHidden, kOn},  // hidden by its Open
+    {"btnImport",           "cHighscoreDebug",  9,    451, 60,  18,  "LT",   kShown,  kOn},
+    {"btnExport",           "cHighscoreDebug",  81,   451, 60,  18,  "LT",   kShown,  kOn},
+    {"btnDebugLevels",      "cHighscoreDebug",  222,  451, 50,  18,  "LT",   kHidden, kOn},  // hidden by its Open
     {"cCursor",             "",                 128, -196, 92,  94,  "LT",   kHidden, kOn},
     {"cSoundCover",         "",                 318,  -17, 72,  11,  "LT",   kShown,  kOn},
     {"cLevelsContainer",    "",                 601,  10,  577, 455, "LTRB", kHidden, kOn},
@@ -76,12 +73,20 @@ bool PlacedByTheLayout(const std::string& name) {
 
 bool Has(const char* locks, char c) { return std::string(locks).find(c) != std::string::npos; }
 
-// Where a control of the table lies once the window has grown by dw, dh.
-fw::Rect Expected(const ControlRow& r, int dw, int dh) {
-  fw::Rect e{r.left, r.top, r.width, r.height};
+// Where a control of the table lies once its parent (the window for one
+// without) has moved by dx, dy and grown by dw, dh: it moves along with the
+// parent and keeps its distance to each locked edge.
+fw::Rect Expected(const ControlRow& r, int dx, int dy, int dw, int dh) {
+  fw::Rect e{r.left + dx, r.top + dy, r.width, r.height};
   if (Has(r.locks, 'R')) (Has(r.locks, 'L') ? e.Width : e.Left) += dw;
   if (Has(r.locks, 'B')) (Has(r.locks, 'T') ? e.Height : e.Top) += dh;
   return e;
+}
+
+const ControlRow* Row(const std::string& name) {
+  for (const ControlRow& r : kControls)
+    if (name == r.name) return &r;
+  return nullptr;
 }
 
 class ControlTableTest : public GameWindowTest {};
@@ -114,7 +119,6 @@ TEST_F(ControlTableTest, EveryControlHasItsParentRectangleLocksAndStateAndKeepsI
     EXPECT_EQ(c.Height(), r.height);
     EXPECT_EQ(c.VisibleSetting(), r.shown);
     EXPECT_EQ(c.EnabledSetting(), r.enabled);
-    if (r.panel) continue;
     EXPECT_EQ(c.Parent() ? c.Parent()->Name() : std::string(), r.parent);
     EXPECT_EQ(c.LockLeft, Has(r.locks, 'L'));
     EXPECT_EQ(c.LockTop, Has(r.locks, 'T'));
@@ -122,22 +126,27 @@ TEST_F(ControlTableTest, EveryControlHasItsParentRectangleLocksAndStateAndKeepsI
     EXPECT_EQ(c.LockBottom, Has(r.locks, 'B'));
   }
 
-  // Wider and taller: every lock moves or stretches its control.
+  // Wider and taller: every lock moves or stretches its control, and the
+  // contents of a panel that moves (the developer panel's two, the level
+  // pane wherever the layout puts it) go along with it.
   constexpr int kDw = 213, kDh = 129;
   fw::headless::UserResize(w, 587 + kDw, 471 + kDh);
   ASSERT_EQ(w.Width(), 587 + kDw);
   ASSERT_EQ(w.Height(), 471 + kDh);
   for (size_t i = 0; i < std::size(kControls); ++i) {
     const ControlRow& r = kControls[i];
-    if (r.panel || PlacedByTheLayout(r.name)) continue;
+    if (PlacedByTheLayout(r.name)) continue;
     const fw::Control& c = *controls[i];
     SCOPED_TRACE(r.name);
-    fw::Rect e = Expected(r, kDw, kDh);
-    // Children of the level pane move with it wherever the layout puts it.
-    if (std::string(r.parent) == "cGameLevelPane") {
-      e.Left += w.cGameLevelPane->Left() - 21;
-      e.Top += w.cGameLevelPane->Top() - 139;
+    int dx = 0, dy = 0, dw = kDw, dh = kDh;
+    if (const ControlRow* p = Row(r.parent)) {
+      const fw::Control& parent = *c.Parent();
+      dx = parent.Left() - p->left;
+      dy = parent.Top() - p->top;
+      dw = parent.Width() - p->width;
+      dh = parent.Height() - p->height;
     }
+    const fw::Rect e = Expected(r, dx, dy, dw, dh);
     EXPECT_EQ(c.Left(), e.Left);
     EXPECT_EQ(c.Top(), e.Top);
     EXPECT_EQ(c.Width(), e.Width);

@@ -302,16 +302,26 @@ TEST_F(DeveloperPanelTest, NativeWidgetsHideWhileADrawnControlAboveThemIsShown) 
   EXPECT_TRUE(w.btnImport->ShownOnScreen());
 }
 
-// Native widgets of the window shown while a drawn control created after
-// them covers part of their rectangle.
+// The shown canvases created after a native widget (stacked above it) that
+// paint over part of its rectangle.
+std::vector<std::string> PaintedOver(const winGame& w, const fw::Control& n) {
+  std::vector<std::string> found;
+  for (const fw::Control* c : w.Controls()) {
+    const auto* canvas = dynamic_cast<const fw::Canvas*>(c);
+    if (canvas && canvas->Paints() && c->CreationIndex() > n.CreationIndex() && c->Visible() &&
+        c->VisibleBounds().Intersects(n.Bounds()))
+      found.push_back(c->Name());
+  }
+  return found;
+}
+
+// Native widgets of the window shown while a canvas created after them
+// paints over part of their rectangle.
 std::vector<std::string> WidgetsAboveLaterControls(const winGame& w) {
   std::vector<std::string> found;
   for (const fw::Control* n : w.Controls()) {
     if (!n->IsNative() || !static_cast<const fw::NativeControl*>(n)->ShownOnScreen()) continue;
-    for (const fw::Control* c : w.Controls())
-      if (!c->IsNative() && c->CreationIndex() > n->CreationIndex() && c->Visible() &&
-          c->VisibleBounds().Intersects(n->Bounds()))
-        found.push_back(n->Name() + " under " + c->Name());
+    for (const std::string& c : PaintedOver(w, *n)) found.push_back(n->Name() + " under " + c);
   }
   return found;
 }
@@ -371,6 +381,70 @@ TEST_F(DeveloperPanelTest, PanelHoldsTogetherAndNoWidgetShowsOverALaterControlAt
     EXPECT_EQ(WidgetsAboveLaterControls(w), std::vector<std::string>{});
     Restart();
   }
+}
+
+std::vector<fw::NativeControl*> PanelWidgets(const winGame& w) {
+  return {w.popGrad1, w.popGrad2, w.popContrast, w.chkWire, w.stDebug, w.btnImport, w.btnExport};
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
+  return s;
+}
+
+// With the panel open, each of its widgets shows exactly while no canvas that
+// paints lies over it: below the design size the level pane, which draws
+// nothing itself, comes down over the panel's lower rows and must leave
+// them shown, while its icon, labels and buttons, the instructions overlay
+// and the level list sliding in still hide what they paint over.
+TEST_F(DeveloperPanelTest, PanelWidgetsShowWhereNothingPaintsOverThemFromTheMinimumToTheDesignSize) {
+  int shownUnderThePane = 0, hiddenMidSlide = 0, shownMidSlide = 0;
+  auto check = [&](const winGame& w, const char* when) {
+    for (const fw::NativeControl* n : PanelWidgets(w)) {
+      const std::vector<std::string> painters = PaintedOver(w, *n);
+      EXPECT_EQ(n->ShownOnScreen(), n->Visible() && painters.empty())
+          << n->Name() << " " << when << ", painted over by: " << Joined(painters);
+    }
+  };
+  for (int width : {392, 587}) {
+    for (int height : {275, 300, 330, 360, 400, 440, 455, 460, 471}) {
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+      winGame& w = Start();
+      CloseLaunchInstructions(w);
+      fw::headless::UserResize(w, width, height);
+      hb.Advance(600);
+      w.ShowDebug();
+      check(w, "with the panel open");
+      for (const fw::NativeControl* n : PanelWidgets(w))
+        if (n->ShownOnScreen() && w.cGameLevelPane->VisibleBounds().Intersects(n->Bounds())) ++shownUnderThePane;
+
+      // The instructions overlay zooms in over the whole window and out again.
+      w.ToggleInstructions(false);
+      ASSERT_TRUE(w.cInstructions->Visible());
+      for (const fw::NativeControl* n : PanelWidgets(w))
+        EXPECT_FALSE(n->ShownOnScreen()) << n->Name() << " over the instructions";
+      w.ToggleInstructions(false);
+      ASSERT_FALSE(w.cInstructions->Visible());
+      check(w, "after the instructions");
+
+      // The level list slides in over the panel, frame by frame.
+      w.btnLevelList_Action();
+      for (int frame = 0; frame < 30 && w.tmrAnimLevels->Mode() != 0; ++frame) {
+        hb.Advance(1000 / 60);
+        check(w, "while the level list slides in");
+        for (const fw::NativeControl* n : PanelWidgets(w)) (n->ShownOnScreen() ? shownMidSlide : hiddenMidSlide)++;
+      }
+      hb.Advance(200);
+      ASSERT_TRUE(w.cLevelSelector->Visible());
+      for (const fw::NativeControl* n : PanelWidgets(w))
+        EXPECT_FALSE(n->ShownOnScreen()) << n->Name() << " over the level list";
+      Restart();
+    }
+  }
+  EXPECT_GT(shownUnderThePane, 0) << "no size of the table puts the level pane over a widget of the panel";
+  EXPECT_GT(hiddenMidSlide, 0);
+  EXPECT_GT(shownMidSlide, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The developer panel in the real game, in a window of the design size, a
-// large window and full screen: its caption reads on the dark backdrop, and
-// with the level list open none of its native widgets shows over the list.
+// The developer panel in the real game, in a window of the design size, one
+// a little lower (where the level pane, which draws nothing itself, comes
+// down over the first menu's top row and must leave it shown), a large
+// window and full screen: its caption reads on the dark backdrop, and with
+// the level list open none of its native widgets shows over the list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +54,8 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
     const char* name;
     int width, height;  // the game area; 0: full screen
   };
-  for (const Case& c : {Case{"587 x 471", 587, 471}, Case{"1200 x 900", 1200, 900}, Case{"full screen", 0, 0}}) {
+  for (const Case& c : {Case{"587 x 471", 587, 471}, Case{"587 x 460", 587, 460}, Case{"1200 x 900", 1200, 900},
+                        Case{"full screen", 0, 0}}) {
     SCOPED_TRACE(c.name);
     GameRun run;
     ASSERT_TRUE(run.Launch());
@@ -78,7 +81,7 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
       const fw::Rect f = run.Frame();
       content = fw::Rect{f.Left, f.Top + menuBar, f.Width, f.Height - menuBar};
     }
-    ASSERT_GE(content.Height, 471);
+    ASSERT_GE(content.Height, 460);
     const int down = content.Height - 471;  // how far the panel moved with the bottom edge
 
     // The panel shows; the check box's caption "wireframe" is light on the

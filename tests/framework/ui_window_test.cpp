@@ -179,11 +179,12 @@ TEST_F(WindowTest, LaterControlsLieAboveAndOnlyShownEnabledOnesAreHit) {
   (void)clipped;
 }
 
-TEST_F(WindowTest, ANativeWidgetHidesUnderAnyLaterDrawnControlOverItsWholeRectangle) {
+TEST_F(WindowTest, ANativeWidgetHidesUnderAnyLaterCanvasThatPaintsOverItsWholeRectangle) {
   TestWindow w(587, 471);
   Canvas* holder = w.Add(3, 445, 278, 35, nullptr, "holder");
   auto* button = w.Add<fw::PushButton>(9, 451, 60, 18, holder, "button");
   Canvas* later = w.Add(0, 400, 587, 71, nullptr, "later");
+  later->Paint = [](fw::Graphics& g, const std::vector<Rect>&) { g.FillRect(0, 0, g.Width(), g.Height()); };
   later->SetVisible(false);
   w.Show();
   EXPECT_TRUE(button->ShownOnScreen()) << "the holder, made before it, lies below";
@@ -206,6 +207,80 @@ TEST_F(WindowTest, ANativeWidgetHidesUnderAnyLaterDrawnControlOverItsWholeRectan
   EXPECT_TRUE(button->ShownOnScreen());
   button->SetTop(90);
   EXPECT_FALSE(button->ShownOnScreen());
+}
+
+// A class of its own draws in Event_Paint; it may say that it paints nothing.
+struct OwnDrawing : Canvas {
+  using Canvas::Canvas;
+  bool paints = true;
+  void Event_Paint(fw::Graphics& g, const std::vector<Rect>&) override { g.FillRect(0, 0, 4, 4); }
+  bool Paints() const override { return paints; }
+};
+struct OwnClass : Canvas {
+  using Canvas::Canvas;
+};
+
+// Only a later canvas that paints hides a widget beneath it: a container
+// with no Paint handler, no backdrop and no Opaque promise draws nothing
+// there, so the widget stays shown and takes the clicks; what paints inside
+// such a container still hides it where it shows.
+TEST_F(WindowTest, ANativeWidgetHidesOnlyUnderALaterCanvasThatPaints) {
+  enum Kind { kPlain, kHandler, kBackdrop, kOpaque, kOwnClass, kOwnClassSaysNothing };
+  struct Case {
+    const char* what;
+    Kind container;                      // the later canvas over the widget
+    Rect child;                          // a painting child of it (empty: none)
+    bool containerShown, hidden;
+  };
+  const Rect none{0, 0, 0, 0};
+  const Case cases[] = {
+      {"a plain container", kPlain, none, true, false},
+      {"a Paint handler", kHandler, none, true, true},
+      {"a backdrop", kBackdrop, none, true, true},
+      {"an Opaque promise", kOpaque, none, true, true},
+      {"a class of its own", kOwnClass, none, true, true},
+      {"a class of its own that paints nothing", kOwnClassSaysNothing, none, true, false},
+      {"a hidden canvas that paints", kHandler, none, false, false},
+      {"a plain container with a painting child over the widget", kPlain, {45, 65, 10, 10}, true, true},
+      {"a plain container with a painting child beside the widget", kPlain, {120, 120, 20, 20}, true, false},
+      {"a painting child over the widget outside its parent", kPlain, {10, 55, 25, 30}, true, false},
+      {"a hidden container with a painting child over the widget", kPlain, {45, 65, 10, 10}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWindow w(200, 200);
+    // The widget reaches out of the container to the left.
+    auto* button = w.Add<fw::PushButton>(20, 60, 40, 20, nullptr, "button");
+    Canvas* container = c.container == kOwnClass ? w.Add<OwnClass>(40, 50, 100, 100)
+                        : c.container == kOwnClassSaysNothing ? w.Add<OwnDrawing>(40, 50, 100, 100)
+                                                              : w.Add(40, 50, 100, 100);
+    if (c.container == kOwnClassSaysNothing) static_cast<OwnDrawing*>(container)->paints = false;
+    if (c.container == kHandler) container->Paint = [](fw::Graphics&, const std::vector<Rect>&) {};
+    if (c.container == kBackdrop) container->SetBackdrop(fw::Picture::Create(4, 4));
+    if (c.container == kOpaque) container->Opaque = true;
+    if (!c.child.IsEmpty()) w.Add<OwnClass>(c.child.Left, c.child.Top, c.child.Width, c.child.Height, container);
+    container->SetVisible(c.containerShown);
+    w.Show();
+    EXPECT_EQ(button->ShownOnScreen(), !c.hidden);
+    EXPECT_EQ(w.HitTest(57, 62) == button, !c.hidden) << "a hidden widget takes no clicks";
+  }
+}
+
+// A container that gains a backdrop paints from then on, and one that loses
+// it stops: the widget beneath hides and shows at once.
+TEST_F(WindowTest, ABackdropSetOrRemovedOnALaterContainerHidesOrShowsTheWidgetBeneath) {
+  TestWindow w(200, 200);
+  auto* box = w.Add<fw::CheckBox>(50, 60, 80, 18, nullptr, "box");
+  Canvas* pane = w.Add(40, 50, 100, 100, nullptr, "pane");
+  w.Show();
+  ASSERT_TRUE(box->ShownOnScreen());
+  pane->SetBackdrop(fw::Picture::Create(100, 100));
+  EXPECT_FALSE(box->ShownOnScreen());
+  pane->SetBackdrop(nullptr);
+  EXPECT_TRUE(box->ShownOnScreen());
+  // A canvas that paints, added after the window is shown, hides it as well.
+  w.Add<OwnClass>(120, 70, 20, 20);
+  EXPECT_FALSE(box->ShownOnScreen());
 }
 
 TEST_F(WindowTest, ACheckBoxCaptionReadsOnTheWindowsBackdrop) {

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <typeinfo>
+
 #include "framework/ui/Window.h"
 
 namespace fw {
@@ -13,8 +15,16 @@ Canvas::~Canvas() {
 }
 
 void Canvas::SetBackdrop(PicturePtr picture) {
+  const bool painted = Paints();
   backdrop_ = std::move(picture);
   Refresh(true);
+  // A container that gains or loses its backdrop starts or stops hiding
+  // the native widgets beneath it.
+  if (Paints() != painted && TrueWindow()) TrueWindow()->UpdateNativeCover();
+}
+
+bool Canvas::Paints() const {
+  return backdrop_ || Paint || Opaque || typeid(*this) != typeid(Canvas);
 }
 
 int Canvas::RetinaMultiple() const { return TrueWindow() ? TrueWindow()->RetinaMultiple() : 1; }

@@ -6,6 +6,12 @@
 // size. Graphics() draws outside Paint, straight into the window's backing
 // surface (clipped to the control and its parents) and shows at the next
 // frame or UpdateNow.
+//
+// A canvas paints when it has a backdrop, a Paint handler or an Opaque
+// promise, or is of a class of its own (which draws in its Event_Paint). A
+// plain canvas with none of these is a pure container: it puts nothing on
+// the window, so what lies beneath it shows through, native widgets
+// included (see Paints).
 #pragma once
 
 #include <functional>
@@ -36,6 +42,14 @@ class Canvas : public Control {
   bool DoubleBuffer = false;
   bool AcceptTabs = false;
   bool UseFocusRing = true;
+
+  // Whether the canvas puts anything on the window where it lies (see the
+  // top of this file). While it is shown, a native widget created before it
+  // hides where they overlap; one that paints nothing hides no widget.
+  // Drawing through Graphics() on a canvas that does not paint lasts only
+  // until the next repaint and does not count. A class of its own that
+  // draws nothing may say so here.
+  virtual bool Paints() const;
 
   // Device pixels per point of the window's surface (1 outside a window).
   int RetinaMultiple() const;

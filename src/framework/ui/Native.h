@@ -22,9 +22,10 @@ class NativeControl : public Control {
   explicit NativeControl(std::string name = "");
   ~NativeControl() override;
   bool IsNative() const override { return true; }
-  // A native widget lies above every drawn control; while a drawn control
-  // created after it (stacked above it in the layout) is shown over it, the
-  // widget is hidden so that it never shows through.
+  // A native widget lies above every drawn control; while a canvas created
+  // after it (stacked above it in the layout) paints over it, the widget is
+  // hidden so that it never shows through. A container that paints nothing
+  // (Canvas::Paints) leaves it shown.
   bool ShownOnScreen() const { return Visible() && !covered_; }
   bool CoveredByDrawnControl() const { return covered_; }
 

@@ -459,7 +459,10 @@ void Window::Adopt(std::unique_ptr<Control> control, Control* parent) {
     n.SetPeer(peer_->CreateNativePeer(n));
   }
   if (c->Visible()) Invalidate(c->VisibleBounds(), -1);
-  if (constructed_) c->Event_Open();
+  if (constructed_) {
+    c->Event_Open();
+    UpdateNativeCover();
+  }
 }
 
 void Window::ControlChanged(Control& c, const Rect& before) {
@@ -484,7 +487,10 @@ void Window::UpdateNativeCover() {
       // The widget shows at its whole rectangle: no parent clips it.
       Rect mine = native.Bounds();
       for (Control* c : order_) {
-        if (c->IsNative() || c->CreationIndex() <= native.CreationIndex() || !c->Visible()) continue;
+        if (c->CreationIndex() <= native.CreationIndex() || !c->Visible()) continue;
+        // A container that paints nothing shows the widget beneath it.
+        const auto* canvas = dynamic_cast<const Canvas*>(c);
+        if (!canvas || !canvas->Paints()) continue;
         if (c->VisibleBounds().Intersects(mine)) {
           covered = true;
           break;

@@ -217,6 +217,7 @@ class Window {
 
  private:
   friend class Control;
+  friend class Canvas;
   struct Area {
     Rect rect;
     int fromIndex;  // paint from the control with this creation index (-1: window and all)
@@ -235,7 +236,7 @@ class Window {
   void SetFocusTo(Control* c);
   void UpdateHover(int x, int y);
   void ControlChanged(Control& c, const Rect& before);
-  // Recomputes which native widgets a later drawn control covers.
+  // Recomputes which native widgets a later canvas that paints covers.
   void UpdateNativeCover();
   std::vector<Control*> PaintOrder() const;
   int PaintPosition(int creationIndex) const;
