@@ -1,8 +1,9 @@
 // The real game on an awkward home: Ctrl and Alt held at launch offer to
 // clear the picture cache; a damaged preferences file, a damaged stored
 // game, a cache folder that is a file and a read-only configuration folder
-// still give a game that starts and plays, and no stored file is damaged or
-// replaced by a worse one.
+// still give a game that starts and plays (the last one says at the quit
+// that it could not save), and no stored file is damaged or replaced by a
+// worse one.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,26 +21,32 @@ class DamageScenarios : public ScenarioTest {
  protected:
   Layout l = DesignLayout();
 
+  // A message box of the game, answered with Return.
+  void AnswerMessage(GameRun& run, const std::string& name) {
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil([&] {
+      RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+      std::istringstream ids(r.out);
+      for (std::string id; std::getline(ids, id);)
+        if (!id.empty() && id != run.WindowId()) dialog = id;
+      return !dialog.empty();
+    })) << name << ": no message box";
+    std::this_thread::sleep_for(500ms);
+    Snap(name + "-message");
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    std::this_thread::sleep_for(500ms);
+  }
+
   // The game starts, shows its board and answers a key that moves the board.
   // With `answerMessage` a message box of the game comes first and is
-  // answered with Return.
+  // answered with Return. With `saveFails` the quit says that it could not
+  // save and ends with status 1.
   void StartsAndPlays(GameRun& run, const std::string& name, const std::vector<std::string>& wrapper = {},
-                      bool answerMessage = false) {
+                      bool answerMessage = false, bool saveFails = false) {
     ASSERT_TRUE(run.Launch({}, wrapper)) << name << ": no window";
     if (answerMessage) {
-      std::string dialog;
-      ASSERT_TRUE(WaitUntil([&] {
-        RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid())});
-        std::istringstream ids(r.out);
-        for (std::string id; std::getline(ids, id);)
-          if (!id.empty() && id != run.WindowId()) dialog = id;
-        return !dialog.empty();
-      })) << name << ": no message box";
-      std::this_thread::sleep_for(500ms);
-      Snap(name + "-message");
-      ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
-      ASSERT_TRUE(Xdotool({"key", "Return"}));
-      std::this_thread::sleep_for(500ms);
+      ASSERT_NO_FATAL_FAILURE(AnswerMessage(run, name));
     }
     fw::Rect board = OnScreen(run.Content(kContentHeight), l.board);
     ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + board.Height / 2) == 0xFFFFFFu; }))
@@ -53,7 +60,10 @@ class DamageScenarios : public ScenarioTest {
     fw::PicturePtr after = Snap(name + "-played");
     EXPECT_GT(MeanDifference(before, after, board), 1.0) << name << ": the board did not move";
     ASSERT_TRUE(run.Keys({"ctrl+q"}));
-    EXPECT_EQ(run.WaitForExit(), 0) << name;
+    if (saveFails) {
+      ASSERT_NO_FATAL_FAILURE(AnswerMessage(run, name + "-quit"));
+    }
+    EXPECT_EQ(run.WaitForExit(), saveFails ? 1 : 0) << name;
   }
 };
 
@@ -148,8 +158,8 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
     EXPECT_EQ(ReadFile(CacheOf(run)), "not a folder");
     EXPECT_TRUE(run.ReadSettings().found);
   }
-  // A read-only configuration folder: the game starts and plays; the
-  // preferences file it could not write stays as it was.
+  // A read-only configuration folder: the game starts and plays; the quit
+  // says it could not save, and the preferences file stays as it was.
   {
     GameRun run;
     SeedPreferences(run, "", "shuffle");
@@ -166,7 +176,7 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
       ::chmod(folder.c_str(), 0555);
       ::chmod(run.PreferencesFile().c_str(), 0444);
     }
-    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "read-only-config", wrapper));
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "read-only-config", wrapper, false, true));
     EXPECT_EQ(ReadFile(run.PreferencesFile()), before) << "the preferences file changed in a read-only folder";
     EXPECT_EQ(run.ReadSettings().gameMode, "shuffle");
     ::chmod(folder.c_str(), 0755);

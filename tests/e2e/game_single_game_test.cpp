@@ -1,10 +1,10 @@
 // One game per player in real windows. A second start with a session bus
 // hands itself over to the running game, which comes to the front; without
 // one it says "Tessora is already running." and ends. Either way nothing of
-// the player's is written but by the running game. And the quit: the
-// process ends right after its files are written, so a start that comes as
-// soon as the quitting game's window went is the game, with everything the
-// quit wrote.
+// the player's is written but by the running game. And the quit: the game
+// lets its settings go once its records are written, so a start that comes
+// as soon as the quitting game's window went is the game, with everything
+// the quit wrote, however long the quitting process takes to end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -89,6 +89,14 @@ std::vector<std::string> WindowsOf(pid_t pid, bool gameOnly) {
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) ids.push_back(line);
   return ids;
+}
+
+// The state letter of a process in /proc ('T' stopped, 'Z' ended), or 0.
+char ProcessState(pid_t pid) {
+  const std::optional<std::string> stat = fw::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return 0;
+  const size_t paren = stat->rfind(')');
+  return paren != std::string::npos && paren + 2 < stat->size() ? (*stat)[paren + 2] : 0;
 }
 
 std::string ActiveWindow() {
@@ -226,6 +234,44 @@ TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTh
     // No write was cut off: no temporary is left anywhere.
     for (const auto& [file, what] : FilesOf(run))
       EXPECT_FALSE(fw::IsTemporaryName(fs::path(file).filename().string())) << file;
+  }
+}
+
+// A quitting game lets the settings folder go once its records are
+// written, before its window goes: a start that comes while the quitting
+// process is still busy (here stopped outright, as a very slow disk would
+// keep it writing its picture cache) is the game, never "already running".
+TEST(SingleGameE2e, AStartWhileTheQuittingGameIsStillBusyIsTheGame) {
+  for (bool bus : {true, false}) {
+    if (bus && !HasSessionBus()) continue;
+    SCOPED_TRACE(bus ? "with a session bus" : "without a session bus");
+    GameRun run;
+    const std::vector<std::string> env = bus ? std::vector<std::string>{} : std::vector<std::string>{NoBus(run)};
+    ASSERT_TRUE(run.Launch(env));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(run.Keys({"n"}));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(run.Pid(), true).empty(); })) << "the window stayed";
+    ::kill(run.Pid(), SIGSTOP);
+    // A quit here ends within milliseconds of its window, so the stop may
+    // come too late to hold anything up; the start must be the game either way.
+    RecordProperty(bus ? "bus_caught_quitting" : "caught_quitting", ProcessState(run.Pid()) == 'T' ? 1 : 0);
+
+    Child next;
+    ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, bus)));
+    const std::string nextWindow = FindWindow({"--pid", std::to_string(next.Pid()), "--name", "^Tessora$"}, 20s);
+    std::this_thread::sleep_for(500ms);
+    KeepShot(bus ? "start-beside-a-busy-quit-bus.png" : "start-beside-a-busy-quit.png");
+    EXPECT_EQ(WindowsOf(next.Pid(), false).size(), 1u) << "a message beside the game window";
+    ::kill(run.Pid(), SIGCONT);
+    ASSERT_FALSE(nextWindow.empty()) << "the start during the quit found no game";
+    EXPECT_EQ(run.WaitForExit(), 0);
+    // It read the quit's records: it counts itself as the second start.
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", nextWindow}));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+    ASSERT_EQ(next.WaitForExit(), 0);
+    EXPECT_EQ(run.ReadSettings().runCount, 2);
   }
 }
 

@@ -1,0 +1,209 @@
+// The player's records in the real game when the game does not end well: a
+// solve is on disk seconds after it showed, so a kill -9 loses nothing of
+// it; a settings folder that cannot be written (a full disk, a read-only
+// folder, a file in the folder's place) is told in a message during play
+// and again by the quit, which ends with status 1 and leaves the old file
+// as it was; a termination signal never waits on such a message.
+#include <signal.h>
+#include <unistd.h>
+
+#include "ScenarioSupport.h"
+#include "play/SavedGameData.h"
+
+namespace {
+
+using namespace scenario;
+namespace fs = std::filesystem;
+
+fs::path ConfigOf(const GameRun& run) { return run.ConfigFolder() / "org.example.Tessora"; }
+
+class RecordsScenarios : public ScenarioTest {
+ protected:
+  Layout l = DesignLayout();
+  std::string levelKey, nextLevelKey;
+
+  // The first level's design stored as the game in progress in level
+  // mode: the board two units above the piece, so two Down keys solve it.
+  void SeedLevelGame(const GameRun& run) {
+    const std::vector<std::string> keys = LevelKeys(run);
+    ASSERT_GE(keys.size(), 2u);
+    levelKey = keys[0];
+    nextLevelKey = keys[1];
+    PuzzleObject piece, board;
+    {
+      RecordsOf records(run);
+      LevelManager::SetFromKey(piece, levelKey);
+      LevelManager::SetFromKey(board, levelKey);
+    }
+    piece.SetSlideHorizontal(30);
+    piece.SetSlideVertical(40);
+    piece.SetHueShift(1);
+    board.SetSlideHorizontal(30);
+    board.SetSlideVertical(38);
+    board.SetHueShift(1);
+    SeedPreferences(run, SavedGameData::Encode(board.ToString(), piece.ToString(), false), "level");
+  }
+
+  // Waits for the board with its white frame, then for the instructions to
+  // have gone.
+  void WaitForBoard(GameRun& run) {
+    fw::Rect board = OnScreen(run.Content(kContentHeight), l.board);
+    ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + board.Height / 2) == 0xFFFFFFu; }))
+        << "no board";
+    std::this_thread::sleep_for(1500ms);
+  }
+
+  // A visible window of the game's process that is not its game window
+  // (a message box), or "" when none shows within the wait.
+  std::string WaitForMessage(GameRun& run, std::chrono::milliseconds wait) {
+    std::string dialog;
+    WaitUntil(
+        [&] {
+          RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+          std::istringstream ids(r.out);
+          for (std::string id; std::getline(ids, id);)
+            if (!id.empty() && id != run.WindowId()) dialog = id;
+          return !dialog.empty();
+        },
+        wait);
+    return dialog;
+  }
+
+  bool GameWindowShown(GameRun& run) {
+    RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+    return r.out.find(run.WindowId()) != std::string::npos;
+  }
+
+  void Answer(const std::string& dialog) {
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+  }
+};
+
+TEST_F(RecordsScenarios, ASolveIsKeptWhenTheGameIsKilledSecondsAfterIt) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(SeedLevelGame(run));
+  ASSERT_TRUE(run.Launch());
+  ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
+  ASSERT_TRUE(run.Keys({"Down", "Down"}));
+  // The solve a second after the move, then its fade; three seconds on,
+  // the frame pulses and the level list comes.
+  std::this_thread::sleep_for(3000ms);
+  Snap("solved");
+  run.Signal(SIGKILL);
+  run.WaitForExit();
+
+  StoredSettings s = run.ReadSettings();
+  EXPECT_EQ(s.highscores, 1);
+  EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
+  EXPECT_EQ(s.lastLevelKey, nextLevelKey);
+  EXPECT_EQ(s.gameWindowState, "") << "the solved game was stored as a game in progress";
+  {
+    RecordsOf records(run);
+    EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
+  }
+
+  // The next start plays the next level; its level list shows the rating.
+  ASSERT_TRUE(run.Launch());
+  ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
+  ASSERT_TRUE(run.Keys({"l"}));
+  std::this_thread::sleep_for(1500ms);
+  Snap("next-start-level-list");
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  EXPECT_EQ(run.WaitForExit(), 0);
+  s = run.ReadSettings();
+  EXPECT_EQ(s.highscores, 1);
+  EXPECT_EQ(s.runCount, 3);
+  StoredGame game = ParseGame(s.gameWindowState);
+  ASSERT_TRUE(game.found);
+  RecordsOf records(run);
+  EXPECT_EQ(LevelManager::GetKey(game.pieceText), nextLevelKey);
+}
+
+TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAtTheQuit) {
+  const bool privateMounts = e2e::Run({"unshare", "-rm", "true"}).status == 0;
+  struct Road {
+    const char* name;
+    bool needsMounts;
+    // The command the game runs under (its last argument is the game), for
+    // the folder given as $0.
+    std::string wrapper;
+    bool breakFolderAfterStart;
+  } roads[] = {
+      {"full-disk", true,
+       "seed=$(mktemp -d) && cp -a \"$0\"/. \"$seed\"/ && mount -t tmpfs -o size=256k tmpfs \"$0\" && "
+       "cp -a \"$seed\"/. \"$0\"/ && rm -rf \"$seed\" && touch \"$0/lock\" && "
+       "{ dd if=/dev/zero of=\"$0/filler\" bs=4096 2>/dev/null; true; } && exec \"$1\"",
+       false},
+      {"read-only-folder", true, "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\"",
+       false},
+      {"folder-is-a-file", false, "", true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    if (road.needsMounts && !privateMounts) {
+      std::cerr << road.name << ": skipped, no private mounts here\n";
+      continue;
+    }
+    GameRun run;
+    ASSERT_NO_FATAL_FAILURE(SeedLevelGame(run));
+    const fs::path folder = ConfigOf(run);
+    const std::string before = ReadFile(run.PreferencesFile());
+    ASSERT_FALSE(before.empty());
+    std::vector<std::string> wrapper;
+    if (!road.wrapper.empty()) wrapper = {"unshare", "-rm", "sh", "-c", road.wrapper, folder.string()};
+    ASSERT_TRUE(run.Launch({}, wrapper));
+    ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
+    const fs::path aside = folder.string() + ".aside";
+    if (road.breakFolderAfterStart) {
+      fs::rename(folder, aside);
+      std::ofstream(folder) << "not a folder";
+    }
+
+    // The solve's save fails: one message, and the game goes on.
+    ASSERT_TRUE(run.Keys({"Down", "Down"}));
+    std::string dialog = WaitForMessage(run, 10s);
+    ASSERT_FALSE(dialog.empty()) << "no message after the solve";
+    std::this_thread::sleep_for(500ms);
+    Snap(std::string(road.name) + "-during-play");
+    ASSERT_NO_FATAL_FAILURE(Answer(dialog));
+    std::this_thread::sleep_for(2500ms);  // the level list slides in
+    EXPECT_TRUE(WaitForMessage(run, 500ms).empty()) << "a second message for the same cause";
+    Snap(std::string(road.name) + "-plays-on");
+
+    // The quit tries again and tells what is lost, the game's window still
+    // on screen; the program then ends with status 1.
+    ASSERT_TRUE(run.Keys({"ctrl+q"}));
+    dialog = WaitForMessage(run, 10s);
+    ASSERT_FALSE(dialog.empty()) << "the quit did not tell";
+    EXPECT_TRUE(GameWindowShown(run)) << "the window went before the message";
+    std::this_thread::sleep_for(500ms);
+    Snap(std::string(road.name) + "-at-quit");
+    ASSERT_NO_FATAL_FAILURE(Answer(dialog));
+    EXPECT_EQ(run.WaitForExit(), 1);
+
+    // The old file stays as it was.
+    if (road.breakFolderAfterStart) {
+      EXPECT_EQ(ReadFile(folder), "not a folder");
+      EXPECT_EQ(ReadFile(aside / "preferences"), before);
+    } else {
+      EXPECT_EQ(ReadFile(run.PreferencesFile()), before);
+    }
+  }
+}
+
+// A termination signal (a logout) quits at once: no message waits for an
+// answer, and the status tells that the save failed.
+TEST_F(RecordsScenarios, ATerminationSignalWithAFailingSaveEndsAtOnceWithoutAMessage) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(SeedLevelGame(run));
+  ASSERT_TRUE(run.Launch());
+  ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
+  const fs::path folder = ConfigOf(run);
+  fs::rename(folder, folder.string() + ".aside");
+  std::ofstream(folder) << "not a folder";
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.WaitForExit(), 1);
+}
+
+}  // namespace
