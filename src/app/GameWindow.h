@@ -5,9 +5,8 @@
 //
 // The declaration is grouped the same way: the control and timer tables
 // first, then one block per concern holding its fields, its methods and the
-// handlers of its controls and timers (each in the order of the window's
-// published declaration, fields before methods, handlers in creation order
-// of their controls).
+// handlers of its controls and timers (fields before methods, handlers in
+// creation order of their controls).
 #pragma once
 
 #include <cstdint>

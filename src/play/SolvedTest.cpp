@@ -76,23 +76,20 @@ void winGame::RunSolve() {
 
   PlaySound(LevelUp());
 
+  // A new puzzle asked for while the fade runs starts once it has ended.
   CrossFadeAnimate();
-  // A new puzzle started while the fade ran (the menu does not wait for
-  // animations): the solved game is still recorded, but its look and
-  // animations belong to a board that is gone.
-  const bool stillShown = bIsPuzzleSolved;
-  if (stillShown) DrawGameBoard(nullptr, false);
+  DrawGameBoard(nullptr, false);
 
   RecordSolve();
   // Closed during the fade: everything is stored, nothing is left to show.
   if (IsClosed()) return;
-  // What the solve earned reaches the disk now, not only at quit: the
-  // solved game is stored as none, the next level as the one to play.
+  // What the solve earned goes to the disk at once (written in the
+  // background), so that a crash later in the session loses none of it:
+  // the solved game is stored as none, the next level as the one to play.
   SaveState();
   if (App* app = GetApp()) app->SaveProgressSoon();
 
   LoadLevels_Updater();
-  if (!stillShown) return;
   StartPulse();
   Refresh(true);
   tmrSolvedAnimation->SetMode(fw::Timer::kModeMultiple);

@@ -16,8 +16,8 @@ namespace {
 
 // ---- The slide formula ----
 
-// The drag formula as first written: two products computed apart,
-// subtracted, truncated once.
+// The drag formula with its two products computed apart, subtracted and
+// truncated once: floating-point rounding makes it differ from DragSlide.
 int32_t DragSlideTwoProducts(int32_t pressSlide, int32_t pressPos, int32_t pos, int32_t side) {
   return fw::Int(pressSlide + (static_cast<double>(pos) / (side - 1)) * 100 -
                  (static_cast<double>(pressPos) / (side - 1)) * 100);
@@ -45,7 +45,7 @@ TEST(SlideMath, DragOfTheBoardSideMinusOneIsExactlyOneHundred) {
     EXPECT_EQ(slide_math::DragSlide(c.pressSlide, c.pressPos, c.pos, c.side), c.expected)
         << "side " << c.side << " press " << c.pressPos << " pointer " << c.pos;
   }
-  // The written form loses the last unit on some of these drags.
+  // Computed that way, some of these drags lose their last unit.
   EXPECT_EQ(DragSlideTwoProducts(0, 1, 400, 400), 99);
   EXPECT_EQ(DragSlideTwoProducts(0, 4, 1003, 1000), 99);
   // A board of one pixel never divides by zero.

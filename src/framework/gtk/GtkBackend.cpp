@@ -475,10 +475,10 @@ int GtkBackendImpl::RunDialog(GtkDialog* dialog) {
 }
 
 DialogAnswer GtkBackendImpl::ShowMessageDialog(const MessageDialog& dialog, Window* within) {
-  // Within a window the dialog sits on it (the sheet of the system the game
-  // was made for); otherwise it is centred on the screen. Either way it
-  // belongs to our front window, so that the window manager stacks it above
-  // and gives it the focus.
+  // Within a window the dialog is attached to it and centred on it;
+  // otherwise it is centred on the screen. Either way it belongs to our
+  // front window, so that the window manager stacks it above and gives it
+  // the focus.
   GtkWindow* parent = FrontWindow();
   if (within) {
     for (GtkWindowPeer* p : peers_)

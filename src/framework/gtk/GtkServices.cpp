@@ -187,8 +187,8 @@ void BuildMenuBar(GtkMenuShell* bar, MenuBar* model) {
   for (GList* l = old; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
   g_list_free(old);
   if (!model) return;
-  // The About item, which macOS shows in the application menu, goes to the
-  // end of the last menu, as Linux programs have it.
+  // The About item goes to the end of the last menu (Help), where Linux
+  // programs have it, wherever the menu model lists it.
   std::vector<MenuItem*> about;
   std::vector<std::pair<MenuItem*, std::vector<GtkWidget*>>> menus;
   for (const auto& menu : model->Items()) {

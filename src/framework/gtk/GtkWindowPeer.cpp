@@ -425,8 +425,8 @@ void GtkWindowPeer::RebuildMenuBar() {
   }
   BuildMenuBar(GTK_MENU_SHELL(menuBar_), model.get());
   bool any = model && !model->Items().empty();
-  // In native full screen the menu bar hides, as the desktop's menu bar
-  // does on the system the game was made for; its shortcuts still work.
+  // In native full screen the menu bar hides, so that the board has the
+  // whole screen; its shortcuts still work.
   gtk_widget_set_visible(menuBar_, any && menuBarVisible_ && !IsNativeFullScreen());
   ApplyGeometryHints();
 }
@@ -708,8 +708,8 @@ class GtkNativePeer : public NativePeer {
       widget_ = gtk_label_new("");
     }
     g_object_ref_sink(widget_);
-    // A click leaves the keyboard focus where it was, as buttons on the
-    // system the game was made for do: the game's keys keep working.
+    // A click leaves the keyboard focus where it was, so that the game's
+    // keys keep working after a press on a button.
     gtk_widget_set_focus_on_click(widget_, FALSE);
     css_ = gtk_css_provider_new();
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget_), GTK_STYLE_PROVIDER(css_),

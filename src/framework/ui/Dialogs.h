@@ -29,7 +29,7 @@ class MessageDialog {
   // Application-modal. Returns the pressed button (the address of one of
   // the three members), so callers compare with &dialog.ActionButton.
   MessageDialogButton* ShowModal();
-  // Modal to the window (attached to it, as a sheet would be).
+  // Modal to the window (attached to it and centred on it).
   MessageDialogButton* ShowModalWithin(Window& parent);
 };
 
