@@ -3,7 +3,8 @@
 // it; a settings folder that cannot be written (a full disk, a read-only
 // folder, a file in the folder's place) is told in a message during play
 // and again by the quit, which ends with status 1 and leaves the old file
-// as it was; a termination signal never waits on such a message.
+// as it was; a termination signal never waits on such a message. And a game
+// stored on its target is won once the player resumes it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@ class RecordsScenarios : public ScenarioTest {
   std::string levelKey, nextLevelKey;
 
   // The first level's design stored as the game in progress in level
-  // mode: the board two units above the piece, so two Down keys solve it.
-  void SeedLevelGame(const GameRun& run) {
+  // mode: the board `above` units above the piece (two Down keys solve it
+  // from two), after `playedTicks` of play (a game with play time comes
+  // back paused).
+  void SeedLevelGame(const GameRun& run, int above = 2, int32_t playedTicks = 0) {
     const std::vector<std::string> keys = LevelKeys(run);
     ASSERT_GE(keys.size(), 2u);
     levelKey = keys[0];
@@ -39,8 +42,9 @@ class RecordsScenarios : public ScenarioTest {
     piece.SetSlideVertical(40);
     piece.SetHueShift(1);
     board.SetSlideHorizontal(30);
-    board.SetSlideVertical(38);
+    board.SetSlideVertical(40 - above);
     board.SetHueShift(1);
+    board.GameTime = playedTicks;
     SeedPreferences(run, SavedGameData::Encode(board.ToString(), piece.ToString(), false), "level");
   }
 
@@ -190,6 +194,30 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
       EXPECT_EQ(ReadFile(run.PreferencesFile()), before);
     }
   }
+}
+
+// A game quit in the second between the move onto its target and the test
+// of that move comes back paused; the player resumes it and a second later
+// it is won.
+TEST_F(RecordsScenarios, AGameStoredOnItsTargetIsWonASecondAfterItIsResumed) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(SeedLevelGame(run, 1, 600));  // one unit off: within the match
+  ASSERT_TRUE(run.Launch());
+  // Paused, the board shows veiled, without its white frame.
+  std::this_thread::sleep_for(3000ms);
+  Snap("restored-paused");
+  EXPECT_EQ(run.ReadSettings().highscores, 0) << "won before the player resumed";
+  fw::Rect board = OnScreen(run.Content(kContentHeight), l.board);
+  Click(board.Left + board.Width / 2, board.Top + board.Height / 2);  // resumes, moves nothing
+  std::this_thread::sleep_for(3000ms);
+  Snap("won");
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  EXPECT_EQ(run.WaitForExit(), 0);
+  StoredSettings s = run.ReadSettings();
+  EXPECT_EQ(s.highscores, 1);
+  EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
+  EXPECT_EQ(s.lastLevelKey, nextLevelKey);
+  EXPECT_EQ(s.gameWindowState, "");
 }
 
 // A termination signal (a logout) quits at once: no message waits for an
