@@ -1,13 +1,29 @@
 #include "framework/Random.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace fw {
 
-Random::Random() {
-  Seed(static_cast<int64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
-       static_cast<int64_t>(std::random_device{}()));
+namespace {
+
+// The system's entropy is asked once per process: opening it costs far more
+// than a puzzle (thousands of puzzles are made when a long highscore list is
+// read). Every generator after that gets a seed of its own from a counter
+// spread over all bits, mixed with the clock.
+uint64_t FreshSeed() {
+  static const uint64_t base = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+  static std::atomic<uint64_t> made{0};
+  uint64_t z = base + (made.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
+  z ^= static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
 }
+
+}  // namespace
+
+Random::Random() { Seed(static_cast<int64_t>(FreshSeed())); }
 
 void Random::Seed(int64_t seed) {
   seed_ = seed;

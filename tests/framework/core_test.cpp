@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <clocale>
 #include <filesystem>
 #include <cstdlib>
@@ -120,6 +122,14 @@ TEST(Random, SameSeedSameSequenceAndBothEndsIncluded) {
     sawHigh |= va == 3;
   }
   EXPECT_TRUE(sawLow && sawHigh);
+}
+
+// Generators made one right after the other (thousands of puzzles at
+// once) each get a sequence of their own.
+TEST(Random, GeneratorsMadeTogetherGetSeedsOfTheirOwn) {
+  std::set<int64_t> seeds;
+  for (int i = 0; i < 1000; ++i) seeds.insert(Random().SeedValue());
+  EXPECT_EQ(seeds.size(), 1000u);
 }
 
 TEST(Notifier, RecorderKeepsMessagesAndBeepsInOrder) {
