@@ -78,6 +78,14 @@ class RecordsScenarios : public ScenarioTest {
     return r.out.find(run.WindowId()) != std::string::npos;
   }
 
+  // The records of a solve of the first level, with no game in progress.
+  void ExpectTheFirstLevelSolved(const StoredSettings& s) {
+    EXPECT_EQ(s.highscores, 1);
+    EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
+    EXPECT_EQ(s.lastLevelKey, nextLevelKey);
+    EXPECT_EQ(s.gameWindowState, "") << "the solved game was stored as a game in progress";
+  }
+
   void Answer(const std::string& dialog) {
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
@@ -98,10 +106,7 @@ TEST_F(RecordsScenarios, ASolveIsKeptWhenTheGameIsKilledSecondsAfterIt) {
   run.WaitForExit();
 
   StoredSettings s = run.ReadSettings();
-  EXPECT_EQ(s.highscores, 1);
-  EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
-  EXPECT_EQ(s.lastLevelKey, nextLevelKey);
-  EXPECT_EQ(s.gameWindowState, "") << "the solved game was stored as a game in progress";
+  ExpectTheFirstLevelSolved(s);
   {
     RecordsOf records(run);
     EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
@@ -213,11 +218,7 @@ TEST_F(RecordsScenarios, AGameStoredOnItsTargetIsWonASecondAfterItIsResumed) {
   Snap("won");
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   EXPECT_EQ(run.WaitForExit(), 0);
-  StoredSettings s = run.ReadSettings();
-  EXPECT_EQ(s.highscores, 1);
-  EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
-  EXPECT_EQ(s.lastLevelKey, nextLevelKey);
-  EXPECT_EQ(s.gameWindowState, "");
+  ExpectTheFirstLevelSolved(run.ReadSettings());
 }
 
 // A termination signal (a logout) quits at once: no message waits for an

@@ -189,21 +189,27 @@ void ExpectTheIndexedPicturesWhole(const GameRun& run) {
   }
 }
 
+// Starts the game, asks for a new puzzle and quits while its pictures may
+// still be on their way to the disk; returns once the window has gone, with
+// the moment of the quit.
+void NewPuzzleThenQuit(GameRun& run, bool bus, Clock::time_point& quitAt) {
+  const std::vector<std::string> env = bus ? std::vector<std::string>{} : std::vector<std::string>{NoBus(run)};
+  ASSERT_TRUE(run.Launch(env));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(run.Keys({"n"}));
+  std::this_thread::sleep_for(100ms);
+  quitAt = Clock::now();
+  ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(run.Pid(), true).empty(); })) << "the window stayed";
+}
+
 TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTheQuitWrote) {
   for (bool bus : {true, false}) {
     if (bus && !HasSessionBus()) continue;
     SCOPED_TRACE(bus ? "with a session bus" : "without a session bus");
     GameRun run;
-    const std::vector<std::string> env = bus ? std::vector<std::string>{} : std::vector<std::string>{NoBus(run)};
-    ASSERT_TRUE(run.Launch(env));
-    std::this_thread::sleep_for(1500ms);
-    // A new puzzle, and the quit while its pictures may still be on their
-    // way to the disk.
-    ASSERT_TRUE(run.Keys({"n"}));
-    std::this_thread::sleep_for(100ms);
-    const auto quitAt = Clock::now();
-    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
-    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(run.Pid(), true).empty(); })) << "the window stayed";
+    Clock::time_point quitAt;
+    ASSERT_NO_FATAL_FAILURE(NewPuzzleThenQuit(run, bus, quitAt));
     const auto windowGone = Clock::now() - quitAt;
 
     Child next;
@@ -246,13 +252,8 @@ TEST(SingleGameE2e, AStartWhileTheQuittingGameIsStillBusyIsTheGame) {
     if (bus && !HasSessionBus()) continue;
     SCOPED_TRACE(bus ? "with a session bus" : "without a session bus");
     GameRun run;
-    const std::vector<std::string> env = bus ? std::vector<std::string>{} : std::vector<std::string>{NoBus(run)};
-    ASSERT_TRUE(run.Launch(env));
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(run.Keys({"n"}));
-    std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
-    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(run.Pid(), true).empty(); })) << "the window stayed";
+    Clock::time_point quitAt;
+    ASSERT_NO_FATAL_FAILURE(NewPuzzleThenQuit(run, bus, quitAt));
     ::kill(run.Pid(), SIGSTOP);
     // A quit here ends within milliseconds of its window, so the stop may
     // come too late to hold anything up; the start must be the game either way.

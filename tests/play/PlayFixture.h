@@ -9,6 +9,7 @@
 #include "framework/Clock.h"
 #include "framework/headless/Input.h"
 #include "records/LevelManager.h"
+#include "records/Preferences.h"
 
 // The board and the piece get the design of the level at a position; the
 // board sits off the target by the given slides.
@@ -87,6 +88,17 @@ class PlayTest : public GameWindowTest {
     hb.SetPointer(w.Left() + WinX(w, bx), w.Top() + WinY(w, by));
   }
   void Release() { hb.SetButtonDown(false); }
+
+  // Level mode with the first level's design one wheel step (one unit) from
+  // its target, 15 s played; StepOntoTheTarget is that wheel step.
+  winGame& StartOneStepFromTheFirstLevel() {
+    winGame& w = StartGame();
+    Preferences::GameMode = "level";
+    PlaceLevel(w, 0, -1, 0);
+    w.pBoardPuzzle->GameTime = 900;
+    return w;
+  }
+  void StepOntoTheTarget(winGame& w) { fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 1, 0); }
 
   int32_t Armings(winGame& w) { return BoardPlayAccess::solvedTestArmings(w); }
   int32_t Solves(winGame& w) { return BoardPlayAccess::solvesRun(w); }

@@ -91,13 +91,10 @@ class SaveProgressTest : public PlayTest {
 };
 
 TEST_F(SaveProgressTest, ASolvesScoreRatingAndNextLevelAreOnDiskWithoutAQuit) {
-  winGame& w = StartGame();
-  Preferences::GameMode = "level";
-  PlaceLevel(w, 0, -1, 0);  // one wheel step from the target
-  w.pBoardPuzzle->GameTime = 900;
+  winGame& w = StartOneStepFromTheFirstLevel();
   const std::string levelKey = LevelManager::sEntryKey[0];
   const std::string nextKey = LevelManager::sEntryKey[1];
-  fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 1, 0);
+  StepOntoTheTarget(w);
   hb.Advance(1500);  // the test at 1100 ms, then the solve's fade
   ASSERT_TRUE(w.IsPuzzleSolved());
   const int32_t stars = AchievementManager::GetRating(levelKey);

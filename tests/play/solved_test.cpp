@@ -434,10 +434,7 @@ TEST_F(SolvedTest, AQuitAtAnyMomentAfterTheSolvingMoveKeepsTheSolveOrTheUnsolved
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    winGame& w = StartGame();
-    Preferences::GameMode = "level";
-    PlaceLevel(w, 0, -1, 0);  // one wheel step from the target
-    w.pBoardPuzzle->GameTime = 900;
+    winGame& w = StartOneStepFromTheFirstLevel();
     const std::string levelKey = LevelManager::sEntryKey[0];
     const std::string nextKey = LevelManager::sEntryKey[1];
     const std::string lastLevelBefore = Preferences::LastLevelKey;
@@ -459,7 +456,7 @@ TEST_F(SolvedTest, AQuitAtAnyMomentAfterTheSolvingMoveKeepsTheSolveOrTheUnsolved
       }
     };
     quitter.SetMode(1);
-    fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 1, 0);
+    StepOntoTheTarget(w);
     hb.Advance(c.quitAtMs + 50);
     ASSERT_TRUE(w.IsClosed());
     EXPECT_EQ(quitBeforeTheScore, c.beforeTheScore);
@@ -506,12 +503,9 @@ TEST_F(SolvedTest, ARestoredBoardOnTheTargetIsWonASecondAfterTheResume) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    winGame& w = StartGame();
-    Preferences::GameMode = "level";
-    PlaceLevel(w, 0, -1, 0);  // one wheel step from the target
-    w.pBoardPuzzle->GameTime = 900;
+    winGame& w = StartOneStepFromTheFirstLevel();
     const std::string levelKey = LevelManager::sEntryKey[0];
-    fw::headless::SendWheel(w, WinX(w, 100), WinY(w, 100), 1, 0);
+    StepOntoTheTarget(w);
     hb.Advance(600);
     ASSERT_FALSE(w.IsPuzzleSolved());
     fw::headless::ClickCloseBox(w);
