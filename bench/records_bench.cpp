@@ -8,18 +8,26 @@
 // - BM_PreferencesLoadLargest: start-up reading of the largest preferences
 //   file a player can produce (4001 games, every level solved);
 // - BM_OpenHostilePicture: Picture::Open of the damaged picture files, with
-//   the growth of the process's peak memory as a counter.
+//   the growth of the process's peak memory as a counter;
+// - BM_CacheIndexLoad / BM_CacheIndexStore: reading the picture cache's
+//   resolution index ("cache.db") at start-up and writing it back, at 1,000,
+//   10,000 and 60,000 keys (per_key: the time per key, which stays level
+//   when the work is linear);
+// - BM_KeyListTakeAll: taking every pair of a list by its key, one lookup
+//   per pair, as a reader that removes what it finds.
 //
 // Every run works in temporary settings and cache folders.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "framework/Files.h"
 #include "framework/Picture.h"
+#include "puzzle/CacheModule.h"
 #include "puzzle/KeyList.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/AchievementManager.h"
@@ -139,6 +147,80 @@ void BM_OpenHostilePicture(benchmark::State& state) {
   state.counters["peak_rss_growth_MiB"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
 }
 
+// A resolution index of n keys, as a long-used cache has: layer keys of
+// many sizes, each with a few widths, some keys twice in a different letter
+// case (the first one found serves).
+void WriteCacheIndex(int64_t n) {
+  KeyList list = KeyList::Binary();
+  static const char* const kPrefixes[] = {"1 3 ", "2 20 ", "gloss "};
+  std::string key;
+  for (int64_t i = 0; i < n; ++i) {
+    if (i % 100 == 99) {
+      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else {
+      key = kPrefixes[i % 3] + std::to_string(i);
+    }
+    list.AddItem(key, std::to_string(400 + i % 5 * 100) + ",800,1600");
+  }
+  const fs::path folder = CacheModule::getCacheFolder(true);
+  fw::WriteFileAtomic(folder / "cache.db", list.GetData());
+}
+
+void PerKey(benchmark::State& state, int64_t keys) {
+  state.SetComplexityN(keys);
+  state.counters["keys"] = static_cast<double>(CacheModule::sMultiKey.size());
+  state.counters["per_key"] = benchmark::Counter(static_cast<double>(keys),
+                                                 benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
+void BM_CacheIndexLoad(benchmark::State& state) {
+  CacheModule::ResetState();
+  WriteCacheIndex(state.range(0));
+  for (auto _ : state) {
+    // A start-up: nothing loaded yet (forgetting the last load is no part
+    // of it).
+    state.PauseTiming();
+    CacheModule::ResetState();
+    state.ResumeTiming();
+    CacheModule::MultiKeys_Load();
+  }
+  PerKey(state, state.range(0));
+  CacheModule::ResetState();
+}
+
+void BM_CacheIndexStore(benchmark::State& state) {
+  CacheModule::ResetState();
+  WriteCacheIndex(state.range(0));
+  CacheModule::MultiKeys_Load();
+  for (auto _ : state) {
+    CacheModule::multiKeysSaved = false;
+    CacheModule::MultiKeys_Store(true);
+  }
+  PerKey(state, state.range(0));
+  CacheModule::ResetState();
+}
+
+void BM_KeyListTakeAll(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  KeyList source = KeyList::Binary();
+  for (int64_t i = 0; i < n; ++i) source.AddItem("k" + std::to_string(i), "v");
+  const std::string data = source.GetData();
+  int64_t taken = 0;
+  for (auto _ : state) {
+    KeyList list;
+    list.RemoveItemsAsFound = true;
+    list.AddData(data);
+    taken = 0;
+    for (int64_t i = 0; i < n; ++i) taken += list.HasItem("k" + std::to_string(i)) && !list.GetItem("k" + std::to_string(i)).empty();
+    benchmark::DoNotOptimize(taken);
+  }
+  state.SetComplexityN(n);
+  state.counters["taken"] = static_cast<double>(taken);
+  state.counters["per_pair"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                            benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
@@ -146,6 +228,9 @@ BENCHMARK(BM_LoadScores)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SetUnlockList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesLoadLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenHostilePicture)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CacheIndexLoad)->Arg(1000)->Arg(10000)->Arg(60000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheIndexStore)->Arg(1000)->Arg(10000)->Arg(60000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyListTakeAll)->Arg(1000)->Arg(10000)->Arg(60000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   test_support::TempHome home(test_support::HomeScope::Full, "tessora-records-bench");
