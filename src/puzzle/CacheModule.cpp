@@ -257,7 +257,7 @@ void MultiKeys_StoreLater() {
   });
 }
 
-void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact) {
+void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact, int32_t largest) {
   int i = FindMultiKey(key);
   if (i < 0) {
     exact = false;
@@ -269,6 +269,7 @@ void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, 
   const int64_t r = hit == widths.end() ? -1 : hit - widths.begin();
   exact = r >= 0;
   for (int64_t j = static_cast<int64_t>(widths.size()) - 1; j >= std::max<int64_t>(r, 0); --j) {
+    if (largest > 0 && widths[j] > largest) continue;
     if (widths[j] > wanted) {
       res = widths[j];
       return;

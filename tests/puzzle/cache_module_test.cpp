@@ -258,6 +258,31 @@ TEST_F(CacheModuleTest, ResolutionLookup) {
   }
 }
 
+// Widths above the largest picture the game may make now are passed over
+// as if not recorded; a smaller one that still covers the request serves.
+TEST_F(CacheModuleTest, WidthsAboveTheLargestPictureArePassedOver) {
+  multiKey_addResolution("k", 400);
+  multiKey_addResolution("k", 600);
+  multiKey_addResolution("k", 8000);
+  struct Case { int32_t wanted, largest, res; bool exact; } cases[] = {
+      {500, 1000, 600, false},   // 8000 passed over, 600 covers
+      {400, 1000, 600, true},    // recorded, and 600 is larger
+      {600, 1000, 600, false},   // recorded, nothing larger within the bound
+      {700, 1000, 700, false},   // nothing covers it: its own size
+      {700, 8000, 8000, false},  // within the bound
+      {700, 0, 8000, false},     // no bound
+      {300, 500, 400, false},
+  };
+  for (const auto& c : cases) {
+    int32_t res = -1;
+    bool exact = !c.exact;
+    multiKey_getResolution("k", c.wanted, res, exact, c.largest);
+    EXPECT_EQ(res, c.res) << c.wanted << " within " << c.largest;
+    EXPECT_EQ(exact, c.exact) << c.wanted << " within " << c.largest;
+  }
+  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,600,8000") << "the index keeps every width";
+}
+
 TEST(CacheIntegerArray, TextForm) {
   struct Case { const char* text; std::vector<int32_t> items; const char* back; } cases[] = {
       {"400,500,800", {400, 500, 800}, "400,500,800"},
