@@ -147,9 +147,9 @@ void BM_OpenHostilePicture(benchmark::State& state) {
   state.counters["peak_rss_growth_MiB"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
 }
 
-// A resolution index of n keys, as a long-used cache has: layer keys of
-// many sizes, each with a few widths, some keys twice in a different letter
-// case (the first one found serves).
+// A resolution index of n keys, as a long-used cache may hold: keys of
+// layers and glosses with three widths each, every hundredth the key before
+// it in capitals (kept as a second entry; the first one serves).
 void WriteCacheIndex(int64_t n) {
   KeyList list = KeyList::Binary();
   static const char* const kPrefixes[] = {"1 3 ", "2 20 ", "gloss "};
@@ -166,11 +166,11 @@ void WriteCacheIndex(int64_t n) {
   fw::WriteFileAtomic(folder / "cache.db", list.GetData());
 }
 
-void PerKey(benchmark::State& state, int64_t keys) {
-  state.SetComplexityN(keys);
-  state.counters["keys"] = static_cast<double>(CacheModule::sMultiKey.size());
-  state.counters["per_key"] = benchmark::Counter(static_cast<double>(keys),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
+// The time per item of n, under `name`; the complexity fit gets n too.
+void TimePerItem(benchmark::State& state, const char* name, int64_t n) {
+  state.SetComplexityN(n);
+  state.counters[name] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
 }
 
@@ -185,7 +185,8 @@ void BM_CacheIndexLoad(benchmark::State& state) {
     state.ResumeTiming();
     CacheModule::MultiKeys_Load();
   }
-  PerKey(state, state.range(0));
+  state.counters["keys"] = static_cast<double>(CacheModule::sMultiKey.size());
+  TimePerItem(state, "per_key", state.range(0));
   CacheModule::ResetState();
 }
 
@@ -197,7 +198,8 @@ void BM_CacheIndexStore(benchmark::State& state) {
     CacheModule::multiKeysSaved = false;
     CacheModule::MultiKeys_Store(true);
   }
-  PerKey(state, state.range(0));
+  state.counters["keys"] = static_cast<double>(CacheModule::sMultiKey.size());
+  TimePerItem(state, "per_key", state.range(0));
   CacheModule::ResetState();
 }
 
@@ -212,13 +214,20 @@ void BM_KeyListTakeAll(benchmark::State& state) {
     list.RemoveItemsAsFound = true;
     list.AddData(data);
     taken = 0;
-    for (int64_t i = 0; i < n; ++i) taken += list.HasItem("k" + std::to_string(i)) && !list.GetItem("k" + std::to_string(i)).empty();
+    for (int64_t i = 0; i < n; ++i) {
+      const std::string key = "k" + std::to_string(i);
+      taken += list.HasItem(key) && !list.GetItem(key).empty();
+    }
     benchmark::DoNotOptimize(taken);
   }
-  state.SetComplexityN(n);
   state.counters["taken"] = static_cast<double>(taken);
-  state.counters["per_pair"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                                            benchmark::Counter::kInvert);
+  TimePerItem(state, "per_pair", n);
+}
+
+// 1,000, 10,000 and 60,000 keys or pairs, in real time (the index store
+// waits for the disk), with the fit of the time to the count.
+void AtLongIndexSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(60000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -228,9 +237,9 @@ BENCHMARK(BM_LoadScores)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SetUnlockList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesLoadLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenHostilePicture)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CacheIndexLoad)->Arg(1000)->Arg(10000)->Arg(60000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CacheIndexStore)->Arg(1000)->Arg(10000)->Arg(60000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyListTakeAll)->Arg(1000)->Arg(10000)->Arg(60000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheIndexLoad)->Apply(AtLongIndexSizes);
+BENCHMARK(BM_CacheIndexStore)->Apply(AtLongIndexSizes);
+BENCHMARK(BM_KeyListTakeAll)->Apply(AtLongIndexSizes);
 
 int main(int argc, char** argv) {
   test_support::TempHome home(test_support::HomeScope::Full, "tessora-records-bench");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include "support/ProcessState.h"
 #include "support/TempHome.h"
@@ -21,6 +22,13 @@ namespace {
 void WriteText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
+}
+
+// multiKey_getResolution's answer (res, exact) to one request.
+std::pair<int32_t, bool> Resolution(std::string_view key, int32_t wanted, int32_t largest = 0) {
+  std::pair<int32_t, bool> answer{-1, false};
+  multiKey_getResolution(key, wanted, answer.first, answer.second, largest);
+  return answer;
 }
 
 class CacheModuleTest : public ::testing::Test {
@@ -191,13 +199,8 @@ TEST_F(CacheModuleTest, ARepeatedKeyIsKeptAndTheFirstOneServes) {
       {"Gloss", 500, 600, false},   // letter case ignored, the first entry serves
       {"GLOSS", 600, 600, false},   // recorded there, not the 900 of the second
   };
-  for (const auto& c : cases) {
-    int32_t res = -1;
-    bool exact = !c.exact;
-    multiKey_getResolution(c.key, c.wanted, res, exact);
-    EXPECT_EQ(res, c.res) << c.key << " " << c.wanted;
-    EXPECT_EQ(exact, c.exact) << c.key << " " << c.wanted;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(Resolution(c.key, c.wanted), std::make_pair(c.res, c.exact)) << c.key << " " << c.wanted;
 
   // A new width joins the first entry (then sorted); the repeated ones stay.
   multiKey_addResolution("GLOSS", 700);
@@ -273,13 +276,9 @@ TEST_F(CacheModuleTest, WidthsAboveTheLargestPictureArePassedOver) {
       {700, 0, 8000, false},     // no bound
       {300, 500, 400, false},
   };
-  for (const auto& c : cases) {
-    int32_t res = -1;
-    bool exact = !c.exact;
-    multiKey_getResolution("k", c.wanted, res, exact, c.largest);
-    EXPECT_EQ(res, c.res) << c.wanted << " within " << c.largest;
-    EXPECT_EQ(exact, c.exact) << c.wanted << " within " << c.largest;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(Resolution("k", c.wanted, c.largest), std::make_pair(c.res, c.exact))
+        << c.wanted << " within " << c.largest;
   EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,600,8000") << "the index keeps every width";
 }
 
