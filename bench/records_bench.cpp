@@ -8,18 +8,26 @@
 // - BM_PreferencesLoadLargest: start-up reading of the largest preferences
 //   file a player can produce (4001 games, every level solved);
 // - BM_OpenHostilePicture: Picture::Open of the damaged picture files, with
-//   the growth of the process's peak memory as a counter.
+//   the growth of the process's peak memory as a counter;
+// - BM_CacheIndexLoad / BM_CacheIndexStore: reading the picture cache's
+//   resolution index ("cache.db") at start-up and writing it back, at 1,000,
+//   10,000 and 60,000 keys (per_key: the time per key, which stays level
+//   when the work is linear);
+// - BM_KeyListTakeAll: taking every pair of a list by its key, one lookup
+//   per pair, as a reader that removes what it finds.
 //
 // Every run works in temporary settings and cache folders.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "framework/Files.h"
 #include "framework/Picture.h"
+#include "puzzle/CacheModule.h"
 #include "puzzle/KeyList.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/AchievementManager.h"
@@ -168,6 +176,89 @@ void BM_OpenHostilePicture(benchmark::State& state) {
   state.counters["peak_rss_growth_MiB"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
 }
 
+// A resolution index of n keys, as a long-used cache may hold: keys of
+// layers and glosses with three widths each, every hundredth the key before
+// it in capitals (kept as a second entry; the first one serves).
+void WriteCacheIndex(int64_t n) {
+  KeyList list = KeyList::Binary();
+  static const char* const kPrefixes[] = {"1 3 ", "2 20 ", "gloss "};
+  std::string key;
+  for (int64_t i = 0; i < n; ++i) {
+    if (i % 100 == 99) {
+      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else {
+      key = kPrefixes[i % 3] + std::to_string(i);
+    }
+    list.AddItem(key, std::to_string(400 + i % 5 * 100) + ",800,1600");
+  }
+  const fs::path folder = CacheModule::getCacheFolder(true);
+  fw::WriteFileAtomic(folder / "cache.db", list.GetData());
+}
+
+// The time per item of n, under `name`; the complexity fit gets n too.
+void TimePerItem(benchmark::State& state, const char* name, int64_t n) {
+  state.SetComplexityN(n);
+  state.counters[name] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
+void BM_CacheIndexLoad(benchmark::State& state) {
+  CacheModule::ResetState();
+  WriteCacheIndex(state.range(0));
+  for (auto _ : state) {
+    // A start-up: nothing loaded yet (forgetting the last load is no part
+    // of it).
+    state.PauseTiming();
+    CacheModule::ResetState();
+    state.ResumeTiming();
+    CacheModule::MultiKeys_Load();
+  }
+  state.counters["keys"] = static_cast<double>(CacheModule::sMultiKey.size());
+  TimePerItem(state, "per_key", state.range(0));
+  CacheModule::ResetState();
+}
+
+void BM_CacheIndexStore(benchmark::State& state) {
+  CacheModule::ResetState();
+  WriteCacheIndex(state.range(0));
+  CacheModule::MultiKeys_Load();
+  for (auto _ : state) {
+    CacheModule::multiKeysSaved = false;
+    CacheModule::MultiKeys_Store(true);
+  }
+  state.counters["keys"] = static_cast<double>(CacheModule::sMultiKey.size());
+  TimePerItem(state, "per_key", state.range(0));
+  CacheModule::ResetState();
+}
+
+void BM_KeyListTakeAll(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  KeyList source = KeyList::Binary();
+  for (int64_t i = 0; i < n; ++i) source.AddItem("k" + std::to_string(i), "v");
+  const std::string data = source.GetData();
+  int64_t taken = 0;
+  for (auto _ : state) {
+    KeyList list;
+    list.RemoveItemsAsFound = true;
+    list.AddData(data);
+    taken = 0;
+    for (int64_t i = 0; i < n; ++i) {
+      const std::string key = "k" + std::to_string(i);
+      taken += list.HasItem(key) && !list.GetItem(key).empty();
+    }
+    benchmark::DoNotOptimize(taken);
+  }
+  state.counters["taken"] = static_cast<double>(taken);
+  TimePerItem(state, "per_pair", n);
+}
+
+// 1,000, 10,000 and 60,000 keys or pairs, in real time (the index store
+// waits for the disk), with the fit of the time to the count.
+void AtLongIndexSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(60000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
@@ -176,6 +267,9 @@ BENCHMARK(BM_SetUnlockList)->Arg(1)->Arg(4)->Arg(10)->Complexity(benchmark::oN)-
 BENCHMARK(BM_PreferencesLoadLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesSaveLargest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenHostilePicture)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CacheIndexLoad)->Apply(AtLongIndexSizes);
+BENCHMARK(BM_CacheIndexStore)->Apply(AtLongIndexSizes);
+BENCHMARK(BM_KeyListTakeAll)->Apply(AtLongIndexSizes);
 
 int main(int argc, char** argv) {
   test_support::TempHome home(test_support::HomeScope::Full, "tessora-records-bench");

@@ -65,6 +65,7 @@ void winGame::tmrStartupSetup_Action() {
   auto piece = std::make_unique<PuzzleObject>();
   piece->SetWidth(400);
   piece->SetHeight(400);
+  piece->LargestSide = pBoardPuzzle->LargestSide;
   pPiecePuzzle = std::move(piece);
   startupDone_ = true;
 

@@ -4,6 +4,7 @@
 #include "app/ResourceItems.h"
 #include "browser/LevelBrowserMath.h"
 #include "effects/ImagePlayUtilityLibrary.h"
+#include "effects/PictureLimits.h"
 #include "framework/Clock.h"
 #include "app/GameWindow.h"
 #include "records/LevelManager.h"
@@ -112,7 +113,9 @@ void winGame::cLevelSelector_Action() {
   PuzzleObject p;
   LevelManager::SetFromKey(p, key);
   // Rendered once at full size, which leaves its gradient layers in the
-  // picture cache for the slide-in.
+  // picture cache for the slide-in; bounded like the board's pictures, so it
+  // neither makes nor reads a layer larger than the screens show.
+  p.LargestSide = PictureLimits::LargestSquare(RetinaMultiple());
   (void)p.Image();
   NewPuzzle(false, p.ToString());
 }

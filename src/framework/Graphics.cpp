@@ -58,6 +58,7 @@ double Graphics::DeviceScale() const {
 int Graphics::RetinaMultiple() const { return std::max(1, Int(DeviceScale())); }
 
 void Graphics::Prepare() {
+  lastDrawingFailed_ = false;
   if (owner_) owner_->SyncForCairo();
   // A context left in an error state by the platform is replaced, so one bad
   // call never disables all later drawing.
@@ -78,7 +79,10 @@ void Graphics::SetSourceColor() {
   cairo_set_source_rgba(cr_, Red(ForeColor) / 255.0, Green(ForeColor) / 255.0, Blue(ForeColor) / 255.0, a);
 }
 
-void Graphics::Done() { cairo_new_path(cr_); }
+void Graphics::Done() {
+  lastDrawingFailed_ = cairo_status(cr_) != CAIRO_STATUS_SUCCESS;
+  cairo_new_path(cr_);
+}
 
 void Graphics::FillRect(int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
@@ -356,6 +360,7 @@ void Graphics::DrawShared(const SharedPixels& source, int x, int y, int destW, i
 
 void Graphics::PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, const Picture* maskOf, int x, int y,
                             int destW, int destH, int srcX, int srcY, int srcW, int srcH, double opacity) {
+  lastDrawingFailed_ = false;
   if (!src || destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
   // Keep the source rectangle inside the picture; the destination shrinks
   // in proportion, so nothing outside the picture is ever sampled.

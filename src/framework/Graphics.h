@@ -113,6 +113,11 @@ class Graphics {
   void DrawShared(const SharedPixels& source, int x, int y, int destW, int destH, int srcX, int srcY, int srcW,
                   int srcH);
 
+  // Whether the last drawing call could not be carried out (the platform ran
+  // out of memory for it): what it should have drawn is missing, in whole
+  // or in part.
+  bool LastDrawingFailed() const { return lastDrawingFailed_; }
+
   // A context for a part of this one: origin at (x, y), clipped to w x h.
   std::unique_ptr<Graphics> Clip(int x, int y, int w, int h);
 
@@ -154,6 +159,7 @@ class Graphics {
   Picture* owner_ = nullptr;
   cairo_surface_t* ownedSurface_ = nullptr;  // destroyed with the context
   cairo_surface_t* pixelsOf_ = nullptr;      // the surface whose pixels ownedSurface_ shares
+  bool lastDrawingFailed_ = false;
 };
 
 // Drawing on one picture from several threads at once, each thread on its

@@ -301,8 +301,11 @@ PicturePtr FromPixbuf(GdkPixbuf* pb) {
   uint32_t* maskBase = nullptr;
   Picture* mask = nullptr;
   if (anyTransparent) {
+    // Without its mask the picture would come out opaque: a gloss, say,
+    // would cover whatever it is laid over with its colour.
     mask = pic->Mask(true);
-    if (mask) maskBase = mask->Pixels();
+    if (!mask) return nullptr;
+    maskBase = mask->Pixels();
   }
   for (int y = 0; y < h; ++y) {
     const guchar* row = src + static_cast<size_t>(y) * srcStride;

@@ -157,6 +157,7 @@ void winGame::cGameBoard_Paint(fw::Graphics& g) {
 
 void winGame::cCurrentPiece_Paint(fw::Graphics& g) {
   if (!pPiecePuzzle) return;
+  pPiecePuzzle->LargestSide = PictureLimits::LargestSquare(RetinaSupport::GetRetinaMultiple(g));
   int32_t w = g.Width();
   int32_t h = g.Height();
   g.AntiAlias = false;

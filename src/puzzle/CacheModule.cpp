@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <system_error>
+#include <unordered_map>
 
 #include "framework/Core.h"
 #include "framework/Files.h"
@@ -30,11 +31,42 @@ std::string IndexBytes() {
   return list.GetData();
 }
 
+// Where each key of sMultiKey first appears, by its letter-case-folded form
+// (keys compare ignoring ASCII letter case), so a lookup does not walk the
+// whole index: a long-used cache holds tens of thousands of keys, and the
+// load looks up every one of them. Keys are only ever appended to
+// sMultiKey, so the first place of a key never moves; the map takes in the
+// keys appended since it last looked, and starts over when the index has
+// been emptied.
+struct FirstPlaces {
+  std::unordered_map<std::string, size_t> byKey;
+  size_t keysTaken = 0;
+};
+FirstPlaces gFirstPlaces;
+
+FirstPlaces& UpToDatePlaces() {
+  FirstPlaces& places = gFirstPlaces;
+  if (places.keysTaken > sMultiKey.size()) places = FirstPlaces{};
+  for (; places.keysTaken < sMultiKey.size(); ++places.keysTaken)
+    places.byKey.try_emplace(fw::Lowercase(sMultiKey[places.keysTaken]), places.keysTaken);
+  return places;
+}
+
 int FindMultiKey(std::string_view key) {
-  for (size_t i = 0; i < sMultiKey.size(); ++i) {
-    if (fw::TextEquals(sMultiKey[i], key)) return static_cast<int>(i);
-  }
-  return -1;
+  FirstPlaces& places = UpToDatePlaces();
+  const auto found = places.byKey.find(fw::Lowercase(key));
+  return found == places.byKey.end() ? -1 : static_cast<int>(found->second);
+}
+
+// The first place of the key, as FindMultiKey, in one lookup; a key not in
+// the index yet is given the place at its end (found false), and the caller
+// appends it there at once.
+size_t FirstPlaceOrEnd(std::string_view key, bool& found) {
+  FirstPlaces& places = UpToDatePlaces();
+  const auto [entry, added] = places.byKey.try_emplace(fw::Lowercase(key), sMultiKey.size());
+  found = !added;
+  if (added) ++places.keysTaken;
+  return entry->second;
 }
 
 int32_t ErrorNumber(const std::error_code& ec) { return ec ? (ec.value() != 0 ? ec.value() : EIO) : 0; }
@@ -158,18 +190,23 @@ void MultiKeys_Load() {
   // Widths recorded before the index was read (a puzzle drawn before the
   // load) join the stored ones of their key.
   const size_t recordedBefore = sMultiKey.size();
+  const size_t stored = static_cast<size_t>(list.ItemCount());
+  sMultiKey.reserve(recordedBefore + stored);
+  sMultiKeyResolutionList.reserve(recordedBefore + stored);
+  gFirstPlaces.byKey.reserve(recordedBefore + stored);
   for (int32_t i = 0; i <= list.BinUbound(); ++i) {
-    const std::string key = list.GetItemKey(i);
+    std::string key = list.GetItemKey(i);
     IntegerArray widths{std::string_view(list.GetItem(i))};
-    const int known = FindMultiKey(key);
-    if (known >= 0 && static_cast<size_t>(known) < recordedBefore) {
+    bool found = false;
+    const size_t known = FirstPlaceOrEnd(key, found);
+    if (found && known < recordedBefore) {
       std::vector<int32_t>& merged = sMultiKeyResolutionList[known].item;
       for (int32_t width : widths.item)
         if (std::find(merged.begin(), merged.end(), width) == merged.end()) merged.push_back(width);
       std::sort(merged.begin(), merged.end());
       continue;
     }
-    sMultiKey.push_back(key);
+    sMultiKey.push_back(std::move(key));
     sMultiKeyResolutionList.push_back(std::move(widths));
   }
 }
@@ -220,7 +257,7 @@ void MultiKeys_StoreLater() {
   });
 }
 
-void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact) {
+void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact, int32_t largest) {
   int i = FindMultiKey(key);
   if (i < 0) {
     exact = false;
@@ -232,6 +269,7 @@ void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, 
   const int64_t r = hit == widths.end() ? -1 : hit - widths.begin();
   exact = r >= 0;
   for (int64_t j = static_cast<int64_t>(widths.size()) - 1; j >= std::max<int64_t>(r, 0); --j) {
+    if (largest > 0 && widths[j] > largest) continue;
     if (widths[j] > wanted) {
       res = widths[j];
       return;
@@ -242,8 +280,9 @@ void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, 
 }
 
 void multiKey_addResolution(std::string_view key, int32_t width) {
-  int i = FindMultiKey(key);
-  if (i < 0) {
+  bool found = false;
+  const size_t i = FirstPlaceOrEnd(key, found);
+  if (!found) {
     multiKeysSaved = false;
     sMultiKey.emplace_back(key);
     sMultiKeyResolutionList.emplace_back(width);
@@ -264,6 +303,7 @@ void ResetState() {
   multiKeysWriteFailed = false;
   unwritableCacheFolder.clear();
   gIndexWriteFailed = false;
+  gFirstPlaces = FirstPlaces{};
 }
 
 }  // namespace CacheModule

@@ -80,7 +80,10 @@ void MultiKeys_StoreLater();
 // Which stored width serves a request for `wanted` pixels: res is the
 // largest recorded width when one is larger than wanted, else wanted; exact
 // tells whether wanted itself was recorded (and a larger one exists).
-void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact);
+// Widths above `largest` (when it is above 0: the largest picture the game
+// may make now) are passed over, as if they were not recorded; the index
+// keeps them.
+void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact, int32_t largest = 0);
 // Records that a picture of the key was stored at width.
 void multiKey_addResolution(std::string_view key, int32_t width);
 

@@ -119,29 +119,70 @@ size_t KeyList::ParseBinaryData() {
     if (end > length) break;
     sItemKey.emplace_back(sDataBuffer, w + 1, keyLength);
     sItemContent.emplace_back(sDataBuffer, valueStart, valueLength);
+    bItemGone.push_back(false);
     w = end;
   }
   return w;
 }
 
-int KeyList::FindKey(std::string_view key) const {
-  for (size_t i = 0; i < sItemKey.size(); ++i) {
-    if (fw::TextEquals(sItemKey[i], key)) return static_cast<int>(i);
+KeyList::KeyChains::iterator KeyList::FindChain(std::string_view key) const {
+  // Keys compare ignoring ASCII letter case (fw::TextEquals): the chains are
+  // filed under the folded key.
+  for (size_t i = nextSameKey.size(); i < sItemKey.size(); ++i) {
+    nextSameKey.push_back(std::string::npos);
+    if (bItemGone[i]) continue;
+    auto [chain, added] = keyChains.try_emplace(fw::Lowercase(sItemKey[i]), KeyChain{i, i});
+    if (!added) {
+      nextSameKey[chain->second.last] = i;
+      chain->second.last = i;
+    }
   }
-  return -1;
+  return keyChains.find(fw::Lowercase(key));
+}
+
+void KeyList::MarkGone(size_t position) {
+  bItemGone[position] = true;
+  ++iGoneCount;
+  sItemKey[position] = std::string();
+  sItemContent[position] = std::string();
+}
+
+void KeyList::TakeFirst(KeyChains::iterator chain) {
+  const size_t first = chain->second.first;
+  MarkGone(first);
+  if (first == chain->second.last) keyChains.erase(chain);
+  else chain->second.first = nextSameKey[first];
+}
+
+void KeyList::DropGonePairs() const {
+  if (iGoneCount == 0) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < sItemKey.size(); ++i) {
+    if (bItemGone[i]) continue;
+    if (kept != i) {
+      sItemKey[kept] = std::move(sItemKey[i]);
+      sItemContent[kept] = std::move(sItemContent[i]);
+    }
+    ++kept;
+  }
+  sItemKey.resize(kept);
+  sItemContent.resize(kept);
+  bItemGone.assign(kept, false);
+  iGoneCount = 0;
+  keyChains.clear();
+  nextSameKey.clear();
 }
 
 std::string KeyList::GetItem(std::string_view key, bool& found) {
   found = false;
   if (BinaryFormat) {
-    int i = FindKey(key);
-    if (i < 0) return {};
+    const auto chain = FindChain(key);
+    if (chain == keyChains.end()) return {};
     found = true;
-    std::string value = sItemContent[i];
-    if (RemoveItemsAsFound) {
-      sItemKey.erase(sItemKey.begin() + i);
-      sItemContent.erase(sItemContent.begin() + i);
-    }
+    const size_t i = chain->second.first;
+    if (!RemoveItemsAsFound) return sItemContent[i];
+    std::string value = std::move(sItemContent[i]);
+    TakeFirst(chain);
     return value;
   }
   const std::string open = "<" + std::string(key) + ">";
@@ -171,7 +212,7 @@ KeyListValue KeyList::GetItemV(std::string_view key) { return KeyListValue{GetIt
 
 bool KeyList::HasItem(std::string_view key) const {
   if (!BinaryFormat) return sDataBuffer.find("<" + std::string(key) + ">") != std::string::npos;
-  if (FindKey(key) >= 0) return true;
+  if (FindChain(key) != keyChains.end()) return true;
   if (!HasValidWidth() || bUnknownFormat) return false;
   const size_t w = iFarthestBufferPosition;
   if (w >= sDataBuffer.size()) return false;
@@ -185,7 +226,10 @@ void KeyList::ReduceBuffer() {
   iFarthestBufferPosition = 0;
 }
 
-std::string KeyList::GetData() { return ToString(sItemKey, sItemContent, BinaryFormat); }
+std::string KeyList::GetData() {
+  DropGonePairs();
+  return ToString(sItemKey, sItemContent, BinaryFormat);
+}
 
 std::string KeyList::ToString(const std::vector<std::string>& keys,
                               const std::vector<std::string>& values, bool binary) {
@@ -234,6 +278,7 @@ bool KeyList::AddItem(std::string_view key, std::string_view value) {
   if (key.size() > kMaxKeyLength || value.size() > kMaxValueLength) return false;
   sItemKey.emplace_back(key);
   sItemContent.emplace_back(value);
+  bItemGone.push_back(false);
   return true;
 }
 
@@ -248,28 +293,34 @@ void KeyList::BinGetItem(int32_t index, std::string& key, std::string& value) co
 
 int32_t KeyList::BinUbound() const { return ItemCount() - 1; }
 
-int32_t KeyList::ItemCount() const { return static_cast<int32_t>(sItemKey.size()); }
+int32_t KeyList::ItemCount() const { return static_cast<int32_t>(sItemKey.size() - iGoneCount); }
 
 std::string KeyList::GetItemKey(int32_t index) const {
   if (index < 0) throw std::out_of_range("KeyList index");
+  DropGonePairs();
   return sItemKey.at(static_cast<size_t>(index));
 }
 
 std::string KeyList::GetItem(int32_t index) const {
   if (index < 0) throw std::out_of_range("KeyList index");
+  DropGonePairs();
   return sItemContent.at(static_cast<size_t>(index));
 }
 
 void KeyList::RemoveAllItems() {
   sItemKey.clear();
   sItemContent.clear();
+  bItemGone.clear();
+  iGoneCount = 0;
+  keyChains.clear();
+  nextSameKey.clear();
 }
 
 void KeyList::RemoveItem(std::string_view key) {
-  for (int i = FindKey(key); i >= 0; i = FindKey(key)) {
-    sItemKey.erase(sItemKey.begin() + i);
-    sItemContent.erase(sItemContent.begin() + i);
-  }
+  const auto chain = FindChain(key);
+  if (chain == keyChains.end()) return;
+  for (size_t i = chain->second.first; i != std::string::npos; i = nextSameKey[i]) MarkGone(i);
+  keyChains.erase(chain);
 }
 
 std::string KeyList::StrLong(double value) {

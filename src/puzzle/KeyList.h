@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,10 +114,40 @@ class KeyList {
                        bool binary);
   bool IsTextForm() const { return iFormatType == -2; }
   bool HasValidWidth() const { return iFormatType == 1 || iFormatType == 2 || iFormatType == 4; }
-  int FindKey(std::string_view key) const;
 
-  std::vector<std::string> sItemKey;
-  std::vector<std::string> sItemContent;
+  // The pairs of one key (letter case ignored) that are still in the list,
+  // in stored order: the first and the last, the others linked between them
+  // through nextSameKey.
+  struct KeyChain {
+    size_t first;
+    size_t last;
+  };
+  using KeyChains = std::unordered_map<std::string, KeyChain>;
+  // The chain of a key, or keyChains.end(). The pairs added since the last
+  // lookup join the chains first.
+  KeyChains::iterator FindChain(std::string_view key) const;
+  // Marks the first pair of the chain gone and drops it from the chain.
+  void TakeFirst(KeyChains::iterator chain);
+  void MarkGone(size_t position);
+  // Drops the pairs marked gone from the arrays, so that indexes count the
+  // pairs still there; the chains are made again at the next lookup.
+  void DropGonePairs() const;
+
+  // The pairs in stored order. A pair taken out by a lookup or RemoveItem is
+  // only marked gone and leaves the arrays when an index is used next: one
+  // sweep for any number of them, where removing each at once would shift
+  // the rest of a long list every time.
+  mutable std::vector<std::string> sItemKey;
+  mutable std::vector<std::string> sItemContent;
+  mutable std::vector<bool> bItemGone;
+  mutable size_t iGoneCount = 0;
+  // Lookups by key go through the chains, made on the first lookup (a list
+  // read by index only never needs them) and kept up with the pairs added
+  // after it: a lookup costs the same however long the list is. A list is
+  // read on one thread at a time.
+  mutable KeyChains keyChains;
+  // Per pair taken into the chains: the next pair of its chain, or npos.
+  mutable std::vector<size_t> nextSameKey;
   std::string sDataBuffer;
   // Index (from 0) of the first byte of the buffer not yet consumed.
   size_t iFarthestBufferPosition = 0;

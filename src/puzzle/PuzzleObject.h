@@ -58,7 +58,8 @@ class PuzzleObject {
   // Device pixels at which the picture is shown.
   int32_t MaximumResolution = 800;
   // The largest side the picture may have (the screens show no more); 0: no
-  // bound. A larger size is rendered at this side.
+  // bound. A larger size is rendered at this side, and no stored layer
+  // larger than it is read from the cache folder.
   int32_t LargestSide = 0;
   bool DynamicResolution = false;
   // Size chosen in low-resolution mode; 0 = not chosen yet.

@@ -86,31 +86,36 @@ PicturePtr FitLayer(const PicturePtr& layer, int width, int height) {
 }
 
 // The whole of source drawn into the whole of target (scaled when the sizes
-// differ), flattened through source's mask.
-void DrawWhole(fw::Picture& target, const fw::Picture& source) {
+// differ), flattened through source's mask. False when the drawing could
+// not be done: target then still holds a new picture's white, which must
+// never pass for a layer.
+bool DrawWhole(fw::Picture& target, const fw::Picture& source) {
   if (source.Width() == target.Width() && source.Height() == target.Height() && !source.HasMask()) {
     RenderPasses::Blit(target, source, 0, 0);
-    return;
+    return true;
   }
-  target.GetGraphics().DrawPicture(&source, 0, 0, target.Width(), target.Height(), 0, 0, source.Width(),
-                                   source.Height());
+  fw::Graphics& g = target.GetGraphics();
+  g.DrawPicture(&source, 0, 0, target.Width(), target.Height(), 0, 0, source.Width(), source.Height());
+  return !g.LastDrawingFailed();
 }
 
 // A size x size copy of a cached picture: with its transparency (colour and
 // mask scaled each) for keepAlpha, else flattened into a 32-bit picture.
+// None when it cannot be made.
 PicturePtr ScaledCopy(const fw::Picture& source, int size, bool keepAlpha) {
   PicturePtr p = fw::Picture::Create(size, size);
   if (!p) return nullptr;
-  if (!keepAlpha) {
-    DrawWhole(*p, source);
-    return p;
-  }
-  p->GetGraphics().DrawPicture(&source, 0, 0, size, size, 0, 0, source.Width(), source.Height(), false);
+  if (!keepAlpha) return DrawWhole(*p, source) ? p : nullptr;
+  fw::Graphics& g = p->GetGraphics();
+  g.DrawPicture(&source, 0, 0, size, size, 0, 0, source.Width(), source.Height(), false);
+  if (g.LastDrawingFailed()) return nullptr;
   fw::Picture* mask = p->Mask(true);
   if (!mask) return nullptr;
-  if (const fw::Picture* sourceMask = source.Mask())
-    mask->GetGraphics().DrawPicture(sourceMask, 0, 0, size, size, 0, 0, sourceMask->Width(), sourceMask->Height(),
-                                    false);
+  if (const fw::Picture* sourceMask = source.Mask()) {
+    fw::Graphics& maskGraphics = mask->GetGraphics();
+    maskGraphics.DrawPicture(sourceMask, 0, 0, size, size, 0, 0, sourceMask->Width(), sourceMask->Height(), false);
+    if (maskGraphics.LastDrawingFailed()) return nullptr;
+  }
   return p;
 }
 
@@ -504,7 +509,9 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
   if (i < 0) {
     int32_t res = width;
     bool exact = false;
-    CacheModule::multiKey_getResolution(key, width, res, exact);
+    // A width stored for a larger screen or multiple than the game has now
+    // is never read: decoding it would cost more than drawing the layer.
+    CacheModule::multiKey_getResolution(key, width, res, exact, LargestSide);
     if (width < res && !exact) {
       largerInUse = true;
       fileKey = key + " " + fw::Str(static_cast<int64_t>(res));
@@ -525,6 +532,7 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
     return scaled;
   }
 
+  if (LargestSide > 0 && fileWidth > LargestSide) return nullptr;
   const fs::path folder = CacheModule::getCacheFolder(false);
   if (folder.empty()) return nullptr;
   std::error_code ec;
@@ -540,12 +548,12 @@ fw::PicturePtr PuzzleObject::Cache_Lookup(const std::string& key, int32_t width,
   }
   fw::PicturePtr copy = fw::Picture::Create(width, width);
   if (!copy) return nullptr;
-  if (opened->Width() == width && !opened->HasMask())
-    RenderPasses::Blit(*copy, *opened, 0, 0);
-  else if (opened->Width() == width)
+  if (opened->Width() == width && opened->HasMask()) {
     copy->GetGraphics().DrawPicture(opened, 0, 0);
-  else
-    DrawWhole(*copy, *opened);
+    if (copy->GetGraphics().LastDrawingFailed()) return nullptr;
+  } else if (!DrawWhole(*copy, *opened)) {
+    return nullptr;
+  }
   Cache_Keep(sized, copy);
   return copy;
 }

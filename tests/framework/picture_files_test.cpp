@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 
 #include "framework/Files.h"
 #include "framework/Picture.h"
@@ -117,6 +118,63 @@ TEST_F(PictureFilesTest, PngAndJpegOpenAndACacheFileMustHaveItsSize) {
     EXPECT_EQ(Picture::DecodeImage(reinterpret_cast<const uint8_t*>(cut.data()), cut.size()), nullptr) << file;
   }
   EXPECT_EQ(Picture::Open(folder / "missing.dat"), nullptr);
+}
+
+// A transparent picture whose mask cannot be made (memory ran out) is no
+// picture: without its mask it would come out opaque, and a gloss read so
+// would cover the board with one colour. Read in child processes under
+// growing limits of address space, from too little for anything to enough
+// for all.
+TEST_F(PictureFilesTest, ATransparentPictureWithoutRoomForItsMaskIsNoPicture) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory cannot live under a limit of address space";
+#else
+  const int side = 2048;  // 16 MiB a plane
+  auto gloss = Picture::Create(side, side);
+  Picture* mask = gloss->Mask(true);
+  ASSERT_TRUE(mask);
+  for (int y = 0; y < side; ++y) {
+    const uint32_t grey = uint32_t(y * 255 / side) * 0x010101u;
+    std::fill(mask->Row(y), mask->Row(y) + side, 0xFF000000u | grey);
+  }
+  const fs::path file = folder / "gloss 2048.dat";
+  ASSERT_TRUE(gloss->Save(file));
+  ASSERT_TRUE(Picture::Open(file) && Picture::Open(file)->HasMask());  // the loader is in memory now
+
+  enum Outcome { kNone = 0, kTransparent = 1, kOpaque = 2 };
+  auto readUnder = [&](long extraMiB) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Freed pictures kept for reuse would serve the reading unseen.
+      Picture::ReturnFreedMemory();
+      long vmKiB = 0;
+      std::ifstream status("/proc/self/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) vmKiB = std::stol(line.substr(7));
+      struct rlimit limit {};
+      ::getrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(vmKiB + extraMiB * 1024) * 1024;
+      ::setrlimit(RLIMIT_AS, &limit);
+      int outcome = kNone;  // also when the reading itself runs out of memory and throws
+      try {
+        const PicturePtr read = Picture::OpenSized(file, side, side);
+        outcome = !read ? kNone : read->HasMask() ? kTransparent : kOpaque;
+      } catch (const std::bad_alloc&) {
+      }
+      ::_exit(outcome);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  bool readWhole = false;
+  for (long extraMiB = 0; extraMiB <= 100; extraMiB += 4) {
+    const int outcome = readUnder(extraMiB);
+    EXPECT_TRUE(outcome == kNone || outcome == kTransparent) << extraMiB << " MiB more: " << outcome;
+    readWhole = readWhole || outcome == kTransparent;
+  }
+  EXPECT_TRUE(readWhole) << "never enough memory to read it";
+#endif
 }
 
 // A saved picture's name given to a pipe or a device: refused at once (the

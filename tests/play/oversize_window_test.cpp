@@ -3,6 +3,7 @@
 // board still fills its area, drawn from a picture of that size.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "effects/PictureLimits.h"
 #include "framework/headless/Input.h"
 #include "play/play_test_support.h"
+#include "puzzle/CacheFileWriter.h"
 #include "puzzle/RenderRules.h"
 
 namespace {
@@ -132,6 +134,42 @@ TEST_F(OversizeWindowTest, PicturesStayWithinTheLargestScreenAndTheBoardFillsIts
   EXPECT_EQ(WinGameAccess::pBack(w)->Width(), 700);
   EXPECT_EQ(WinGameAccess::pBack(w)->Height(), 520);
   EXPECT_TRUE(FrameShowsBoard(hb.LastFrame(w), w));
+}
+
+// The board, the piece and a level chosen from the list draw no layer
+// larger than the largest screen shows, so none is stored either: the
+// index and the files of the cache stay within it.
+TEST_F(OversizeWindowTest, NoLayerIsStoredLargerThanTheLargestScreen) {
+  hb.SetScreens({fw::ScreenInfo{0, 0, 320, 240, 0, 0, 320, 240}});
+  winGame& w = Start();
+  CloseLaunchInstructions(w);
+  hb.Advance(1500);
+  ASSERT_TRUE(fw::headless::SendKey(w, "n"));
+  hb.Advance(1500);
+  w.btnLevelList_Action();
+  // The slide, then the previews drawn into the list.
+  for (int i = 0; i < 100 && WinGameAccess::DoingAnimation(w); ++i) hb.Advance(100);
+  ASSERT_TRUE(w.cLevelsContainer->Visible());
+  ASSERT_GT(w.cLevelSelector->ItemCount(), 0);
+  w.cLevelSelector->SetSelectedItem(0);  // the first level, open to every player
+  w.cLevelSelector_Action();
+  ASSERT_TRUE(w.bNewPuzzleWhenScoreAnimDone) << "the level was taken";
+  hb.Advance(3000);
+  hb.RunPending();
+  CacheFileWriter::Flush();
+
+  ASSERT_FALSE(CacheModule::sMultiKey.empty());
+  for (size_t i = 0; i < CacheModule::sMultiKey.size(); ++i)
+    for (int32_t width : CacheModule::sMultiKeyResolutionList[i].item)
+      EXPECT_LE(width, 240) << CacheModule::sMultiKey[i];
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(CacheFolder())) {
+    const fw::PictureHeader header = fw::Picture::ReadHeader(entry.path());
+    if (header.format == fw::PictureHeader::kNone) continue;
+    ++files;
+    EXPECT_LE(header.width, 240) << entry.path().filename();
+  }
+  EXPECT_GT(files, 3);
 }
 
 TEST_F(OversizeWindowTest, ScreensAndRetinaMultipleSetTheLimit) {

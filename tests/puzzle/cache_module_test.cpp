@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include "support/ProcessState.h"
 #include "support/TempHome.h"
@@ -21,6 +22,13 @@ namespace {
 void WriteText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
+}
+
+// multiKey_getResolution's answer (res, exact) to one request.
+std::pair<int32_t, bool> Resolution(std::string_view key, int32_t wanted, int32_t largest = 0) {
+  std::pair<int32_t, bool> answer{-1, false};
+  multiKey_getResolution(key, wanted, answer.first, answer.second, largest);
+  return answer;
 }
 
 class CacheModuleTest : public ::testing::Test {
@@ -173,6 +181,51 @@ TEST_F(CacheModuleTest, LoadReadsTheIndexOncePerProcess) {
   EXPECT_EQ(sMultiKey.size(), 2u);
 }
 
+// A key may be stored twice (also in another letter case): both entries are
+// kept in stored order with their widths as stored, and lookups and new
+// widths go to the first, whatever the letter case asked.
+TEST_F(CacheModuleTest, ARepeatedKeyIsKeptAndTheFirstOneServes) {
+  const std::string stored("\x01\x05" "1 3 0" "\x07" "800,400" "\x05" "gloss" "\x03" "600"
+                           "\x05" "1 3 0" "\x04" "1200" "\x05" "GLOSS" "\x03" "900", 46);
+  WriteText(IndexFile(), stored);
+  MultiKeys_Load();
+  ASSERT_EQ(sMultiKey, (std::vector<std::string>{"1 3 0", "gloss", "1 3 0", "GLOSS"}));
+  EXPECT_EQ(sMultiKeyResolutionList[0].item, (std::vector<int32_t>{800, 400}));
+
+  struct Case { const char* key; int32_t wanted, res; bool exact; } cases[] = {
+      {"1 3 0", 500, 800, false},   // the first entry's largest, not the 1200 after it
+      {"1 3 0", 400, 400, false},   // 400 stands after 800: nothing larger follows it
+      {"1 3 0", 800, 800, false},   // recorded, no larger width in the first entry
+      {"Gloss", 500, 600, false},   // letter case ignored, the first entry serves
+      {"GLOSS", 600, 600, false},   // recorded there, not the 900 of the second
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Resolution(c.key, c.wanted), std::make_pair(c.res, c.exact)) << c.key << " " << c.wanted;
+
+  // A new width joins the first entry (then sorted); the repeated ones stay.
+  multiKey_addResolution("GLOSS", 700);
+  multiKey_addResolution("1 3 0", 1000);
+  multiKey_addResolution("1 3 0", 1200);
+  ASSERT_EQ(sMultiKey.size(), 4u);
+  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,800,1000,1200");
+  EXPECT_EQ(sMultiKeyResolutionList[1].ToString(), "600,700");
+  MultiKeys_Store();
+  EXPECT_EQ(fw::ReadFile(IndexFile()),
+            std::string("\x01\x05" "1 3 0" "\x11" "400,800,1000,1200" "\x05" "gloss" "\x07" "600,700"
+                        "\x05" "1 3 0" "\x04" "1200" "\x05" "GLOSS" "\x03" "900"));
+
+  // Widths recorded before the load: every stored entry of that key, in any
+  // letter case, joins them.
+  CacheModule::ResetState();
+  multiKey_addResolution("Gloss", 500);
+  WriteText(IndexFile(), stored);
+  MultiKeys_Load();
+  ASSERT_EQ(sMultiKey, (std::vector<std::string>{"Gloss", "1 3 0", "1 3 0"}));
+  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "500,600,900");
+  EXPECT_EQ(sMultiKeyResolutionList[1].ToString(), "800,400");
+  EXPECT_EQ(sMultiKeyResolutionList[2].ToString(), "1200");
+}
+
 TEST_F(CacheModuleTest, LoadWithoutAFileOrFromZeroBytes) {
   MultiKeys_Load();
   EXPECT_TRUE(bLoadedCache);
@@ -206,6 +259,27 @@ TEST_F(CacheModuleTest, ResolutionLookup) {
     EXPECT_EQ(res, c.res) << c.key << " " << c.wanted;
     EXPECT_EQ(exact, c.exact) << c.key << " " << c.wanted;
   }
+}
+
+// Widths above the largest picture the game may make now are passed over
+// as if not recorded; a smaller one that still covers the request serves.
+TEST_F(CacheModuleTest, WidthsAboveTheLargestPictureArePassedOver) {
+  multiKey_addResolution("k", 400);
+  multiKey_addResolution("k", 600);
+  multiKey_addResolution("k", 8000);
+  struct Case { int32_t wanted, largest, res; bool exact; } cases[] = {
+      {500, 1000, 600, false},   // 8000 passed over, 600 covers
+      {400, 1000, 600, true},    // recorded, and 600 is larger
+      {600, 1000, 600, false},   // recorded, nothing larger within the bound
+      {700, 1000, 700, false},   // nothing covers it: its own size
+      {700, 8000, 8000, false},  // within the bound
+      {700, 0, 8000, false},     // no bound
+      {300, 500, 400, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Resolution("k", c.wanted, c.largest), std::make_pair(c.res, c.exact))
+        << c.wanted << " within " << c.largest;
+  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,600,8000") << "the index keeps every width";
 }
 
 TEST(CacheIntegerArray, TextForm) {

@@ -280,6 +280,49 @@ TEST(KeyListReading, RepeatedKeys) {
   EXPECT_EQ(Pairs(plain), (std::vector<Pair>{{"f", "9"}}));
 }
 
+// Lookups, removals, indexes and additions mixed on one list: a lookup
+// takes the first pair of its key still there (letter case ignored), and
+// indexes, counts and the written form see only the pairs left.
+TEST(KeyListReading, TakingPairsInAnyOrderBetweenIndexesAndAdditions) {
+  KeyList list;
+  list.RemoveItemsAsFound = true;
+  list.AddData(Bytes({1, 1, 'a', 1, '1', 1, 'B', 1, '2', 1, 'A', 1, '3', 1, 'c', 1, '4', 1, 'b', 1, '5'}));
+  EXPECT_EQ(list.GetItem("b"), "2");
+  EXPECT_EQ(list.ItemCount(), 4);
+  EXPECT_EQ(Pairs(list), (std::vector<Pair>{{"a", "1"}, {"A", "3"}, {"c", "4"}, {"b", "5"}}));
+  EXPECT_EQ(list.GetItem("A"), "1");
+  EXPECT_TRUE(list.HasItem("a"));
+  EXPECT_EQ(list.GetItem("a"), "3");
+  EXPECT_FALSE(list.HasItem("a"));
+  EXPECT_EQ(list.GetItemKey(0), "c");
+
+  list.AddItem("a", "6");
+  list.AddItem("C", "7");
+  list.AddItem("b", "8");
+  EXPECT_EQ(list.GetItem("a"), "6");
+  list.RemoveItem("c");
+  EXPECT_FALSE(list.HasItem("C"));
+  EXPECT_EQ(list.GetItem("B"), "5");
+  EXPECT_EQ(list.ItemCount(), 1);
+  list.AddItem("c", "9");
+  EXPECT_EQ(Pairs(list), (std::vector<Pair>{{"b", "8"}, {"c", "9"}}));
+  EXPECT_EQ(list.GetItem("c"), "9");
+  EXPECT_EQ(list.GetData(), Bytes({4, 1, 'b', 0, 0, 0, 1, '8'}));
+  bool found = true;
+  EXPECT_EQ(list.GetItem("c", found), "");
+  EXPECT_FALSE(found);
+
+  // Without taking, every lookup finds the first pair of its key.
+  KeyList kept;
+  kept.AddData(Bytes({1, 1, 'a', 1, '1', 1, 'B', 1, '2', 1, 'A', 1, '3'}));
+  kept.AddItem("b", "4");
+  EXPECT_EQ(kept.GetItem("A"), "1");
+  EXPECT_EQ(kept.GetItem("b"), "2");
+  EXPECT_EQ(kept.GetItem("b"), "2");
+  kept.RemoveItem("B");
+  EXPECT_EQ(Pairs(kept), (std::vector<Pair>{{"a", "1"}, {"A", "3"}}));
+}
+
 TEST(KeyListReading, IndexOutsideThePairsThrows) {
   KeyList list;
   list.AddData(kExample);

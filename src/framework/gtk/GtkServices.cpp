@@ -43,6 +43,7 @@ PicturePtr PictureFromPixbuf(GdkPixbuf* pixbuf) {
   int stride = gdk_pixbuf_get_rowstride(pixbuf);
   const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
   Picture* mask = alpha ? pic->Mask(true) : nullptr;
+  if (alpha && !mask) return nullptr;  // never an opaque copy of a transparent picture
   for (int y = 0; y < h; ++y) {
     const guchar* in = pixels + static_cast<size_t>(y) * stride;
     uint32_t* row = pic->Row(y);
