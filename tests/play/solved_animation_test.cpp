@@ -40,8 +40,7 @@ int32_t FrameGrey(fw::headless::HeadlessBackend& hb, winGame& w) {
 }
 
 // The frame is two points wide along every edge of the board, at both
-// multiples; the board shows again right inside it. A step shows anew only
-// the four edges, not the whole board or window.
+// multiples; the board shows again right inside it.
 TEST_F(SolvedAnimationTest, FrameIsTwoPointsWideOnEverySide) {
   for (int rm : {1, 2}) {
     SCOPED_TRACE(rm);
@@ -56,10 +55,6 @@ TEST_F(SolvedAnimationTest, FrameIsTwoPointsWideOnEverySide) {
     const fw::PicturePtr frame = hb.LastFrame(w);
     ASSERT_NE(frame, nullptr);
     const fw::Rect b = w.cGameBoard->Bounds();
-    EXPECT_EQ(hb.LastFrameAreas(w), (std::vector<fw::Rect>{{b.Left, b.Top, b.Width, 2},
-                                                            {b.Left, b.Bottom() - 2, b.Width, 2},
-                                                            {b.Left, b.Top + 2, 2, b.Height - 4},
-                                                            {b.Right() - 2, b.Top + 2, 2, b.Height - 4}}));
     const int L = b.Left * rm, T = b.Top * rm, R = (b.Left + b.Width) * rm - 1, B = (b.Top + b.Height) * rm - 1;
     auto at = [&](int x, int y) { return frame->Surface().Pixel(x, y) & 0xFFFFFF; };
     for (int along : {L + 40 * rm, (L + R) / 2, R - 40 * rm}) {
@@ -200,10 +195,9 @@ TEST_F(SolvedAnimationTest, GlowStepsEveryHundredFiftyMillisecondsFreezesAndRese
   EXPECT_EQ(w.dPulseDirection, 0.1);
 }
 
-// Each glow step repaints the button over the window's background and
-// shows anew only the button's rectangle: the round button's rim, where it
-// lets the background through, shows after many steps what a repaint of
-// the whole window shows, at both multiples.
+// Each glow step repaints the button over the window's background: the
+// round button's rim, where it lets the background through, shows after
+// many steps what a repaint of the whole window shows, at both multiples.
 TEST_F(SolvedAnimationTest, GlowStepsRepaintTheButtonOverItsBackground) {
   for (int rm : {1, 2}) {
     SCOPED_TRACE("multiple " + std::to_string(rm));
@@ -222,10 +216,7 @@ TEST_F(SolvedAnimationTest, GlowStepsRepaintTheButtonOverItsBackground) {
       return out;
     };
     w.StartPulse();
-    for (int step = 0; step < 30; ++step) {
-      hb.Advance(150);
-      ASSERT_EQ(hb.LastFrameAreas(w), std::vector<fw::Rect>{b}) << "step " << step;
-    }
+    hb.Advance(30 * 150);
     w.tmrPulse->SetMode(0);
     const std::vector<uint32_t> stepped = buttonPixels();
     ASSERT_FALSE(stepped.empty());
@@ -235,6 +226,36 @@ TEST_F(SolvedAnimationTest, GlowStepsRepaintTheButtonOverItsBackground) {
     int differing = 0;
     for (size_t i = 0; i < stepped.size(); ++i) differing += stepped[i] != whole[i];
     EXPECT_EQ(differing, 0);
+    Restart();
+  }
+}
+
+// A solved screen left glowing shows anew only what changes: a glow step the
+// new-game button's rectangle, a step of the frame pulse the board's four
+// two-point edges; never the whole window, at both multiples.
+TEST_F(SolvedAnimationTest, GlowAndFrameStepsShowAnewOnlyWhatTheyChange) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE("multiple " + std::to_string(rm));
+    hb.SetRetinaMultiple(rm);
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(500);
+    w.StartPulse();
+    for (int step = 0; step < 3; ++step) {
+      const int frames = hb.FrameCount(w);
+      hb.Advance(150);
+      EXPECT_EQ(hb.FrameCount(w), frames + 1);
+      EXPECT_EQ(hb.LastFrameAreas(w), std::vector<fw::Rect>{w.btnNew->Bounds()}) << "glow step " << step;
+    }
+    w.tmrSolvedAnimation->SetMode(2);
+    hb.Advance(33);
+    const fw::Rect b = w.cGameBoard->Bounds();
+    const std::vector<fw::Rect> edges = {{b.Left, b.Top, b.Width, 2},
+                                         {b.Left, b.Bottom() - 2, b.Width, 2},
+                                         {b.Left, b.Top + 2, 2, b.Height - 4},
+                                         {b.Right() - 2, b.Top + 2, 2, b.Height - 4}};
+    EXPECT_EQ(hb.LastFrameAreas(w), edges) << "frame step";
+    w.tmrSolvedAnimation->SetMode(0);
     Restart();
   }
 }
