@@ -11,11 +11,12 @@ one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
   against the frames their duration asks for at 60 Hz, at the window's design
   size 587 x 471 and at 1600 x 1200: the ticks of the animation's duration
   (from its first frame) in which a frame was presented;
-- CPU used by the process over 10 s while it waits (no animation, no clock)
-  and while the game clock runs (user + system time / wall time), and over
-  the duration of a cross-fade and of the instructions zoom (from the
-  animation's first frame; median of 5 of each, read from the scheduler's
-  nanosecond run times of every thread);
+- CPU used by the process over 10 s while it waits (no animation, no clock),
+  while the solved screen glows (a stored game made solved: the new-game
+  button pulses) and while the game clock runs (user + system time / wall
+  time), and over the duration of a cross-fade and of the instructions zoom
+  (from the animation's first frame; median of 5 of each, read from the
+  scheduler's nanosecond run times of every thread);
 - peak resident memory (VmHWM) of the game over the scenario "solve the
   first level by hand" of the real-window tests;
 - quit: from Ctrl+Q (half a second after a new puzzle, once its slide-in
@@ -223,13 +224,94 @@ def animation_cpu(game, keys, ticks, settle_keys=(), repeats=5):
     return {"median_percent": statistics.median(percents) if percents else None, "percents": percents}
 
 
-def second_start(binary, home):
+def key_list(data):
+    """The pairs of a stored record in the game's binary key-list form: a
+    width code (1, 2 or 4), then per pair a key-length byte, the key, the
+    value's length in that many big-endian bytes and the value."""
+    width, pos, pairs = data[0], 1, []
+    while pos < len(data):
+        n = data[pos]
+        key = data[pos + 1:pos + 1 + n]
+        pos += 1 + n
+        length = int.from_bytes(data[pos:pos + width], "big")
+        pos += width
+        pairs.append((key, data[pos:pos + length]))
+        pos += length
+    return pairs
+
+
+def key_list_data(pairs):
+    longest = max((len(v) for _, v in pairs), default=0)
+    width = 1 if longest <= 0xFF else 2 if longest <= 0xFFFF else 4
+    out = bytearray([width])
+    for k, v in pairs:
+        out += bytes([len(k)]) + k + len(v).to_bytes(width, "big") + v
+    return bytes(out)
+
+
+def mark_stored_game_solved(home):
+    """Makes the game in progress stored in home's preferences a solved one:
+    the board where the piece is, marked solved, so that the next start shows
+    it solved, its new-game button glowing."""
+    path = os.path.join(home, "config", "org.example.Tessora", "preferences")
+    if not os.path.exists(path):
+        return False
+    with open(path, "rb") as f:
+        prefs = key_list(f.read())
+    found = False
+    for i, (k, v) in enumerate(prefs):
+        if k == b"GameWindowState" and v:
+            stored = dict(key_list(v))
+            game = [(b"board_data", stored[b"piece_data"]), (b"piece_data", stored[b"piece_data"]),
+                    (b"solved", b"True")]
+            prefs[i] = (k, key_list_data(game))
+            found = True
+    with open(path, "wb") as f:
+        f.write(key_list_data(prefs))
+    return found
+
+
+def resize_to(game, width, height):
+    if (width, height) == (587, 471):
+        return
+    r = subprocess.run(["xwininfo", "-id", game.window], capture_output=True, text=True)
+    h = [int(l.split(":")[1]) for l in r.stdout.splitlines() if l.strip().startswith("Height:")][0]
+    subprocess.run(["xdotool", "windowsize", "--sync", game.window, str(width), str(height + h - 471)],
+                   capture_output=True)
+
+
+def solved_screen_cpu(binary, width, height):
+    """CPU over 10 s while a solved board stays on screen, its new-game
+    button glowing, and the frames presented meanwhile (the glow's steps)."""
+    home = tempfile.mkdtemp(prefix="tessora-figures-")
+    try:
+        g = second_start(binary, home, between=mark_stored_game_solved)
+        if g is None:
+            return None
+        resize_to(g, width, height)
+        time.sleep(4)
+        c0, w0, f0 = g.cpu_seconds(), time.monotonic(), len(g.frames)
+        time.sleep(10)
+        wall = time.monotonic() - w0
+        result = {"cpu_percent": round(100 * (g.cpu_seconds() - c0) / wall, 2),
+                  "frames_per_s": round((len(g.frames) - f0) / wall, 1)}
+        g.quit()
+        return result
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def second_start(binary, home, between=None):
     """The game started a second time in home: a first start (instructions
-    for 10 s) is quit at once, and the second closes them after 1 s."""
+    for 10 s) is quit at once, and the second closes them after 1 s. With
+    `between`, it is called with home before the second start, and a false
+    answer starts nothing (None)."""
     g = Game(binary, home)
     g.wait_window()
     time.sleep(1.5)
     g.quit()
+    if between is not None and not between(home):
+        return None
     g = Game(binary, home)
     g.wait_window()
     return g
@@ -239,11 +321,7 @@ def animations_at(binary, width, height):
     home = tempfile.mkdtemp(prefix="tessora-figures-")
     try:
         g = second_start(binary, home)
-        if (width, height) != (587, 471):
-            r = subprocess.run(["xwininfo", "-id", g.window], capture_output=True, text=True)
-            h = [int(l.split(":")[1]) for l in r.stdout.splitlines() if l.strip().startswith("Height:")][0]
-            subprocess.run(["xdotool", "windowsize", "--sync", g.window, str(width), str(height + h - 471)],
-                           capture_output=True)
+        resize_to(g, width, height)
         time.sleep(3)
         g.wait_idle()
         result = {"window": "%d x %d" % (width, height)}
@@ -264,6 +342,7 @@ def animations_at(binary, width, height):
         result["cpu_cross_fade"] = animation_cpu(g, ["space"], 15)
         result["cpu_instructions_zoom"] = animation_cpu(g, ["i"], 20, settle_keys=["Escape"])
         g.quit()
+        result["cpu_solved_glow"] = solved_screen_cpu(binary, width, height)
         return result
     finally:
         shutil.rmtree(home, ignore_errors=True)

@@ -373,7 +373,6 @@ void Graphics::PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, c
   int sw = sx1 - sx0, sh = sy1 - sy0;
 
   Prepare();
-  cairo_surface_t* alpha = maskOf ? maskOf->CreateAlphaSurface() : nullptr;
   cairo_surface_t* copy = nullptr;
   int offX = sx0, offY = sy0;
   if (src == surface_) {
@@ -396,10 +395,38 @@ void Graphics::PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, c
   cairo_save(cr_);
   cairo_rectangle(cr_, dx, dy, dw, dh);
   cairo_clip(cr_);
+  // A mask is turned into alpha only over the part of the source the clip
+  // lets show, with a margin wider than any filter reaches: a paint of a
+  // small area over a large masked picture (a control repainted over the
+  // window's backdrop) costs that area, not the picture's. The alpha keeps
+  // the picture's coordinates, so it is read exactly as a whole one.
+  cairo_surface_t* alpha = nullptr;
+  cairo_surface_t* subAlpha = nullptr;
+  if (maskOf) {
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+    cairo_clip_extents(cr_, &cx1, &cy1, &cx2, &cy2);
+    const double perX = sw / dw, perY = sh / dh;
+    const int marginX = 4 + static_cast<int>(std::ceil(4 * std::max(1.0, perX)));
+    const int marginY = 4 + static_cast<int>(std::ceil(4 * std::max(1.0, perY)));
+    auto part = [](double from, double to, int margin, int lo, int hi) {
+      const int a = static_cast<int>(std::clamp(std::floor(from) - margin, static_cast<double>(lo), static_cast<double>(hi)));
+      const int b = static_cast<int>(std::clamp(std::ceil(to) + margin, static_cast<double>(lo), static_cast<double>(hi)));
+      return std::pair<int, int>{a, b};
+    };
+    const auto [ax1, ax2] = part(sx0 + (cx1 - dx) * perX, sx0 + (cx2 - dx) * perX, marginX, sx0, sx1);
+    const auto [ay1, ay2] = part(sy0 + (cy1 - dy) * perY, sy0 + (cy2 - dy) * perY, marginY, sy0, sy1);
+    if (ax2 <= ax1 || ay2 <= ay1) {
+      // Nothing of the picture can show.
+      cairo_restore(cr_);
+      if (copy) cairo_surface_destroy(copy);
+      Done();
+      return;
+    }
+    alpha = maskOf->CreateAlphaSurface(ax1, ay1, ax2 - ax1, ay2 - ay1);
+  }
   cairo_pattern_t* pattern;
   cairo_pattern_t* maskPattern = nullptr;
   cairo_surface_t* sub = nullptr;
-  cairo_surface_t* subAlpha = nullptr;
   if (oneToOne) {
     pattern = cairo_pattern_create_for_surface(src);
     cairo_matrix_t m;

@@ -119,22 +119,23 @@ void ParkPages(void* user) {
   delete pages;
 }
 
-cairo_surface_t* NewImageSurface(int width, int height) {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+// A surface whose pixels the caller sets: a large one takes pages of its own
+// (what a parked buffer held before, or fresh zero pages).
+cairo_surface_t* NewImageSurface(int width, int height, cairo_format_t format = CAIRO_FORMAT_RGB24) {
+  const int stride = cairo_format_stride_for_width(format, width);
   const size_t bytes = stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
-  if (!TESSORA_PICTURE_PAGES || bytes < Picture::kOwnPagesBytes)
-    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (!TESSORA_PICTURE_PAGES || bytes < Picture::kOwnPagesBytes) return cairo_image_surface_create(format, width, height);
   const size_t rounded = PicturePages::Rounded(bytes);
   void* data = PicturePages::Get().Take(rounded);
-  if (!data) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (!data) return cairo_image_surface_create(format, width, height);
   cairo_surface_t* s =
-      cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, width, height, stride);
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, stride);
   auto* pages = new PagesOfSurface{data, rounded};
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_set_user_data(s, &kPagesKey, pages, ParkPages) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     ParkPages(pages);
-    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    return cairo_image_surface_create(format, width, height);
   }
   return s;
 }
@@ -256,9 +257,13 @@ int Picture::AlphaAt(int x, int y) const {
   return 255 - static_cast<int>((mask_->ConstRow(y)[x] >> 8) & 0xFF);
 }
 
-cairo_surface_t* Picture::CreateAlphaSurface() const {
+cairo_surface_t* Picture::CreateAlphaSurface(int x, int y, int width, int height) const {
   if (!mask_) return nullptr;
-  cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
+  const int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
+  const int w = std::clamp(x + width, x0, width_) - x0, h = std::clamp(y + height, y0, height_) - y0;
+  // Only the part is written: a large alpha's other pixels are whatever its
+  // pages held, and a drawing through it reads only near the part.
+  cairo_surface_t* a = NewImageSurface(width_, height_, CAIRO_FORMAT_A8);
   if (cairo_surface_status(a) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(a);
     return nullptr;
@@ -266,10 +271,10 @@ cairo_surface_t* Picture::CreateAlphaSurface() const {
   cairo_surface_flush(a);
   unsigned char* data = cairo_image_surface_get_data(a);
   int stride = cairo_image_surface_get_stride(a);
-  for (int y = 0; y < height_; ++y) {
-    const uint32_t* src = mask_->ConstRow(y);
-    unsigned char* dst = data + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < width_; ++x) dst[x] = static_cast<unsigned char>(255 - ((src[x] >> 8) & 0xFF));
+  for (int row = 0; row < h; ++row) {
+    const uint32_t* src = mask_->ConstRow(y0 + row) + x0;
+    unsigned char* dst = data + static_cast<size_t>(y0 + row) * stride + x0;
+    for (int col = 0; col < w; ++col) dst[col] = static_cast<unsigned char>(255 - ((src[col] >> 8) & 0xFF));
   }
   cairo_surface_mark_dirty(a);
   return a;

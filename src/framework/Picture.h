@@ -119,8 +119,11 @@ class Picture : public std::enable_shared_from_this<Picture> {
 
   // The Cairo surface behind the picture (for the framework's own use).
   cairo_surface_t* CairoSurface() const;
-  // A new A8 surface holding the mask as alpha (255 - grey); null without a mask.
-  cairo_surface_t* CreateAlphaSurface() const;
+  // A new A8 surface of the picture's size holding the mask as alpha
+  // (255 - grey) within the part at x, y of the given size; outside the part
+  // its pixels are unspecified (a drawing reads only what it shows). Null
+  // without a mask.
+  cairo_surface_t* CreateAlphaSurface(int x, int y, int width, int height) const;
 
  private:
   Picture(int width, int height, cairo_surface_t* surface);

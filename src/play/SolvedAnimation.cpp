@@ -36,11 +36,17 @@ void winGame::tmrPulse_Action() {
 
 void winGame::tmrSolvedAnimation_Action() {
   const int32_t c = pulse_math::SolvePulseStep(dSolvePulse, dSolvePulseDirection, iPulseCount);
-  auto g = cGameBoard->Graphics();
-  g->PenWidth = 2;
-  g->PenHeight = 2;
-  g->ForeColor = fw::RGB(c, c, c);
-  g->DrawRect(0, 0, g->Width(), g->Height());
+  // The frame is the board's outer two points: drawn through its four edges,
+  // only they are shown again, not the whole board.
+  const int32_t w = cGameBoard->Width(), h = cGameBoard->Height();
+  const fw::Rect edges[] = {{0, 0, w, 2}, {0, h - 2, w, 2}, {0, 2, 2, h - 4}, {w - 2, 2, 2, h - 4}};
+  for (const fw::Rect& edge : edges) {
+    auto g = cGameBoard->Graphics(edge);
+    g->PenWidth = 2;
+    g->PenHeight = 2;
+    g->ForeColor = fw::RGB(c, c, c);
+    g->DrawRect(0, 0, g->Width(), g->Height());
+  }
 
   if (!pulse_math::SolvePulseDone(iPulseCount)) return;
   tmrSolvedAnimation->SetMode(fw::Timer::kModeOff);

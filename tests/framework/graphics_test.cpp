@@ -2,10 +2,13 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
+#include "framework/ui/Geometry.h"
 
 using namespace fw;
 
@@ -234,6 +237,77 @@ TEST(Graphics, PicturesAtTheirOwnSizeOnAScaledSurfaceKeepEdgesAndNeighboursOut) 
   for (int x = 12; x < 14; ++x)
     for (int y = 4; y < 6; ++y) EXPECT_EQ(px(x, y), 0x00FF00u) << x << "," << y;
   cairo_surface_destroy(s);
+}
+
+// A masked picture drawn through a small part of a context (a control
+// repainted over the window's masked backdrop) shows there exactly what a
+// drawing of the whole picture shows: at every interpolation and opacity, at
+// multiples 1 and 2 (where the filter reads between pixels), from a part of
+// the picture, and where the part meets the picture's edges.
+TEST(Graphics, MaskedPicturesDrawnThroughASmallPartMatchTheWholeDrawing) {
+  auto src = Picture::Create(120, 90);
+  Picture* mask = src->Mask(true);
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int y = 0; y < src->Height(); ++y)
+    for (int x = 0; x < src->Width(); ++x) {
+      src->Surface().SetPixel(x, y, (next() >> 8) & 0xFFFFFF);
+      mask->Surface().SetPixel(x, y, ((next() >> 16) & 0xFF) * 0x010101u);
+    }
+  struct Placement {
+    int x, y;                          // where it goes, in points
+    int srcX, srcY, srcW, srcH;        // the part of the picture, drawn at its size
+  } placements[] = {
+      {7, 5, 0, 0, 120, 90},
+      {-20, -11, 0, 0, 120, 90},
+      {31, 17, 45, 20, 60, 70},
+  };
+  // The parts drawn through: inside, across the picture's edges, in a corner.
+  const Rect parts[] = {{40, 30, 17, 13}, {0, 0, 12, 100}, {100, 70, 40, 40}, {5, 4, 3, 2}};
+  const int qualities[] = {kInterpolationDefault, kInterpolationNone, kInterpolationLow, kInterpolationMedium,
+                           kInterpolationHigh};
+  constexpr int kW = 140, kH = 110;
+  for (int rm : {1, 2})
+    for (const Placement& at : placements)
+      for (int quality : qualities)
+        for (double opacity : {1.0, 0.6}) {
+          SCOPED_TRACE(testing::Message() << "multiple " << rm << ", at " << at.x << "," << at.y << " from "
+                                          << at.srcX << "," << at.srcY << ", quality " << quality << ", opacity "
+                                          << opacity);
+          auto draw = [&](const Rect& part) {
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW * rm, kH * rm);
+            cairo_surface_set_device_scale(s, rm, rm);
+            Graphics g(s, kW, kH);
+            g.ForeColor = 0x336699;
+            g.FillRect(0, 0, kW, kH);
+            auto inner = g.Clip(part.Left, part.Top, part.Width, part.Height);
+            inner->Interpolation = quality;
+            const int x = at.x - part.Left, y = at.y - part.Top;
+            if (opacity < 1.0)
+              inner->DrawPictureAlpha(src.get(), x, y, at.srcW, at.srcH, at.srcX, at.srcY, at.srcW, at.srcH, opacity);
+            else
+              inner->DrawPicture(src, x, y, at.srcW, at.srcH, at.srcX, at.srcY, at.srcW, at.srcH);
+            cairo_surface_flush(s);
+            return s;
+          };
+          cairo_surface_t* whole = draw(Rect{0, 0, kW, kH});
+          const int stride = cairo_image_surface_get_stride(whole);
+          auto pixel = [&](cairo_surface_t* s, int x, int y) {
+            return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + static_cast<size_t>(y) * stride +
+                                                      static_cast<size_t>(x) * 4);
+          };
+          for (const Rect& part : parts) {
+            cairo_surface_t* s = draw(part);
+            int differing = 0;
+            for (int y = part.Top * rm; y < std::min(part.Bottom(), kH) * rm; ++y)
+              for (int x = part.Left * rm; x < std::min(part.Right(), kW) * rm; ++x)
+                differing += pixel(s, x, y) != pixel(whole, x, y);
+            EXPECT_EQ(differing, 0) << "part " << part.Left << "," << part.Top << " " << part.Width << " x "
+                                    << part.Height;
+            cairo_surface_destroy(s);
+          }
+          cairo_surface_destroy(whole);
+        }
 }
 
 TEST(Graphics, TextHasMetricsAndDraws) {

@@ -2,6 +2,7 @@
 // focus, repaint coalescing and drawing outside Paint.
 #include <cairo.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -594,6 +595,58 @@ TEST_F(WindowTest, DrawingOutsidePaintShowsInTheNextFrame) {
     EXPECT_EQ(px(70, 30), 0xFFFFFFu);
     EXPECT_EQ(board->RetinaMultiple(), multiple);
   }
+}
+
+// A pass of the loop shows anew only the areas that changed: what a repaint
+// asked for (merged into one once there are too many), what was drawn
+// outside Paint (within the control, its parent and the part asked for).
+// The rest of the frame keeps what it showed.
+TEST_F(WindowTest, AFrameShowsAnewOnlyTheAreasThatChanged) {
+  TestWindow w(300, 200);
+  Canvas* panel = w.Add(100, 50, 150, 100);
+  Canvas* inside = w.Add(90, 60, 40, 20, panel);  // sticks out of the panel on the left
+  Canvas* small = w.Add(10, 10, 20, 20);
+  w.Show();
+  hb.RunPending();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<Rect> shown;
+  } cases[] = {
+      {"a control's repaint", [&] { small->Refresh(); }, {{10, 10, 20, 20}}},
+      {"a control's repaint, not erasing", [&] { panel->Refresh(false); }, {{100, 50, 150, 100}}},
+      {"a part of the window", [&] { w.RefreshRect(5, 6, 7, 8); }, {{5, 6, 7, 8}}},
+      {"two controls", [&] { small->Refresh(); panel->RefreshRect(10, 10, 5, 5); }, {{10, 10, 20, 20}, {110, 60, 5, 5}}},
+      {"too many areas",
+       [&] { for (int i = 0; i < 9; ++i) w.RefreshRect(i * 20, 0, 5, 5); },
+       {{0, 0, 5, 5}, {20, 0, 5, 5}, {40, 0, 5, 5}, {60, 0, 5, 5}, {80, 0, 5, 5}, {100, 0, 5, 5}, {120, 0, 5, 5},
+        {140, 0, 5, 5}, {0, 0, 165, 5}}},
+      {"drawing outside Paint", [&] { inside->Graphics()->FillRect(0, 0, 40, 20); }, {{100, 60, 30, 20}}},
+      {"drawing in a part", [&] { small->Graphics(Rect{2, 3, 4, 50})->FillRect(0, 0, 20, 20); }, {{12, 13, 4, 17}}},
+      {"the whole window", [&] { w.Refresh(); }, {{0, 0, 300, 200}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    hb.RunPending();
+    EXPECT_EQ(hb.LastFrameAreas(w), c.shown);
+  }
+
+  // Pixels changed outside the areas asked for stay as they were shown.
+  auto g = small->Graphics(Rect{0, 0, 5, 5});
+  g->ForeColor = 0xFF0000;
+  g->FillRect(0, 0, 20, 20);
+  cairo_t* cr = cairo_create(w.BackingSurface());
+  cairo_set_source_rgb(cr, 0, 0, 1);
+  cairo_rectangle(cr, 200, 150, 10, 10);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  hb.RunPending();
+  fw::PicturePtr frame = hb.LastFrame(w);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Surface().Pixel(12, 12) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(frame->Surface().Pixel(16, 16) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(frame->Surface().Pixel(205, 155) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 // A window manager may give a window any size: the backing surface keeps no

@@ -230,6 +230,36 @@ TEST_F(SolvedAnimationTest, GlowStepsRepaintTheButtonOverItsBackground) {
   }
 }
 
+// A solved screen left glowing shows anew only what changes: a glow step the
+// new-game button's rectangle, a step of the frame pulse the board's four
+// two-point edges; never the whole window, at both multiples.
+TEST_F(SolvedAnimationTest, GlowAndFrameStepsShowAnewOnlyWhatTheyChange) {
+  for (int rm : {1, 2}) {
+    SCOPED_TRACE("multiple " + std::to_string(rm));
+    hb.SetRetinaMultiple(rm);
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(500);
+    w.StartPulse();
+    for (int step = 0; step < 3; ++step) {
+      const int frames = hb.FrameCount(w);
+      hb.Advance(150);
+      EXPECT_EQ(hb.FrameCount(w), frames + 1);
+      EXPECT_EQ(hb.LastFrameAreas(w), std::vector<fw::Rect>{w.btnNew->Bounds()}) << "glow step " << step;
+    }
+    w.tmrSolvedAnimation->SetMode(2);
+    hb.Advance(33);
+    const fw::Rect b = w.cGameBoard->Bounds();
+    const std::vector<fw::Rect> edges = {{b.Left, b.Top, b.Width, 2},
+                                         {b.Left, b.Bottom() - 2, b.Width, 2},
+                                         {b.Left, b.Top + 2, 2, b.Height - 4},
+                                         {b.Right() - 2, b.Top + 2, 2, b.Height - 4}};
+    EXPECT_EQ(hb.LastFrameAreas(w), edges) << "frame step";
+    w.tmrSolvedAnimation->SetMode(0);
+    Restart();
+  }
+}
+
 // Each channel of `got` is `colour` laid at `opacity` over `under`.
 void ExpectLaidOver(uint32_t got, uint32_t under, uint32_t colour, double opacity) {
   for (int shift : {16, 8, 0}) {

@@ -125,6 +125,7 @@ void GtkWindowPeer::Close() {
   didTimeout_ = 0;
   if (redrawIdle_) g_source_remove(redrawIdle_);
   redrawIdle_ = 0;
+  DropWantedRedraw();
   // No signal may reach the model after this.
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(toplevel_, this);
@@ -281,28 +282,30 @@ void GtkWindowPeer::ToggleNativeFullScreen() {
 
 bool GtkWindowPeer::IsNativeFullScreen() const { return !closed_ && fullScreenState_ && !plainFullScreen_; }
 
-void GtkWindowPeer::ScheduleRedraw() {
-  if (closed_ || !gtk_widget_get_realized(area_)) return;
+void GtkWindowPeer::ScheduleRedraw(const Rect& area) {
+  if (closed_ || area.IsEmpty() || !gtk_widget_get_realized(area_)) return;
   // GTK is asked once the code that drew has returned to the loop, unless a
   // direct presentation showed the change by then: a loop that draws,
   // presents and lets events run would otherwise have GTK present the same
-  // picture again within the same refresh of the display.
-  redrawWanted_ = true;
+  // picture again within the same refresh of the display. Only the areas
+  // asked for are drawn again (the drawing area's coordinates are the
+  // window's): a glowing button costs its own rectangle, not the window's.
+  if (!redrawWanted_) redrawWanted_ = cairo_region_create();
+  const cairo_rectangle_int_t r{area.Left, area.Top, area.Width, area.Height};
+  cairo_region_union_rectangle(redrawWanted_, &r);
   if (!redrawIdle_) redrawIdle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnRedrawIdle, this, nullptr);
+}
+
+void GtkWindowPeer::DropWantedRedraw() {
+  if (redrawWanted_) cairo_region_destroy(redrawWanted_);
+  redrawWanted_ = nullptr;
 }
 
 gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
   GtkWindowPeer* self = Self(p);
   self->redrawIdle_ = 0;
-  if (self->redrawWanted_ && !self->closed_) {
-    // Of a window larger than the screens, only the part they can show.
-    const Rect stored = self->window_.BackingArea();
-    if (stored.Width < self->window_.Width() || stored.Height < self->window_.Height())
-      gtk_widget_queue_draw_area(self->area_, stored.Left, stored.Top, stored.Width, stored.Height);
-    else
-      gtk_widget_queue_draw(self->area_);
-  }
-  self->redrawWanted_ = false;
+  if (self->redrawWanted_ && !self->closed_) gtk_widget_queue_draw_region(self->area_, self->redrawWanted_);
+  self->DropWantedRedraw();
   return G_SOURCE_REMOVE;
 }
 
@@ -395,7 +398,7 @@ void GtkWindowPeer::PresentNow() {
     cairo_translate(cr, ox, oy);
     PaintBacking(cr);
     gdk_window_end_draw_frame(top, context);
-    redrawWanted_ = false;
+    DropWantedRedraw();
     LogPresentedFrame();
   }
   cairo_region_destroy(region);
@@ -573,7 +576,7 @@ void GtkWindowPeer::OnActiveChanged(GObject*, GParamSpec*, gpointer p) {
 void GtkWindowPeer::OnScaleChanged(GObject*, GParamSpec*, gpointer p) {
   GtkWindowPeer* self = Self(p);
   self->window_.DispatchRetinaMultiple(self->RetinaMultiple());
-  self->ScheduleRedraw();
+  self->ScheduleRedraw(self->window_.BackingArea());
 }
 
 gboolean GtkWindowPeer::OnDelete(GtkWidget*, GdkEvent*, gpointer p) {

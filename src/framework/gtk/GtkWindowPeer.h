@@ -27,7 +27,7 @@ class GtkWindowPeer : public WindowPeer {
   void SetMenuBarVisible(bool visible) override;
   void ToggleNativeFullScreen() override;
   bool IsNativeFullScreen() const override;
-  void ScheduleRedraw() override;
+  void ScheduleRedraw(const Rect& area) override;
   void PresentNow() override;
   int RetinaMultiple() const override;
   void SetCursor(Cursors cursor) override;
@@ -73,6 +73,7 @@ class GtkWindowPeer : public WindowPeer {
   // Did-enter and did-exit wait for the new size, so that the observer sees
   // the window as it now is.
   void FlushPendingDid();
+  void DropWantedRedraw();
 
   Window& window_;
   GtkWidget* toplevel_ = nullptr;
@@ -106,9 +107,9 @@ class GtkWindowPeer : public WindowPeer {
   GdkCursor* cursor_ = nullptr;
   // Direct presentations (UpdateNow), one per refresh of the display.
   FramePacer pacer_;
-  // A redraw asked of GTK at the next pass of the loop, dropped when a
-  // direct presentation comes first.
-  bool redrawWanted_ = false;
+  // The areas (drawing-area points) to redraw, asked of GTK at the next pass
+  // of the loop, dropped when a direct presentation comes first.
+  cairo_region_t* redrawWanted_ = nullptr;
   guint redrawIdle_ = 0;
   Cursors cursorKind_ = Cursors::Standard;
 };

@@ -53,6 +53,31 @@ PicturePtr Capture(cairo_surface_t* surface) {
   return pic;
 }
 
+// The frame before with the areas (window points; the surface holds the
+// part `stored` of the window at `multiple`) taken from the surface.
+PicturePtr CaptureOver(const PicturePtr& before, cairo_surface_t* surface, const std::vector<Rect>& areas,
+                       const Rect& stored, int multiple) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  PicturePtr pic = Picture::Create(w, h);
+  if (!pic || !data) return pic;
+  for (int y = 0; y < h; ++y) std::memcpy(pic->Row(y), before->ConstRow(y), static_cast<size_t>(w) * 4);
+  for (const Rect& a : areas) {
+    const Rect r = a.Intersection(stored).Offset(-stored.Left, -stored.Top);
+    if (r.IsEmpty()) continue;
+    const int x0 = std::clamp(r.Left * multiple, 0, w), x1 = std::clamp(r.Right() * multiple, 0, w);
+    const int y0 = std::clamp(r.Top * multiple, 0, h), y1 = std::clamp(r.Bottom() * multiple, 0, h);
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(reinterpret_cast<unsigned char*>(pic->Row(y)) + static_cast<size_t>(x0) * 4,
+                  data + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4,
+                  static_cast<size_t>(x1 - x0) * 4);
+  }
+  return pic;
+}
+
 }  // namespace
 
 // ---- Window peer ----
@@ -102,9 +127,12 @@ class HeadlessWindowPeer : public WindowPeer {
     if (!backend_->RefuseNativeFullScreen) ++pendingToggles_;
   }
   bool IsNativeFullScreen() const override { return native_; }
-  void ScheduleRedraw() override { needsPresent_ = true; }
+  void ScheduleRedraw(const Rect& area) override {
+    needsPresent_ = true;
+    if (!area.IsEmpty()) scheduled_.push_back(area);
+  }
   void PresentNow() override {
-    Present();
+    Present(true);
     backend_->Clock().AdvanceTicks(1);
   }
   int RetinaMultiple() const override { return backend_->DefaultRetinaMultiple(); }
@@ -137,12 +165,29 @@ class HeadlessWindowPeer : public WindowPeer {
   }
 
   bool NeedsPresent() const { return shown_ && !closed_ && (needsPresent_ || window_.HasPendingPaint()); }
-  void Present() {
+  // A pass of the loop shows what was asked for (ScheduleRedraw) over the
+  // frame before, as the screen keeps it; a direct presentation (UpdateNow)
+  // shows the whole surface.
+  void Present(bool whole = false) {
     if (!shown_ || closed_) return;
+    // What a paint asks for while it runs shows with the next frame.
+    std::vector<Rect> areas;
+    areas.swap(scheduled_);
     window_.RenderPending();
     needsPresent_ = false;
     ++frames_;
-    last_ = Capture(window_.BackingSurface());
+    cairo_surface_t* backing = window_.BackingSurface();
+    const Rect stored = window_.BackingArea();
+    if (whole || !last_ || last_->Width() != cairo_image_surface_get_width(backing) ||
+        last_->Height() != cairo_image_surface_get_height(backing)) {
+      last_ = Capture(backing);
+      lastAreas_.assign(1, stored);
+    } else {
+      last_ = CaptureOver(last_, backing, areas, stored, window_.RetinaMultiple());
+      lastAreas_.clear();
+      for (const Rect& a : areas)
+        if (Rect r = a.Intersection(stored); !r.IsEmpty()) lastAreas_.push_back(r);
+    }
     if (backend_->KeepFrames) all_.push_back(last_);
   }
 
@@ -173,6 +218,8 @@ class HeadlessWindowPeer : public WindowPeer {
   Cursors cursor_ = Cursors::Standard;
   int frames_ = 0;
   PicturePtr last_;
+  std::vector<Rect> lastAreas_;
+  std::vector<Rect> scheduled_;  // window points, since the last frame
   std::vector<PicturePtr> all_;
 };
 
@@ -374,6 +421,11 @@ int HeadlessBackend::FrameCount(const Window& w) const {
 PicturePtr HeadlessBackend::LastFrame(const Window& w) const {
   auto* p = PeerOf(w);
   return p ? p->last_ : nullptr;
+}
+
+std::vector<Rect> HeadlessBackend::LastFrameAreas(const Window& w) const {
+  HeadlessWindowPeer* p = PeerOf(w);
+  return p ? p->lastAreas_ : std::vector<Rect>{};
 }
 
 std::vector<PicturePtr> HeadlessBackend::AllFrames(const Window& w) const {

@@ -11,7 +11,8 @@
 //
 // Frames: each time a shown window's surface is presented (a pass of the
 // loop after a repaint request or drawing outside Paint, and every
-// UpdateNow) the window's picture is captured.
+// UpdateNow) the window's picture is captured: of a pass of the loop only
+// the areas asked for change, as on a screen.
 #pragma once
 
 #include <cstdint>
@@ -107,9 +108,14 @@ class HeadlessBackend : public Backend {
   int MenuBarChanges = 0;
 
   // Frames of a window: how many were presented and the last one (device
-  // pixels). KeepFrames keeps every frame in AllFrames.
+  // pixels), as a screen shows them: a pass of the loop shows anew only the
+  // areas the window asked for, over the frame before; UpdateNow shows the
+  // whole surface. LastFrameAreas are the areas (window points, in the
+  // order asked) the last frame showed anew. KeepFrames keeps every frame
+  // in AllFrames.
   int FrameCount(const Window& w) const;
   PicturePtr LastFrame(const Window& w) const;
+  std::vector<Rect> LastFrameAreas(const Window& w) const;
   bool KeepFrames = false;
   std::vector<PicturePtr> AllFrames(const Window& w) const;
   // The cursor a window shows now.

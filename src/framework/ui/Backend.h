@@ -56,9 +56,12 @@ class WindowPeer {
   // and the new size with DispatchResized.
   virtual void ToggleNativeFullScreen() = 0;
   virtual bool IsNativeFullScreen() const = 0;
-  // The surface changed or areas are pending: at the next opportunity call
-  // Window::RenderPending and show BackingSurface().
-  virtual void ScheduleRedraw() = 0;
+  // The area (window points, within Window::BackingArea) of the surface
+  // changed or is pending paint: at the next opportunity call
+  // Window::RenderPending and show that area of BackingSurface() again.
+  // Areas asked for before the next showing add up; the rest of the window
+  // keeps what it shows.
+  virtual void ScheduleRedraw(const Rect& area) = 0;
   // The same, now (UpdateNow): at most one presentation per refresh of the
   // display, a second one waiting for the next refresh.
   virtual void PresentNow() = 0;

@@ -38,7 +38,9 @@ void ClipTo(::fw::Graphics& g, const Rect& local) {
 }
 }  // namespace
 
-std::unique_ptr<::fw::Graphics> Canvas::Graphics() {
+std::unique_ptr<::fw::Graphics> Canvas::Graphics() { return Graphics(Rect{0, 0, Width(), Height()}); }
+
+std::unique_ptr<::fw::Graphics> Canvas::Graphics(const Rect& part) {
   Window* w = TrueWindow();
   if (!w || !w->BackingSurface()) {
     auto g = MeasuringGraphics();
@@ -48,7 +50,7 @@ std::unique_ptr<::fw::Graphics> Canvas::Graphics() {
   const Rect stored = w->BackingArea();
   auto g = std::make_unique<::fw::Graphics>(w->BackingSurface(), Left() - stored.Left, Top() - stored.Top, Width(),
                                             Height());
-  Rect shown = Visible() ? VisibleBounds().Intersection(stored) : Rect{};
+  Rect shown = Visible() ? VisibleBounds().Intersection(stored).Intersection(part.Offset(Left(), Top())) : Rect{};
   ClipTo(*g, shown.IsEmpty() ? Rect{} : shown.Offset(-Left(), -Top()));
   // The drawing happens after this returns, and the surface is shown only
   // at the next pass of the loop or UpdateNow, so asking now is enough.

@@ -57,6 +57,10 @@ class Canvas : public Control {
   // A context for drawing outside Paint; never null. Nothing is drawn
   // while the control is effectively hidden or outside its window.
   std::unique_ptr<::fw::Graphics> Graphics();
+  // The same, clipped to a part of the control as well (control
+  // coordinates; origin and size stay the control's): only that part is
+  // shown again, so a thin change of a large control costs its own pixels.
+  std::unique_ptr<::fw::Graphics> Graphics(const Rect& part);
   // A context for measuring text at the control's retina multiple; what
   // is drawn on it goes nowhere.
   std::unique_ptr<::fw::Graphics> MeasuringGraphics();

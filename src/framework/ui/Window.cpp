@@ -271,12 +271,17 @@ void Window::Invalidate(const Rect& area, int fromIndex) {
       if (!covers(merged.fromIndex, a.fromIndex)) merged.fromIndex = a.fromIndex;
     }
     invalid_.assign(1, merged);
+    // The merged area is painted whole, so it is shown whole.
+    r = merged.rect;
   }
-  if (peer_ && visible_) peer_->ScheduleRedraw();
+  // Only what is painted is shown again: a control's repaint costs its own
+  // rectangle, not the window's.
+  if (peer_ && visible_) peer_->ScheduleRedraw(r);
 }
 
-void Window::BackingChanged(const Rect&) {
-  if (peer_ && visible_) peer_->ScheduleRedraw();
+void Window::BackingChanged(const Rect& area) {
+  const Rect r = area.Intersection(backingArea_);
+  if (!r.IsEmpty() && peer_ && visible_) peer_->ScheduleRedraw(r);
 }
 
 void Window::UpdateNow() {

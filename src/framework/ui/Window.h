@@ -211,7 +211,8 @@ class Window {
   // the box's size on the screens. Drawing, hit-testing and layout keep
   // the window's own size.
   Rect BackingArea() const { return backingArea_; }
-  // Drawing went into the backing surface outside a paint: show it soon.
+  // Drawing went into the backing surface outside a paint, within the area
+  // (window points): show that area soon.
   void BackingChanged(const Rect& area);
   WindowPeer* Peer() const { return peer_.get(); }
 
