@@ -19,9 +19,10 @@ one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
   scheduler's nanosecond run times of every thread);
 - peak resident memory (VmHWM) of the game over the scenario "solve the
   first level by hand" of the real-window tests;
-- quit: from Ctrl+Q (half a second after a new puzzle, once its slide-in
-  is over, while its pictures may still be on their way to the disk) to the
-  window leaving the screen and to the process's end, median of N runs.
+- quit: from Ctrl+Q to the window leaving the screen and to the process's
+  end, median of N runs, half a second after a new puzzle (once its
+  slide-in is over, while its pictures may still be on their way to the
+  disk), after the level list first opened and after a solve.
 """
 import json
 import os
@@ -354,38 +355,110 @@ def window_shown(pid):
     return r.returncode == 0 and bool(r.stdout.strip())
 
 
+def puzzle_values(text):
+    return dict(key_list(text))
+
+
+def puzzle_text(values, order):
+    return key_list_data([(k, values[k]) for k in order])
+
+
+def put_board_two_units_off(home):
+    """Puts the board of the game stored in home two units above its piece,
+    in the piece's hue and horizontal slide, so that two Down keys solve
+    it. False when no game is stored."""
+    path = os.path.join(home, "config", "org.example.Tessora", "preferences")
+    if not os.path.exists(path):
+        return False
+    with open(path, "rb") as f:
+        prefs = key_list(f.read())
+    found = False
+    for i, (k, v) in enumerate(prefs):
+        if k == b"GameWindowState" and v:
+            stored = key_list(v)
+            game = dict(stored)
+            board_pairs = key_list(game[b"board_data"])
+            board, piece = dict(board_pairs), puzzle_values(game[b"piece_data"])
+            piece_v = int(piece.get(b"slY") or b"0")
+            board[b"slX"] = piece.get(b"slX", b"")
+            board[b"hu"] = piece.get(b"hu", b"")
+            board[b"slY"] = str(piece_v - 2).encode() if piece_v != 2 else b""
+            game[b"board_data"] = puzzle_text(board, [pk for pk, _ in board_pairs])
+            prefs[i] = (k, key_list_data([(gk, game[gk]) for gk, _ in stored]))
+            found = True
+    with open(path, "wb") as f:
+        f.write(key_list_data(prefs))
+    return found
+
+
+def until_quit_done(g):
+    """Ctrl+Q, then the seconds to the window leaving the screen and to the
+    process's end (None when it did not end within 30 s)."""
+    t0 = time.monotonic()
+    subprocess.run(["xdotool", "key", "ctrl+q"], capture_output=True)
+    gone = None
+    deadline = t0 + 30
+    while g.proc.poll() is None and time.monotonic() < deadline:
+        if gone is None and not window_shown(g.proc.pid):
+            gone = time.monotonic() - t0
+        time.sleep(0.002)
+    end = time.monotonic() - t0
+    if g.proc.poll() is None:
+        g.proc.terminate()
+        g.proc.wait(timeout=20)
+        return None
+    # A process that ended before its window was seen gone took the window
+    # with it.
+    return (gone if gone is not None else end), end
+
+
 def quit_times(binary, runs):
-    window_gone, process_gone = [], []
-    for _ in range(runs):
-        home = tempfile.mkdtemp(prefix="tessora-figures-")
-        try:
-            g = Game(binary, home)
-            g.wait_window()
-            time.sleep(1.5)
-            g.key("n")
-            time.sleep(0.5)
-            t0 = time.monotonic()
-            subprocess.run(["xdotool", "key", "ctrl+q"], capture_output=True)
-            gone = None
-            deadline = t0 + 30
-            while g.proc.poll() is None and time.monotonic() < deadline:
-                if gone is None and not window_shown(g.proc.pid):
-                    gone = time.monotonic() - t0
-                time.sleep(0.002)
-            end = time.monotonic() - t0
-            if g.proc.poll() is None:
-                g.proc.terminate()
-                g.proc.wait(timeout=20)
-                continue
-            # A process that ended before its window was seen gone took the
-            # window with it.
-            window_gone.append(gone if gone is not None else end)
-            process_gone.append(end)
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
-    return {"runs": runs, "window_gone_median_s": statistics.median(window_gone) if window_gone else None,
-            "process_gone_median_s": statistics.median(process_gone) if process_gone else None,
-            "window_gone_s": window_gone, "process_gone_s": process_gone}
+    """The quit half a second after a new puzzle (its pictures may still be
+    on their way to the disk), 1.5 s after the level list first opened (its
+    thumbnails drawn and stored), and 3.5 s after a solve (the solve saved,
+    the solved frame pulsing, the level list coming)."""
+    def after_new_puzzle(home):
+        g = Game(binary, home)
+        g.wait_window()
+        time.sleep(1.5)
+        g.key("n")
+        time.sleep(0.5)
+        return g
+
+    def after_first_level_list(home):
+        g = second_start(binary, home)
+        time.sleep(1.5)
+        g.key("l")
+        time.sleep(1.5)
+        return g
+
+    def after_solve(home):
+        g = second_start(binary, home, between=put_board_two_units_off)
+        if g is None:
+            return None
+        time.sleep(1.5)
+        g.key("Down", "Down")
+        time.sleep(3.5)
+        return g
+
+    result = {"runs": runs}
+    for name, scenario in (("after_new_puzzle", after_new_puzzle), ("after_first_level_list", after_first_level_list),
+                           ("after_solve", after_solve)):
+        window_gone, process_gone = [], []
+        for _ in range(runs):
+            home = tempfile.mkdtemp(prefix="tessora-figures-")
+            try:
+                g = scenario(home)
+                times = until_quit_done(g) if g is not None else None
+                if times is not None:
+                    window_gone.append(times[0])
+                    process_gone.append(times[1])
+            finally:
+                shutil.rmtree(home, ignore_errors=True)
+        result[name] = {"window_gone_median_s": statistics.median(window_gone) if window_gone else None,
+                        "process_gone_median_s": statistics.median(process_gone) if process_gone else None,
+                        "window_gone_s": window_gone, "process_gone_s": process_gone}
+    return result
 
 
 def peak_memory(scenarios):
