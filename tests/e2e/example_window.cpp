@@ -9,6 +9,7 @@
 //   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
 //        quit | screens | modifiers | dialog [within] | message-from-thread | url URL | paste | visible
 //        drawnow (then continue) | open | save NAME | wmfullscreen | stall MS | after MS
+//        recolour NAME RRGGBB (a canvas takes the colour and is refreshed)
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ class ReportingCanvas : public fw::Canvas {
   }
   void Event_MouseDrag(int x, int y) override { Say("drag " + Name() + Join({x, y})); }
   void Event_MouseUp(int x, int y) override { Say("up " + Name() + Join({x, y})); }
+  void SetColour(fw::Color colour) { colour_ = colour; }
   void Event_MouseEnter() override { Say("enter " + Name()); }
   void Event_MouseExit() override { Say("exit " + Name()); }
   bool Event_MouseWheel(int, int, int dx, int dy) override {
@@ -360,6 +362,14 @@ class ExampleApp : public fw::Application {
         if (go) break;
       }
       Say("continued");
+    } else if (verb == "recolour") {
+      std::string name, hex;
+      in >> name >> hex;
+      if (auto* canvas = dynamic_cast<ReportingCanvas*>(w.FindControl(name))) {
+        canvas->SetColour(static_cast<fw::Color>(std::stoul(hex, nullptr, 16)));
+        canvas->Refresh();
+      }
+      Say("recoloured");
     } else if (verb == "stall") {
       // Keeps the loop busy, as a loaded machine would: what happens
       // meanwhile is handled afterwards, all at once.

@@ -218,6 +218,59 @@ TEST_F(WindowPictureTest, UpdateNowShowsDrawingBeforeTheLoopRunsAgain) {
   EXPECT_EQ(Next("continued"), "continued");
 }
 
+// A canvas's refresh shows its new look at its place on its own, without a
+// presentation asked for, at both scales: shown directly where no native
+// control lies over it, and with the native button kept above it where one
+// does.
+TEST_F(WindowPictureTest, ARefreshShowsAtItsPlaceAndNativeControlsStayAbove) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    Launch({"GDK_SCALE=" + std::to_string(scale)});
+    ASSERT_EQ(scale_, scale);
+    if (scale == 2) {
+      // As in the scale test: placed where it fits whole on the smaller screen.
+      child_->Send("setbounds 20 40 400 300");
+      ASSERT_TRUE(WaitUntil([&] {
+        child_->Send("bounds");
+        return Next("bounds ") == "bounds 20 40 400 300";
+      }));
+      ReadBounds();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), PixelX(70), PixelY(60)) == 0xFF0000; }));
+
+    // The red canvas (20, 20, 100 x 80) alone: no native control near it.
+    child_->Send("recolour red 00FFFF");
+    ASSERT_EQ(Next("recoloured"), "recoloured");
+    fw::PicturePtr shot;
+    ASSERT_TRUE(WaitUntil([&] {
+      shot = Screenshot();
+      return PixelAt(shot, PixelX(70), PixelY(60)) == 0x00FFFF;
+    })) << "the refresh never showed";
+    struct Case { int x, y; uint32_t colour; };
+    for (Case c : {Case{20, 20, 0x00FFFF}, Case{119, 20, 0x00FFFF}, Case{20, 99, 0x00FFFF}, Case{119, 99, 0x00FFFF},
+                   Case{19, 20, 0x404040}, Case{20, 19, 0x404040}, Case{120, 99, 0x404040}, Case{119, 100, 0x404040},
+                   Case{190, 60, 0x0000FF}}) {
+      EXPECT_EQ(PixelAt(shot, PixelX(c.x), PixelY(c.y)), c.colour) << c.x << "," << c.y;
+      EXPECT_EQ(PixelAt(shot, PixelX(c.x + 1) - 1, PixelY(c.y + 1) - 1), c.colour) << c.x << "," << c.y << " far corner";
+    }
+
+    // The green canvas (20, 120, 220 x 100), part of it under the push button.
+    // A point of the button over the canvas.
+    const uint32_t buttonBefore = PixelAt(shot, PixelX(220), PixelY(195));
+    ASSERT_NE(buttonBefore, 0x00FF00u);
+    child_->Send("recolour green FF00FF");
+    ASSERT_EQ(Next("recoloured"), "recoloured");
+    ASSERT_TRUE(WaitUntil([&] {
+      shot = Screenshot();
+      return PixelAt(shot, PixelX(30), PixelY(130)) == 0xFF00FF;
+    })) << "the refresh never showed";
+    EXPECT_EQ(PixelAt(shot, PixelX(190), PixelY(215)), 0xFF00FFu);
+    EXPECT_EQ(PixelAt(shot, PixelX(220), PixelY(195)), buttonBefore) << "the native button stays above the drawing";
+    child_->Send("quit");
+    EXPECT_EQ(child_->WaitForExit(), 0);
+  }
+}
+
 TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
   Launch();
   // The button covers part of the green canvas; a click there is the button's.

@@ -133,6 +133,7 @@ void GtkWindowPeer::Close() {
   g_object_unref(toplevel_);
   if (cursor_) g_object_unref(cursor_);
   cursor_ = nullptr;
+  ForgetMonitor();
   // Off the screen now, not at the next turn of the loop: at quit the loop
   // ends and the files are written before it would turn again.
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
@@ -282,33 +283,6 @@ void GtkWindowPeer::ToggleNativeFullScreen() {
 
 bool GtkWindowPeer::IsNativeFullScreen() const { return !closed_ && fullScreenState_ && !plainFullScreen_; }
 
-void GtkWindowPeer::ScheduleRedraw(const Rect& area) {
-  if (closed_ || area.IsEmpty() || !gtk_widget_get_realized(area_)) return;
-  // GTK is asked once the code that drew has returned to the loop, unless a
-  // direct presentation showed the change by then: a loop that draws,
-  // presents and lets events run would otherwise have GTK present the same
-  // picture again within the same refresh of the display. Only the areas
-  // asked for are drawn again (the drawing area's coordinates are the
-  // window's): a glowing button costs its own rectangle, not the window's.
-  if (!redrawWanted_) redrawWanted_ = cairo_region_create();
-  const cairo_rectangle_int_t r{area.Left, area.Top, area.Width, area.Height};
-  cairo_region_union_rectangle(redrawWanted_, &r);
-  if (!redrawIdle_) redrawIdle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnRedrawIdle, this, nullptr);
-}
-
-void GtkWindowPeer::DropWantedRedraw() {
-  if (redrawWanted_) cairo_region_destroy(redrawWanted_);
-  redrawWanted_ = nullptr;
-}
-
-gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
-  GtkWindowPeer* self = Self(p);
-  self->redrawIdle_ = 0;
-  if (self->redrawWanted_ && !self->closed_) gtk_widget_queue_draw_region(self->area_, self->redrawWanted_);
-  self->DropWantedRedraw();
-  return G_SOURCE_REMOVE;
-}
-
 namespace {
 
 // Measuring aid, off by default: TESSORA_FRAME_LOG=1 prints one line per
@@ -327,6 +301,117 @@ void LogPresentedFrame() {
 }
 
 }  // namespace
+
+void GtkWindowPeer::ScheduleRedraw(const Rect& area) {
+  if (closed_ || area.IsEmpty() || !gtk_widget_get_realized(area_)) return;
+  // Shown once the code that drew has returned to the loop, unless a
+  // presentation showed the change by then: a loop that draws, presents and
+  // lets events run would otherwise present the same picture again within
+  // the same refresh of the display. Only the areas asked for are shown
+  // again (the drawing area's coordinates are the window's): a glowing
+  // button costs its own rectangle, not the window's.
+  if (!redrawWanted_) redrawWanted_ = cairo_region_create();
+  const cairo_rectangle_int_t r{area.Left, area.Top, area.Width, area.Height};
+  cairo_region_union_rectangle(redrawWanted_, &r);
+  if (!redrawIdle_) redrawIdle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnRedrawIdle, this, nullptr);
+}
+
+void GtkWindowPeer::DropWantedRedraw() {
+  if (redrawWanted_) cairo_region_destroy(redrawWanted_);
+  redrawWanted_ = nullptr;
+}
+
+gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  self->redrawIdle_ = 0;
+  if (self->redrawWanted_ && !self->closed_ && !self->PresentWanted())
+    gtk_widget_queue_draw_region(self->area_, self->redrawWanted_);
+  self->DropWantedRedraw();
+  return G_SOURCE_REMOVE;
+}
+
+bool GtkWindowPeer::PresentWanted() {
+  // GTK's own paint of a region costs its frame clock's phases and a draw of
+  // the whole widget tree over it (the toplevel's background, the menu bar,
+  // the layers), several times what the region's pixels cost. A region that
+  // no native control touches holds nothing but the backing surface, which
+  // is shown directly, once per refresh of the display at most; otherwise
+  // GTK draws it, native controls and all. So does a refresh in which a
+  // loop presented its frame. A direct showing never holds back such a
+  // loop's next frame: it keeps its own pace.
+  if (!IsShownOnScreen() || !gtk_widget_get_mapped(area_)) return false;
+  const int rate = MonitorRefreshRate();
+  pacer_.SetRefreshRate(rate);
+  areasPacer_.SetRefreshRate(rate);
+  const int64_t now = Microseconds();
+  if (pacer_.WaitBeforeFrame(now) > 0 || areasPacer_.WaitBeforeFrame(now) > 0) return false;
+  cairo_region_t* region = cairo_region_copy(redrawWanted_);
+  const Rect shown = ShownArea();
+  const cairo_rectangle_int_t s{shown.Left, shown.Top, shown.Width, shown.Height};
+  cairo_region_intersect_rectangle(region, &s);
+  bool touchesNative = false;
+  for (const Rect& n : NativeRects(true)) {
+    const cairo_rectangle_int_t r{n.Left, n.Top, n.Width, n.Height};
+    touchesNative = touchesNative || cairo_region_contains_rectangle(region, &r) != CAIRO_REGION_OVERLAP_OUT;
+  }
+  bool done = !touchesNative;
+  if (done && !cairo_region_is_empty(region)) {
+    areasPacer_.FramePresented(now);
+    window_.RenderPending();
+    done = PaintRegion(region);
+  }
+  cairo_region_destroy(region);
+  return done;
+}
+
+Rect GtkWindowPeer::ShownArea() const {
+  GtkAllocation a;
+  gtk_widget_get_allocation(area_, &a);
+  Rect shown{0, 0, a.width, a.height};
+  if (const Rect stored = window_.BackingArea(); stored.Width < window_.Width() || stored.Height < window_.Height())
+    shown = shown.Intersection(stored);
+  return shown;
+}
+
+std::vector<Rect> GtkWindowPeer::NativeRects(bool drawn) const {
+  std::vector<Rect> rects;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(fixed_));
+  for (GList* l = children; l; l = l->next) {
+    GtkWidget* child = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_visible(child)) continue;
+    GtkAllocation ca, clip;
+    gtk_widget_get_allocation(child, &ca);
+    gtk_widget_get_clip(child, &clip);
+    int cx = 0, cy = 0;
+    gtk_widget_translate_coordinates(child, area_, 0, 0, &cx, &cy);
+    if (drawn)
+      rects.push_back(Rect{cx + clip.x - ca.x, cy + clip.y - ca.y, clip.width, clip.height});
+    else
+      rects.push_back(Rect{cx, cy, ca.width, ca.height});
+  }
+  g_list_free(children);
+  return rects;
+}
+
+bool GtkWindowPeer::PaintRegion(cairo_region_t* region) {
+  GdkWindow* top = gtk_widget_get_window(toplevel_);
+  if (!top) return false;
+  int ox = 0, oy = 0;
+  ContentOffset(&ox, &oy);
+  cairo_region_translate(region, ox, oy);
+  GdkDrawingContext* context = gdk_window_begin_draw_frame(top, region);
+  cairo_region_translate(region, -ox, -oy);
+  if (!context) return false;
+  cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
+  cairo_translate(cr, ox, oy);
+  PaintBacking(cr);
+  gdk_window_end_draw_frame(top, context);
+  DropWantedRedraw();
+  LogPresentedFrame();
+  gdk_display_flush(gtk_widget_get_display(toplevel_));
+  return true;
+}
+
 
 void GtkWindowPeer::PaintBacking(cairo_t* cr) {
   cairo_surface_t* backing = window_.BackingSurface();
@@ -348,10 +433,20 @@ void GtkWindowPeer::PaintBacking(cairo_t* cr) {
   cairo_restore(cr);
 }
 
-int GtkWindowPeer::MonitorRefreshRate() const {
-  GdkWindow* top = gtk_widget_get_window(toplevel_);
-  GdkMonitor* monitor = top ? gdk_display_get_monitor_at_window(gtk_widget_get_display(toplevel_), top) : nullptr;
-  return monitor ? gdk_monitor_get_refresh_rate(monitor) : 0;
+int GtkWindowPeer::MonitorRefreshRate() {
+  // Finding the monitor asks the X server for the window's place (two round
+  // trips); the monitor is kept until the window moves or changes size.
+  if (!monitor_) {
+    GdkWindow* top = gtk_widget_get_window(toplevel_);
+    monitor_ = top ? gdk_display_get_monitor_at_window(gtk_widget_get_display(toplevel_), top) : nullptr;
+    if (monitor_) g_object_ref(monitor_);
+  }
+  return monitor_ ? gdk_monitor_get_refresh_rate(monitor_) : 0;
+}
+
+void GtkWindowPeer::ForgetMonitor() {
+  if (monitor_) g_object_unref(monitor_);
+  monitor_ = nullptr;
 }
 
 int64_t GtkWindowPeer::WaitBeforeFrame() const {
@@ -368,41 +463,16 @@ void GtkWindowPeer::PresentNow() {
   if (int64_t wait = pacer_.WaitBeforeFrame(Microseconds()); wait > 0) g_usleep(static_cast<gulong>(wait));
   pacer_.FramePresented(Microseconds());
   window_.RenderPending();
-  GdkWindow* top = gtk_widget_get_window(toplevel_);
-  if (!top) return;
-  int ox = 0, oy = 0;
-  ContentOffset(&ox, &oy);
-  GtkAllocation a;
-  gtk_widget_get_allocation(area_, &a);
-  Rect shown{0, 0, a.width, a.height};
-  if (const Rect stored = window_.BackingArea(); stored.Width < window_.Width() || stored.Height < window_.Height())
-    shown = shown.Intersection(stored);
-  cairo_rectangle_int_t r{ox + shown.Left, oy + shown.Top, shown.Width, shown.Height};
+  const Rect shown = ShownArea();
+  const cairo_rectangle_int_t r{shown.Left, shown.Top, shown.Width, shown.Height};
   cairo_region_t* region = cairo_region_create_rectangle(&r);
   // The native controls lie above the drawing: their areas are left alone.
-  GList* children = gtk_container_get_children(GTK_CONTAINER(fixed_));
-  for (GList* l = children; l; l = l->next) {
-    GtkWidget* child = GTK_WIDGET(l->data);
-    if (!gtk_widget_get_visible(child)) continue;
-    GtkAllocation ca;
-    gtk_widget_get_allocation(child, &ca);
-    int cx = 0, cy = 0;
-    gtk_widget_translate_coordinates(child, toplevel_, 0, 0, &cx, &cy);
-    cairo_rectangle_int_t cr{cx, cy, ca.width, ca.height};
+  for (const Rect& n : NativeRects(false)) {
+    const cairo_rectangle_int_t cr{n.Left, n.Top, n.Width, n.Height};
     cairo_region_subtract_rectangle(region, &cr);
   }
-  g_list_free(children);
-  GdkDrawingContext* context = gdk_window_begin_draw_frame(top, region);
-  if (context) {
-    cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
-    cairo_translate(cr, ox, oy);
-    PaintBacking(cr);
-    gdk_window_end_draw_frame(top, context);
-    DropWantedRedraw();
-    LogPresentedFrame();
-  }
+  PaintRegion(region);
   cairo_region_destroy(region);
-  gdk_display_flush(gtk_widget_get_display(toplevel_));
 }
 
 int GtkWindowPeer::RetinaMultiple() const {
@@ -529,6 +599,8 @@ gboolean GtkWindowPeer::OnDidTimeout(gpointer p) {
 }
 
 gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer p) {
+  // Moved or resized: perhaps onto another monitor.
+  Self(p)->ForgetMonitor();
   Self(p)->SyncGeometry();
   return FALSE;
 }
@@ -595,6 +667,20 @@ gboolean GtkWindowPeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer p) {
   if (multiple != self->window_.RetinaMultiple()) self->window_.DispatchRetinaMultiple(multiple);
   self->window_.RenderPending();
   self->PaintBacking(cr);
+  // What this draw showed needs no presentation of its own any more.
+  if (self->redrawWanted_) {
+    cairo_rectangle_list_t* shown = cairo_copy_clip_rectangle_list(cr);
+    if (shown->status == CAIRO_STATUS_SUCCESS) {
+      for (int i = 0; i < shown->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = shown->rectangles[i];
+        const int x0 = static_cast<int>(std::ceil(c.x)), y0 = static_cast<int>(std::ceil(c.y));
+        const cairo_rectangle_int_t r{x0, y0, static_cast<int>(std::floor(c.x + c.width)) - x0,
+                                      static_cast<int>(std::floor(c.y + c.height)) - y0};
+        if (r.width > 0 && r.height > 0) cairo_region_subtract_rectangle(self->redrawWanted_, &r);
+      }
+    }
+    cairo_rectangle_list_destroy(shown);
+  }
   LogPresentedFrame();
   return TRUE;
 }

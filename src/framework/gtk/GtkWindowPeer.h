@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "framework/gtk/GtkInput.h"
 #include "framework/ui/Backend.h"
 #include "framework/ui/FramePacer.h"
@@ -69,11 +71,24 @@ class GtkWindowPeer : public WindowPeer {
   bool ButtonHeld() const;
   void SendWillEnterOnce();
   // The refresh rate of the monitor showing the window (millihertz, 0 unknown).
-  int MonitorRefreshRate() const;
+  int MonitorRefreshRate();
+  void ForgetMonitor();
   // Did-enter and did-exit wait for the new size, so that the observer sees
   // the window as it now is.
   void FlushPendingDid();
   void DropWantedRedraw();
+  // Shows the wanted areas at once, without GTK's paint; false when GTK has
+  // to draw them (a native control touches them, the display's refresh has
+  // had its frame, the window is not on screen).
+  bool PresentWanted();
+  // The part of the drawing area the backing surface covers, and the
+  // rectangles of the shown native controls (drawing-area points): where
+  // they are laid out, or where they draw (shadows beyond that included).
+  Rect ShownArea() const;
+  std::vector<Rect> NativeRects(bool drawn) const;
+  // Paints the region (drawing-area points) from the backing surface onto
+  // the window and shows it.
+  bool PaintRegion(cairo_region_t* region);
 
   Window& window_;
   GtkWidget* toplevel_ = nullptr;
@@ -105,8 +120,11 @@ class GtkWindowPeer : public WindowPeer {
   bool pressed_ = false;
   WheelAccumulator wheelX_, wheelY_;
   GdkCursor* cursor_ = nullptr;
+  GdkMonitor* monitor_ = nullptr;  // the window's monitor, found when needed
   // Direct presentations (UpdateNow), one per refresh of the display.
   FramePacer pacer_;
+  // Wanted areas shown without GTK's paint, one per refresh of the display.
+  FramePacer areasPacer_;
   // The areas (drawing-area points) to redraw, asked of GTK at the next pass
   // of the loop, dropped when a direct presentation comes first.
   cairo_region_t* redrawWanted_ = nullptr;
