@@ -1,6 +1,8 @@
 // The game window's frame on the headless backend: the layout with one full
-// paint of the window at the design size and at 1600 x 1200, and one step of
-// a live resize (layout, backdrop for the new size, paint).
+// paint of the window at the design size and at 1600 x 1200, one step of a
+// live resize (layout, backdrop for the new size, paint), and one step of the
+// new-game button's glow on a solved screen (the button rendered again and
+// its rectangle painted).
 #include <benchmark/benchmark.h>
 
 #include "HeadlessGameBench.h"
@@ -61,5 +63,21 @@ void BM_LiveResizeStep(benchmark::State& state) {
   b.w->DispatchResized(width, height);
 }
 BENCHMARK(BM_LiveResizeStep)->Args({587, 471})->Args({1600, 1200})->Unit(benchmark::kMillisecond);
+
+void BM_SolvedGlowStep(benchmark::State& state) {
+  GameWindowBench& b = Bench();
+  b.w->SetBounds(0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  b.hb.Advance(1000);
+  b.w->StartPulse();
+  b.w->tmrPulse->SetMode(0);  // the steps are taken here, not by the clock
+  b.w->RenderPending();
+  for (auto _ : state) {
+    b.w->tmrPulse_Action();
+    benchmark::DoNotOptimize(b.w->RenderPending());
+  }
+  b.w->NewButton_Reset();
+  b.w->RenderPending();
+}
+BENCHMARK(BM_SolvedGlowStep)->Args({587, 471})->Args({1600, 1200})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
