@@ -66,6 +66,28 @@ class ExampleWindowTest : public ::testing::Test {
     left_ = n.at(0), top_ = n.at(1), width_ = n.at(2), height_ = n.at(3);
   }
 
+  // At scale 2 the screen is 512 x 384 points: the window manager pushed the
+  // window up to fit, possibly to an odd pixel. Placed where it fits whole.
+  void PlaceWhereItFitsAtScaleTwo() {
+    child_->Send("setbounds 20 40 400 300");
+    ASSERT_TRUE(WaitUntil([&] {
+      child_->Send("bounds");
+      return Next("bounds ") == "bounds 20 40 400 300";
+    }));
+    ReadBounds();
+  }
+
+  // A screenshot once the point of the window shows the colour; null if it
+  // never does.
+  fw::PicturePtr ScreenshotShowing(int x, int y, uint32_t colour) {
+    fw::PicturePtr shot;
+    const bool shown = WaitUntil([&] {
+      shot = Screenshot();
+      return PixelAt(shot, PixelX(x), PixelY(y)) == colour;
+    });
+    return shown ? shot : nullptr;
+  }
+
   // A point of the window (points) on the screen (device pixels).
   std::string ScreenX(int x) const { return std::to_string((left_ + x) * scale_); }
   std::string ScreenY(int y) const { return std::to_string((top_ + y) * scale_); }
@@ -182,12 +204,9 @@ class WindowPictureTest : public ExampleWindowTest {};
 
 TEST_F(WindowPictureTest, ScreenshotShowsWhatTheCanvasesPainted) {
   Launch();
-  fw::PicturePtr shot;
   // The first frame may still be on its way.
-  ASSERT_TRUE(WaitUntil([&] {
-    shot = Screenshot();
-    return PixelAt(shot, PixelX(70), PixelY(60)) == 0xFF0000;
-  })) << "no red canvas at its place";
+  fw::PicturePtr shot = ScreenshotShowing(70, 60, 0xFF0000);
+  ASSERT_NE(shot, nullptr) << "no red canvas at its place";
   struct Case { int x, y; uint32_t colour; };
   for (Case c : {Case{20, 20, 0xFF0000}, Case{119, 99, 0xFF0000}, Case{190, 60, 0x0000FF}, Case{130, 170, 0x00FF00},
                  Case{10, 10, 0x404040}, Case{120, 100, 0x404040}, Case{399, 299, 0x404040}}) {
@@ -227,25 +246,14 @@ TEST_F(WindowPictureTest, ARefreshShowsAtItsPlaceAndNativeControlsStayAbove) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     Launch({"GDK_SCALE=" + std::to_string(scale)});
     ASSERT_EQ(scale_, scale);
-    if (scale == 2) {
-      // As in the scale test: placed where it fits whole on the smaller screen.
-      child_->Send("setbounds 20 40 400 300");
-      ASSERT_TRUE(WaitUntil([&] {
-        child_->Send("bounds");
-        return Next("bounds ") == "bounds 20 40 400 300";
-      }));
-      ReadBounds();
-    }
-    ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), PixelX(70), PixelY(60)) == 0xFF0000; }));
+    if (scale == 2) PlaceWhereItFitsAtScaleTwo();
+    ASSERT_NE(ScreenshotShowing(70, 60, 0xFF0000), nullptr) << "no red canvas at its place";
 
     // The red canvas (20, 20, 100 x 80) alone: no native control near it.
     child_->Send("recolour red 00FFFF");
     ASSERT_EQ(Next("recoloured"), "recoloured");
-    fw::PicturePtr shot;
-    ASSERT_TRUE(WaitUntil([&] {
-      shot = Screenshot();
-      return PixelAt(shot, PixelX(70), PixelY(60)) == 0x00FFFF;
-    })) << "the refresh never showed";
+    fw::PicturePtr shot = ScreenshotShowing(70, 60, 0x00FFFF);
+    ASSERT_NE(shot, nullptr) << "the refresh never showed";
     struct Case { int x, y; uint32_t colour; };
     for (Case c : {Case{20, 20, 0x00FFFF}, Case{119, 20, 0x00FFFF}, Case{20, 99, 0x00FFFF}, Case{119, 99, 0x00FFFF},
                    Case{19, 20, 0x404040}, Case{20, 19, 0x404040}, Case{120, 99, 0x404040}, Case{119, 100, 0x404040},
@@ -260,10 +268,8 @@ TEST_F(WindowPictureTest, ARefreshShowsAtItsPlaceAndNativeControlsStayAbove) {
     ASSERT_NE(buttonBefore, 0x00FF00u);
     child_->Send("recolour green FF00FF");
     ASSERT_EQ(Next("recoloured"), "recoloured");
-    ASSERT_TRUE(WaitUntil([&] {
-      shot = Screenshot();
-      return PixelAt(shot, PixelX(30), PixelY(130)) == 0xFF00FF;
-    })) << "the refresh never showed";
+    shot = ScreenshotShowing(30, 130, 0xFF00FF);
+    ASSERT_NE(shot, nullptr) << "the refresh never showed";
     EXPECT_EQ(PixelAt(shot, PixelX(190), PixelY(215)), 0xFF00FFu);
     EXPECT_EQ(PixelAt(shot, PixelX(220), PixelY(195)), buttonBefore) << "the native button stays above the drawing";
     child_->Send("quit");
@@ -291,19 +297,9 @@ TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
 TEST_F(WindowPictureTest, ScaleTwoGivesRetinaMultipleTwoAndASharpPicture) {
   Launch({"GDK_SCALE=2"});
   EXPECT_EQ(scale_, 2);
-  // The screen is 512 x 384 points now: the window manager pushed the window
-  // up to fit, possibly to an odd pixel. Place it where it fits whole.
-  child_->Send("setbounds 20 40 400 300");
-  ASSERT_TRUE(WaitUntil([&] {
-    child_->Send("bounds");
-    return Next("bounds ") == "bounds 20 40 400 300";
-  }));
-  ReadBounds();
-  fw::PicturePtr shot;
-  ASSERT_TRUE(WaitUntil([&] {
-    shot = Screenshot();
-    return PixelAt(shot, PixelX(70), PixelY(60)) == 0xFF0000;
-  })) << "no red canvas at its place";
+  PlaceWhereItFitsAtScaleTwo();
+  fw::PicturePtr shot = ScreenshotShowing(70, 60, 0xFF0000);
+  ASSERT_NE(shot, nullptr) << "no red canvas at its place";
   // One point is two pixels: the red canvas starts exactly at its corner.
   EXPECT_EQ(PixelAt(shot, PixelX(20), PixelY(20)), 0xFF0000u);
   EXPECT_EQ(PixelAt(shot, PixelX(20) - 1, PixelY(20)), 0x404040u);
