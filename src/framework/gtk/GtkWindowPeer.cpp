@@ -331,9 +331,9 @@ gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
 }
 
 bool GtkWindowPeer::PresentWanted() {
-  // GTK's own paint of a region costs its frame clock's phases and a draw of
-  // the whole widget tree over it (the toplevel's background, the menu bar,
-  // the layers), several times what the region's pixels cost. A region that
+  // GTK's own paint of a region costs its frame clock's phases and a walk of
+  // the whole widget tree over it (the toplevel's background, the box, the
+  // layers), several times what the region's pixels cost. A region that
   // no native control touches holds nothing but the backing surface, which
   // is shown directly, once per refresh of the display at most; otherwise
   // GTK draws it, native controls and all. So does a refresh in which a
@@ -411,7 +411,6 @@ bool GtkWindowPeer::PaintRegion(cairo_region_t* region) {
   gdk_display_flush(gtk_widget_get_display(toplevel_));
   return true;
 }
-
 
 void GtkWindowPeer::PaintBacking(cairo_t* cr) {
   cairo_surface_t* backing = window_.BackingSurface();
