@@ -92,16 +92,18 @@ void cButtonBlack::Render() {
   const bool pressed = bDown || DisplayPressed;
   fw::Graphics& g = pBuffer->GetGraphics();
 
-  using ImagePlayEffectsLibrary::GradientWipe;
-  fw::PicturePtr t = GradientWipe(1, fw::Int(H / 2.0), true,
-                                  pressed ? std::vector<fw::Color>{0x5A5A5A, 0x1C1C1C}
-                                          : std::vector<fw::Color>{0x7B7B7B, 0x4A4A4A});
-  const int32_t topHeight = t ? t->Height() : 0;
-  if (t) g.DrawPicture(t, 0, 0, W, topHeight, 0, 0, 1, topHeight);
-  fw::PicturePtr b = GradientWipe(1, H - topHeight, true,
-                                  pressed ? std::vector<fw::Color>{0x070707, 0x000000}
-                                          : std::vector<fw::Color>{0x353535, 0x292929});
-  if (b) g.DrawPicture(b, 0, H - b->Height(), W, b->Height(), 0, 0, 1, b->Height());
+  // The gradients cover every pixel opaquely and depend on the size and the
+  // pressed look alone: made once for them and copied, so that a button an
+  // owner renders again and again (a glow) pays only for what changes.
+  if (!pBase || pBase->Width() != W || pBase->Height() != H || basePressed != pressed) {
+    pBase = fw::Picture::Create(W, H);
+    basePressed = pressed;
+    if (pBase) DrawGradients(pBase->GetGraphics(), W, H, pressed);
+  }
+  if (pBase)
+    g.DrawPicture(pBase, 0, 0);
+  else
+    DrawGradients(g, W, H, pressed);
 
   if (PaintBuffer) PaintBuffer(g);
 
@@ -127,11 +129,29 @@ void cButtonBlack::Render() {
     g.DrawString(mCaption, fw::Int(W / 2.0 - w / 2.0), fw::Int(H / 2.0 - g.TextHeight() / 2.0 + g.TextAscent() - 1));
   }
 
+  // The pill mask depends on the size and on Enabled alone: a buffer of the
+  // same size keeps it.
+  if (pBuffer->HasMask() && maskEnabled == Enabled()) return;
   fw::Picture* mask = pBuffer->Mask(true);
+  if (!mask) return;
   fw::Graphics& mg = mask->GetGraphics();
   mg.ClearRect(0, 0, W, H);
   mg.ForeColor = Enabled() ? 0x000000 : 0xBFBFBF;
   mg.FillRoundRect(0, 0, W, H, H, H);
+  maskEnabled = Enabled();
+}
+
+void cButtonBlack::DrawGradients(fw::Graphics& g, int32_t W, int32_t H, bool pressed) {
+  using ImagePlayEffectsLibrary::GradientWipe;
+  fw::PicturePtr t = GradientWipe(1, fw::Int(H / 2.0), true,
+                                  pressed ? std::vector<fw::Color>{0x5A5A5A, 0x1C1C1C}
+                                          : std::vector<fw::Color>{0x7B7B7B, 0x4A4A4A});
+  const int32_t topHeight = t ? t->Height() : 0;
+  if (t) g.DrawPicture(t, 0, 0, W, topHeight, 0, 0, 1, topHeight);
+  fw::PicturePtr b = GradientWipe(1, H - topHeight, true,
+                                  pressed ? std::vector<fw::Color>{0x070707, 0x000000}
+                                          : std::vector<fw::Color>{0x353535, 0x292929});
+  if (b) g.DrawPicture(b, 0, H - b->Height(), W, b->Height(), 0, 0, 1, b->Height());
 }
 
 bool cButtonBlack::Event_MouseDown(int x, int y) {

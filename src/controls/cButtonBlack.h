@@ -1,7 +1,8 @@
 // The dark pill push button. Its whole look (two stacked vertical
 // gradients, outlines, optional focus ring, icon or caption, pill mask) is
 // rendered into pBuffer at device resolution; a paint only draws pBuffer
-// back, scaled by the retina multiple.
+// back, scaled by the retina multiple. What a render would draw the same
+// again (the gradients, the mask) is kept from the previous one.
 //
 // Events for the owner (std::function members; the button handles the
 // canvas's other events itself and does not forward them):
@@ -82,6 +83,8 @@ class cButtonBlack : public fw::Canvas {
     Render();
     Refresh(true);
   }
+  // The upper and the lower gradient, drawn into g at W x H device pixels.
+  static void DrawGradients(fw::Graphics& g, int32_t W, int32_t H, bool pressed);
 
   std::string mCaption;
   bool bDown = false;
@@ -89,6 +92,11 @@ class cButtonBlack : public fw::Canvas {
   bool bDoingMouseDown = false;
   std::unique_ptr<DelayPush> tmr;
   fw::PicturePtr icon;
+  // The gradients of the last Render, and whether they were the pressed ones.
+  fw::PicturePtr pBase;
+  bool basePressed = false;
+  // Whether pBuffer's mask is the enabled button's.
+  bool maskEnabled = false;
   bool ignoreNextRefresh = false;
 };
 

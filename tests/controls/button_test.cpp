@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/cButtonBlack.h"
 #include "controls_helpers.h"
+#include "support/DeviceSurface.h"
 
 namespace {
 
@@ -242,6 +244,86 @@ TEST(PillButton, TooSmallForItsGradientRendersAndPaintsNothing) {
     EXPECT_EQ(b->pBuffer != nullptr, c.rendered);
     EXPECT_EQ(painted > 0, c.rendered);
     b->Push(true);  // renders on the way: must not crash either
+  }
+}
+
+// A button rendered again and again (the new-game glow renders 6.6 times a
+// second) looks after every change exactly as a new button rendered once in
+// the same state: nothing of an earlier look stays in the buffer or its
+// mask, at both multiples and across a move to the other one.
+TEST(PillButton, RenderedAgainAfterEachChangeLooksAsANewButton) {
+  struct State {
+    double glow = 0;
+    bool pressed = false, isDefault = false, enabled = true;
+    int width = 30, height = 30;
+  };
+  struct Change {
+    const char* name;
+    std::function<void(State&)> apply;
+  };
+  const Change changes[] = {
+      {"glow low", [](State& s) { s.glow = 0.2; }},
+      {"glow high", [](State& s) { s.glow = 0.45; }},
+      {"pressed", [](State& s) { s.pressed = true; }},
+      {"glow while pressed", [](State& s) { s.glow = 0.3; }},
+      {"released", [](State& s) { s.pressed = false; }},
+      {"default outline", [](State& s) { s.isDefault = true; }},
+      {"disabled", [](State& s) { s.enabled = false; }},
+      {"enabled again", [](State& s) { s.enabled = true; }},
+      {"wider", [](State& s) { s.width = 44; }},
+      {"taller", [](State& s) { s.height = 36; }},
+      {"pressed again", [](State& s) { s.pressed = true; }},
+  };
+  auto setUp = [](cButtonBlack& b, const State& s) {
+    b.SetBounds(10, 10, s.width, s.height);
+    b.DisplayPressed = s.pressed;
+    b.DefaultButton = s.isDefault;
+    b.SetEnabled(s.enabled);
+    const double glow = s.glow;
+    b.PaintBuffer = [glow](fw::Graphics& g) {
+      fw::RectShape shade{0xDDFFDD, glow * 100, g.Width() / 2.0, g.Height() / 2.0, double(g.Width()),
+                          double(g.Height())};
+      g.DrawObject(shade, 0, 0);
+    };
+  };
+  auto expectSameLook = [](const cButtonBlack& got, const cButtonBlack& want) {
+    ASSERT_TRUE(got.pBuffer && want.pBuffer);
+    const fw::Picture& a = *got.pBuffer;
+    const fw::Picture& b = *want.pBuffer;
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        differing += (a.ConstRow(y)[x] & 0xFFFFFF) != (b.ConstRow(y)[x] & 0xFFFFFF) || a.AlphaAt(x, y) != b.AlphaAt(x, y);
+    EXPECT_EQ(differing, 0);
+  };
+  // A button made now, in the state, rendered at the multiple by a paint.
+  auto fresh = [&](const State& s, int m) {
+    auto b = std::make_unique<cButtonBlack>("fresh");
+    setUp(*b, s);
+    test_support::DeviceSurface surface(s.width, s.height, m);
+    b->Event_Paint(surface.g(), {});
+    return b;
+  };
+  for (int m : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "multiple " << m);
+    WindowFixture w(120, 80);
+    auto* kept = w.Add(std::make_unique<cButtonBlack>("kept"), 10, 10, 30, 30);
+    w.Show(m);
+    State state;
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name);
+      change.apply(state);
+      setUp(*kept, state);
+      kept->Render();
+      expectSameLook(*kept, *fresh(state, m));
+    }
+    // Moved to a display of the other multiple.
+    w.hb.SetRetinaMultiple(3 - m);
+    kept->Refresh();
+    w.Flush();
+    expectSameLook(*kept, *fresh(state, 3 - m));
   }
 }
 
