@@ -250,10 +250,10 @@ def key_list_data(pairs):
     return bytes(out)
 
 
-def mark_stored_game_solved(home):
-    """Makes the game in progress stored in home's preferences a solved one:
-    the board where the piece is, marked solved, so that the next start shows
-    it solved, its new-game button glowing."""
+def change_stored_game(home, change):
+    """Rewrites the game in progress stored in home's preferences: change
+    takes its (key, value) pairs and gives the new ones. False when no game
+    is stored."""
     path = os.path.join(home, "config", "org.example.Tessora", "preferences")
     if not os.path.exists(path):
         return False
@@ -262,14 +262,21 @@ def mark_stored_game_solved(home):
     found = False
     for i, (k, v) in enumerate(prefs):
         if k == b"GameWindowState" and v:
-            stored = dict(key_list(v))
-            game = [(b"board_data", stored[b"piece_data"]), (b"piece_data", stored[b"piece_data"]),
-                    (b"solved", b"True")]
-            prefs[i] = (k, key_list_data(game))
+            prefs[i] = (k, key_list_data(change(key_list(v))))
             found = True
     with open(path, "wb") as f:
         f.write(key_list_data(prefs))
     return found
+
+
+def mark_stored_game_solved(home):
+    """Makes the stored game in progress a solved one: the board where the
+    piece is, marked solved, so that the next start shows it solved, its
+    new-game button glowing."""
+    def solved(stored):
+        piece = dict(stored)[b"piece_data"]
+        return [(b"board_data", piece), (b"piece_data", piece), (b"solved", b"True")]
+    return change_stored_game(home, solved)
 
 
 def resize_to(game, width, height):
@@ -364,31 +371,20 @@ def puzzle_text(values, order):
 
 
 def put_board_two_units_off(home):
-    """Puts the board of the game stored in home two units above its piece,
-    in the piece's hue and horizontal slide, so that two Down keys solve
-    it. False when no game is stored."""
-    path = os.path.join(home, "config", "org.example.Tessora", "preferences")
-    if not os.path.exists(path):
-        return False
-    with open(path, "rb") as f:
-        prefs = key_list(f.read())
-    found = False
-    for i, (k, v) in enumerate(prefs):
-        if k == b"GameWindowState" and v:
-            stored = key_list(v)
-            game = dict(stored)
-            board_pairs = key_list(game[b"board_data"])
-            board, piece = dict(board_pairs), puzzle_values(game[b"piece_data"])
-            piece_v = int(piece.get(b"slY") or b"0")
-            board[b"slX"] = piece.get(b"slX", b"")
-            board[b"hu"] = piece.get(b"hu", b"")
-            board[b"slY"] = str(piece_v - 2).encode() if piece_v != 2 else b""
-            game[b"board_data"] = puzzle_text(board, [pk for pk, _ in board_pairs])
-            prefs[i] = (k, key_list_data([(gk, game[gk]) for gk, _ in stored]))
-            found = True
-    with open(path, "wb") as f:
-        f.write(key_list_data(prefs))
-    return found
+    """Puts the board of the stored game two units above its piece, in the
+    piece's hue and horizontal slide, so that two Down keys solve it. False
+    when no game is stored."""
+    def two_units_off(stored):
+        game = dict(stored)
+        board_pairs = key_list(game[b"board_data"])
+        board, piece = dict(board_pairs), puzzle_values(game[b"piece_data"])
+        piece_v = int(piece.get(b"slY") or b"0")
+        board[b"slX"] = piece.get(b"slX", b"")
+        board[b"hu"] = piece.get(b"hu", b"")
+        board[b"slY"] = str(piece_v - 2).encode() if piece_v != 2 else b""
+        game[b"board_data"] = puzzle_text(board, [pk for pk, _ in board_pairs])
+        return [(gk, game[gk]) for gk, _ in stored]
+    return change_stored_game(home, two_units_off)
 
 
 def until_quit_done(g):
