@@ -282,7 +282,7 @@ TEST(KeyListReading, RepeatedKeys) {
 
 // Lookups, removals, indexes and additions mixed on one list: a lookup
 // takes the first pair of its key still there (letter case ignored), and
-// indexes, counts and the written form see only the pairs left.
+// indexes, counts and the stored bytes see only the pairs left.
 TEST(KeyListReading, TakingPairsInAnyOrderBetweenIndexesAndAdditions) {
   KeyList list;
   list.RemoveItemsAsFound = true;
