@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "framework/Core.h"
 #include "framework/Files.h"
@@ -66,10 +66,20 @@ int32_t SaneLowRes(int32_t v) {
   return std::clamp(v, kMinBoardResolution, kMaxBoardResolution);
 }
 
-bool EnsureFolder(const fs::path& folder, bool create) {
+// The settings folder and the one it lies in, made when missing if create
+// is set; why they are not there otherwise.
+std::error_code EnsureFolder(const fs::path& folder, bool create) {
   std::error_code ec;
-  if (!fs::is_directory(folder, ec) && create) fs::create_directories(folder, ec);
-  return fs::is_directory(folder, ec);
+  for (const fs::path& f : {folder.parent_path(), folder}) {
+    if (fs::is_directory(f, ec)) continue;
+    // A file (or anything else) under the folder's name.
+    if (fs::exists(fs::symlink_status(f, ec))) return std::make_error_code(std::errc::not_a_directory);
+    if (!create) return std::make_error_code(std::errc::no_such_file_or_directory);
+    fs::create_directories(f, ec);
+    if (ec) return ec;
+    if (!fs::is_directory(f, ec)) return std::make_error_code(std::errc::not_a_directory);
+  }
+  return {};
 }
 
 }  // namespace
@@ -77,7 +87,7 @@ bool EnsureFolder(const fs::path& folder, bool create) {
 fs::path GetPrefFile(bool create) {
   const fs::path folder = fw::ConfigFolder();
   if (folder.empty()) return {};
-  if (!EnsureFolder(folder.parent_path(), create) || !EnsureFolder(folder, create)) return {};
+  if (EnsureFolder(folder, create)) return {};
   return folder / kFileName;
 }
 
@@ -162,20 +172,6 @@ std::string Serialize() {
   return list.GetData();
 }
 
-// The settings folder, made when missing; the error when there is none.
-std::error_code MakeFolder(const fs::path& folder) {
-  std::error_code ec;
-  for (const fs::path& f : {folder.parent_path(), folder}) {
-    if (fs::is_directory(f, ec)) continue;
-    // A file (or anything else) under the folder's name.
-    if (fs::exists(fs::symlink_status(f, ec))) return std::make_error_code(std::errc::not_a_directory);
-    fs::create_directories(f, ec);
-    if (ec) return ec;
-    if (!fs::is_directory(f, ec)) return std::make_error_code(std::errc::not_a_directory);
-  }
-  return {};
-}
-
 SaveOutcome Fail(SaveOutcome outcome, std::error_code error) {
   outcome.written = false;
   outcome.error = error ? error : std::make_error_code(std::errc::io_error);
@@ -196,7 +192,7 @@ SaveOutcome WriteBytes(const std::string& bytes) {
   const fs::path folder = fw::ConfigFolder();
   if (folder.empty()) return Fail(outcome, std::make_error_code(std::errc::no_such_file_or_directory));
   outcome.file = folder / kFileName;
-  if (std::error_code ec = MakeFolder(folder)) return Fail(outcome, ec);
+  if (std::error_code ec = EnsureFolder(folder, true)) return Fail(outcome, ec);
   const fs::path& file = outcome.file;
   // A preferences file that is a link (settings kept in a folder of their
   // own) stays a link: the content goes to the file it points to. A link
