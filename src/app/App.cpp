@@ -118,10 +118,10 @@ void App::SaveProgressForQuit() {
 void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) {
   if (!outcome.keptAside.empty() && !toldKeptAside_) {
     toldKeptAside_ = true;
-    std::string text = "Another Tessora game saved its progress to " + outcome.file.string() +
-                       " while this one was running (your settings folder cannot be locked to keep them "
-                       "apart). What it saved is kept in " + outcome.keptAside.string();
-    text += outcome.written ? "; the file now holds this game's progress." : ".";
+    std::string text =
+        "Another Tessora game saved its progress while this one was running (your settings folder cannot be "
+        "locked to keep two games apart).\n\nWhat it saved is kept in " + outcome.keptAside.string();
+    text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";
     if (atQuit && CauseOfQuit() == QuitCause::kSignal) {
       std::fprintf(stderr, "tessora: %s\n", text.c_str());
     } else {
