@@ -46,7 +46,8 @@ std::mutex& SyncDelayMutex() {
 SyncDelay& TheSyncDelay() {
   static auto* d = [] {
     auto* made = new SyncDelay;
-    if (const char* ms = std::getenv("TESSORA_TEST_SYNC_DELAY_MS")) made->delay = std::chrono::milliseconds(std::atoi(ms));
+    if (const char* ms = std::getenv("TESSORA_TEST_SYNC_DELAY_MS"))
+      made->delay = std::chrono::milliseconds(std::atoi(ms));
     if (const char* name = std::getenv("TESSORA_TEST_SYNC_DELAY_FILE")) made->fileName = name;
     return made;
   }();
