@@ -32,7 +32,8 @@ void App::Event_Open() {
   // One game per player: two games would each write their records over the
   // other's at quit. With a session bus a second start never comes here
   // (the running game takes it over and comes to the front); without one,
-  // the lock on the settings folder tells.
+  // the lock on the settings folder tells. A game that is quitting is
+  // waited for, however long its writes take: this start is the game then.
   const std::filesystem::path prefs = Preferences::GetPrefFile(true);
   if (!prefs.empty() &&
       instanceLock_.Lock(prefs.parent_path(), kInstanceLockWait) == fw::FolderLock::Outcome::kBusy) {
@@ -41,6 +42,10 @@ void App::Event_Open() {
     Quit(0);
     return;
   }
+  // Where no lock keeps other games out of the settings folder (no lock at
+  // all, or one that holds on this computer only), no save replaces records
+  // that another game wrote.
+  Preferences::SetOtherWritersPossible(instanceLock_.HeldIn() != fw::FolderLock::Place::kFolder);
   InstallWindowBoundsAdapters();
   if (modOSXLion::IsLion()) {
     modOSXLion::SetPresentationOptions(3077);
@@ -93,6 +98,10 @@ void App::saveWatch_Action() {
 void App::SaveProgressForQuit() {
   if (anotherGameRuns_ || savedForQuit_) return;
   savedForQuit_ = true;
+  // A start from now on is neither handed over to this game nor told that
+  // it runs: it waits for the writes below and then is the game.
+  AnnounceQuit();
+  instanceLock_.BeginLeaving();
   saveWatch_.SetMode(fw::Timer::kModeOff);
   // A background write that failed is superseded by this one.
   Preferences::WaitForSaves();
@@ -107,6 +116,18 @@ void App::SaveProgressForQuit() {
 }
 
 void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) {
+  if (!outcome.keptAside.empty() && !toldKeptAside_) {
+    toldKeptAside_ = true;
+    std::string text =
+        "Another Tessora game saved its progress while this one was running (your settings folder cannot be "
+        "locked to keep two games apart).\n\nWhat it saved is kept in " + outcome.keptAside.string();
+    text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";
+    if (atQuit && CauseOfQuit() == QuitCause::kSignal) {
+      std::fprintf(stderr, "tessora: %s\n", text.c_str());
+    } else {
+      fw::MessageBox(text);
+    }
+  }
   if (outcome.written) {
     toldFailure_.reset();
     return;

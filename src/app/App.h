@@ -44,20 +44,23 @@ class App : public fw::Application {
   // The save at quit, once, while the game's window is still on screen: a
   // failure is told before the window goes, or in one line on standard
   // error when a termination signal asked for the quit, and the program
-  // ends with status 1. Then the settings folder is let go, so that a game
-  // started meanwhile need not wait for this one's picture cache.
+  // ends with status 1. A start that comes from its beginning waits for
+  // it instead of being refused or handed over to this game; then the
+  // settings folder is let go, so that such a game need not wait for this
+  // one's picture cache.
   void SaveProgressForQuit();
 
-  // How long a start waits for the game that holds the settings folder: one
-  // that is just quitting lets go as soon as its records are written.
+  // How long a start waits for a running game that holds the settings
+  // folder to begin its quit (a quitting one is waited for until its records
+  // are written).
   static constexpr std::chrono::milliseconds kInstanceLockWait{2000};
   // How often a background save is looked after until it has finished.
   static constexpr int kSaveWatchMs = 100;
 
  private:
   // One game per player, so that no game writes its records over another's:
-  // held on the settings folder from start-up until the last file is
-  // written at quit.
+  // held on the settings folder from start-up until the records are written
+  // at quit, marked as leaving from the quit's start.
   fw::FolderLock instanceLock_;
   bool anotherGameRuns_ = false;  // this start found the lock held and ends
 
@@ -67,6 +70,7 @@ class App : public fw::Application {
   void saveWatch_Action();
   fw::Timer saveWatch_;
   std::optional<std::error_code> toldFailure_;  // the cause told last, until a save succeeds
+  bool toldKeptAside_ = false;                  // another game's file was kept aside and told
   bool savedForQuit_ = false;
   bool quitSaveFailed_ = false;
 };

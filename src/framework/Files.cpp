@@ -11,6 +11,8 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "framework/Core.h"
 
@@ -32,15 +34,51 @@ std::set<fs::path>& SweptFolders() {
   return *folders;
 }
 
+// The testing hook's slow syncs. Never destroyed, as the swept folders.
+struct SyncDelay {
+  std::chrono::milliseconds delay{0};
+  std::string fileName;
+};
+std::mutex& SyncDelayMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+SyncDelay& TheSyncDelay() {
+  static auto* d = [] {
+    auto* made = new SyncDelay;
+    if (const char* ms = std::getenv("TESSORA_TEST_SYNC_DELAY_MS"))
+      made->delay = std::chrono::milliseconds(std::atoi(ms));
+    if (const char* name = std::getenv("TESSORA_TEST_SYNC_DELAY_FILE")) made->fileName = name;
+    return made;
+  }();
+  return *d;
+}
+
+void HoldSyncForTesting(const fs::path& file) {
+  std::chrono::milliseconds delay{0};
+  {
+    std::lock_guard<std::mutex> lock(SyncDelayMutex());
+    const SyncDelay& d = TheSyncDelay();
+    if (d.fileName.empty() || d.fileName == file.filename().string()) delay = d.delay;
+  }
+  if (delay.count() > 0) std::this_thread::sleep_for(delay);
+}
+
 // Makes a rename inside the folder survive a power loss.
-void SyncFolder(const fs::path& folder) {
+void SyncFolder(const fs::path& folder, const fs::path& file) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
+  HoldSyncForTesting(file);
   ::fsync(fd);
   ::close(fd);
 }
 
 }  // namespace
+
+void SetSyncDelayForTesting(std::chrono::milliseconds delay, const std::string& fileName) {
+  std::lock_guard<std::mutex> lock(SyncDelayMutex());
+  TheSyncDelay() = SyncDelay{delay, fileName};
+}
 
 std::string TemporaryNameFor(const std::string& fileName) {
   std::random_device rd;
@@ -100,6 +138,7 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
     p += n;
     left -= static_cast<size_t>(n);
   }
+  if (failure == 0) HoldSyncForTesting(path);
   if (failure == 0 && ::fsync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) failure = errno;
@@ -108,7 +147,7 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
     return fail(failure);
   }
   if (error) error->clear();
-  SyncFolder(folder);
+  SyncFolder(folder, path);
   // Temporaries that a killed write left behind go at the first write of
   // the run into their folder.
   bool sweep = false;

@@ -19,6 +19,13 @@ namespace fw {
 // given, receives why a write failed (the system's error of the failed step).
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::error_code* error = nullptr);
 
+// Testing hook that makes the disk slow: each sync of WriteFileAtomic (of
+// the file, then of its folder) is held this long, for writes of the file
+// named fileName only when that is not empty. A zero duration ends it. The
+// program takes its first value from the environment:
+// TESSORA_TEST_SYNC_DELAY_MS and TESSORA_TEST_SYNC_DELAY_FILE.
+void SetSyncDelayForTesting(std::chrono::milliseconds delay, const std::string& fileName = {});
+
 // What the path names once the symbolic links it ends in are followed
 // (relative targets taken from the link's folder); the path itself when it
 // is no link, also when nothing is there. Nothing for a loop of links or an

@@ -2,62 +2,193 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "framework/Core.h"
+
 namespace fw {
+namespace fs = std::filesystem;
 
 namespace {
 
 // Asked again this often while another holder has the lock.
 constexpr std::chrono::milliseconds kRetryInterval{20};
+// Rounds of opening a lock file while its place keeps changing under us.
+constexpr int kOpenRounds = 4;
 
-int OpenLockFile(const std::filesystem::path& file) {
-  // Never through a link: the lock file is ours, in our folder.
-  const int flags = O_CLOEXEC | O_NOFOLLOW;
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | flags, 0644);
-  // A lock file that cannot be written (a read-only folder that has one)
-  // can still be locked.
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | flags);
-  return fd;
+// Moves what stands in the place of a lock file aside, replacing an older
+// one of the same kind; another name when that cannot be replaced (a folder
+// that is not empty). True when the place is free.
+bool MoveAside(const fs::path& file) {
+  for (int i = 0; i < 10; ++i) {
+    const std::string aside = file.string() + ".backup" + (i == 0 ? std::string() : "." + std::to_string(i));
+    if (::rename(file.c_str(), aside.c_str()) == 0 || errno == ENOENT) return true;
+  }
+  return false;
+}
+
+// The lock file, a regular file of our own, opened; -1 when none can be had.
+int OpenLockFile(const fs::path& file) {
+  // Never through a link, never anything but a regular file: the lock file
+  // is ours, in our folder.
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  for (int round = 0; round < kOpenRounds; ++round) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !MoveAside(file)) return -1;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    // A lock file that cannot be written (a read-only folder that has one)
+    // can still be locked.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | flags);
+    if (fd < 0) {
+      // Something other than a file came in between: moved aside next round.
+      if (errno == ELOOP || errno == EISDIR || errno == ENXIO) continue;
+      return -1;
+    }
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+// True while the file's name still leads to the open file (nobody moved it
+// aside meanwhile).
+bool StillNamed(int fd, const fs::path& file) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(file.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+bool LockingFailsForTesting(const fs::path& folder) {
+  const char* v = std::getenv(FolderLock::kNoLockingTestVariable);
+  std::error_code ec;
+  return v && *v && fs::equivalent(v, folder, ec);
+}
+
+enum class Try { kLocked, kBusy, kFailed };
+
+// Locks the open lock file, asking again until the deadline (none: until
+// it is had).
+Try LockUntil(int fd, const fs::path& folder, std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (LockingFailsForTesting(folder)) return Try::kFailed;
+  while (true) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Try::kLocked;
+    if (errno == EINTR) continue;
+    // No locking on this file system (ENOLCK, EOPNOTSUPP, EINVAL).
+    if (errno != EWOULDBLOCK) return Try::kFailed;
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) return Try::kBusy;
+    std::this_thread::sleep_for(kRetryInterval);
+  }
+}
+
+// Opens and locks one lock file of the folder.
+Try LockFile(const fs::path& folder, const char* name, std::optional<std::chrono::steady_clock::time_point> deadline,
+             int& fd) {
+  const fs::path file = folder / name;
+  for (int round = 0; round < kOpenRounds; ++round) {
+    fd = OpenLockFile(file);
+    if (fd < 0) return Try::kFailed;
+    const Try got = LockUntil(fd, folder, deadline);
+    if (got == Try::kLocked && StillNamed(fd, file)) return got;
+    ::close(fd);
+    fd = -1;
+    if (got != Try::kLocked) return got;
+  }
+  return Try::kFailed;
+}
+
+// Takes both locks of the folder: the one of a running holder within the
+// wait, then the one a leaving holder keeps for its last writes, however
+// long they take.
+Try LockIn(const fs::path& folder, std::chrono::steady_clock::time_point deadline, int& playingFd, int& lockFd) {
+  Try got = LockFile(folder, FolderLock::kPlayingFileName, deadline, playingFd);
+  if (got != Try::kLocked) return got;
+  got = LockFile(folder, FolderLock::kFileName, std::nullopt, lockFd);
+  if (got != Try::kLocked) {
+    ::close(playingFd);
+    playingFd = -1;
+  }
+  return got;
+}
+
+// A folder of ours, made when missing, private to the user.
+bool PrivateFolder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// FNV-1a: a fixed-length name for any path.
+uint64_t NameHash(const std::string& text) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
 }
 
 }  // namespace
 
 FolderLock::~FolderLock() { Unlock(); }
 
-FolderLock::Outcome FolderLock::Lock(const std::filesystem::path& folder, std::chrono::milliseconds wait) {
+fs::path FolderLock::RuntimeFolderFor(const fs::path& folder) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime || !fs::path(runtime).is_absolute()) return {};
+  struct stat st {};
+  // Local and private to the user, or not used at all.
+  if (::stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    return {};
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec) return {};
+  const fs::path ours = fs::path(runtime) / kAppId;
+  if (!PrivateFolder(ours)) return {};
+  char name[17];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(NameHash(real.string())));
+  const fs::path stand = ours / name;
+  if (!PrivateFolder(stand)) return {};
+  return stand;
+}
+
+FolderLock::Outcome FolderLock::Lock(const fs::path& folder, std::chrono::milliseconds wait) {
   Unlock();
   std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return Outcome::kFailed;
-  const int fd = OpenLockFile(folder / kFileName);
-  if (fd < 0) return Outcome::kFailed;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return Outcome::kFailed;
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (true) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      fd_ = fd;
-      return Outcome::kLocked;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      ::close(fd);
-      return Outcome::kFailed;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::close(fd);
-      return Outcome::kBusy;
-    }
-    std::this_thread::sleep_for(kRetryInterval);
+  Try got = LockIn(folder, deadline, playingFd_, lockFd_);
+  place_ = Place::kFolder;
+  if (got == Try::kFailed) {
+    const fs::path stand = RuntimeFolderFor(folder);
+    if (stand.empty()) return Outcome::kFailed;
+    got = LockIn(stand, deadline, playingFd_, lockFd_);
+    place_ = Place::kRuntimeFolder;
   }
+  if (got == Try::kLocked) return Outcome::kLocked;
+  return got == Try::kBusy ? Outcome::kBusy : Outcome::kFailed;
+}
+
+void FolderLock::BeginLeaving() {
+  if (playingFd_ < 0) return;
+  ::close(playingFd_);
+  playingFd_ = -1;
 }
 
 void FolderLock::Unlock() {
-  if (fd_ < 0) return;
-  // Closing the file releases the lock.
-  ::close(fd_);
-  fd_ = -1;
+  // Closing the files releases the locks, the running holder's first.
+  BeginLeaving();
+  if (lockFd_ < 0) return;
+  ::close(lockFd_);
+  lockFd_ = -1;
 }
 
 }  // namespace fw

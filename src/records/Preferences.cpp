@@ -1,6 +1,7 @@
 #include "records/Preferences.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
@@ -31,6 +32,20 @@ constexpr std::uintmax_t kMaxPreferencesFileBytes = std::uintmax_t{64} << 20;
 // is none): it is kept under the backup name before the first save of the
 // run replaces it.
 fs::path damagedFile;
+
+// What the preferences file held when this game last read or wrote it: how
+// its reading ended and a digest of its bytes. The writers' alone once Load
+// has run.
+struct FileSeen {
+  fw::ReadStatus status = fw::ReadStatus::kMissing;
+  std::size_t digest = 0;
+  bool operator==(const FileSeen&) const = default;
+};
+FileSeen Seen(const fw::FileBytes& read) {
+  return {read.status, read.status == fw::ReadStatus::kRead ? std::hash<std::string>{}(read.bytes) : 0};
+}
+FileSeen lastSeen;
+std::atomic<bool> otherWritersPossible{false};
 
 // Keeps the preferences file's content (file: where the links lead) as the
 // backup (replacing an older one). A second name for the same file where
@@ -124,8 +139,10 @@ void Load() {
   // Something else under the name (a folder, a pipe, a device) is no
   // preferences file and is never read.
   bool damaged = false;
+  lastSeen = {};
   if (!file.empty()) {
     const fw::FileBytes read = fw::ReadRegularFile(file, kMaxPreferencesFileBytes);
+    lastSeen = Seen(read);
     if (read.status == fw::ReadStatus::kRead && !read.bytes.empty()) list.AddData(read.bytes);
     damaged = read.status == fw::ReadStatus::kTooLarge || read.status == fw::ReadStatus::kFailed ||
               (read.status == fw::ReadStatus::kRead && (read.bytes.empty() || !list.ParsedWhole()));
@@ -186,6 +203,20 @@ std::mutex& WriteMutex() {
   return m;
 }
 
+// Where another game may write the file too: a file that is no longer
+// what this game last read or wrote holds records it never read, and it is
+// kept as the backup before the write replaces it. False when it could not
+// be kept.
+bool KeepAnotherGamesFile(const fs::path& file, const fs::path& target, SaveOutcome& outcome) {
+  const FileSeen now = Seen(fw::ReadRegularFile(target, kMaxPreferencesFileBytes));
+  if (now == lastSeen || now.status == fw::ReadStatus::kMissing) return true;
+  const fs::path backup = file.parent_path() / kBackupName;
+  if (!KeepAside(target, backup)) return false;
+  lastSeen = now;
+  outcome.keptAside = backup;
+  return true;
+}
+
 SaveOutcome WriteBytes(const std::string& bytes) {
   std::lock_guard<std::mutex> lock(WriteMutex());
   SaveOutcome outcome;
@@ -204,6 +235,8 @@ SaveOutcome WriteBytes(const std::string& bytes) {
   if (fs::is_directory(status)) return Fail(outcome, std::make_error_code(std::errc::is_a_directory));
   if (fs::exists(status) && !fs::is_regular_file(status))
     return Fail(outcome, std::make_error_code(std::errc::operation_not_supported));
+  if (otherWritersPossible && !KeepAnotherGamesFile(file, *target, outcome))
+    return Fail(outcome, std::make_error_code(std::errc::permission_denied));
   // Nothing replaces a file that could not be read whole before it is safe.
   if (!damagedFile.empty() && damagedFile == file) {
     const fs::path backup = file.parent_path() / kBackupName;
@@ -222,6 +255,7 @@ SaveOutcome WriteBytes(const std::string& bytes) {
   // Written beside the old file and renamed over it: a failed write leaves
   // the last good preferences in place.
   if (!fw::WriteFileAtomic(*target, bytes, &ec)) return Fail(outcome, ec);
+  lastSeen = {fw::ReadStatus::kRead, std::hash<std::string>{}(bytes)};
   outcome.written = true;
   return outcome;
 }
@@ -345,9 +379,13 @@ std::string FailureInPlainWords(const std::error_code& error) {
   return words;
 }
 
+void SetOtherWritersPossible(bool possible) { otherWritersPossible = possible; }
+
 void ResetState() {
   WaitForSaves();
   TheWriter().TakeFinished();
+  otherWritersPossible = false;
+  lastSeen = {};
   SoundVolume = 0;
   FirstRun = false;
   GameMode.clear();

@@ -49,7 +49,19 @@ struct SaveOutcome {
   bool written = false;
   std::filesystem::path file;  // the preferences file; empty when no settings folder is known
   std::error_code error;       // why it was not written
+  // Where the file that another game wrote since this one last read or
+  // wrote it was kept before this write (see SetOtherWritersPossible);
+  // empty when no such file was found.
+  std::filesystem::path keptAside;
 };
+
+// Where another game may write the same file (no lock on the settings
+// folder keeps it out), each write first looks whether the file on disk
+// still is what this game last read or wrote; one that is not holds records
+// this game never read, and it is kept as "preferences.backup" (replacing an
+// older backup) before it is replaced. When it cannot be kept, nothing is
+// written. Off until set.
+void SetOtherWritersPossible(bool possible);
 
 // Writes the whole file anew, now, from the settings as they are (after a
 // background write that is still running). A failed write keeps the old

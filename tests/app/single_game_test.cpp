@@ -1,7 +1,10 @@
 // One game per player: a start beside a running game (no session bus to
 // hand it over) says so and ends without reading or writing anything, and
 // the running game holds its settings folder until its quit has written the
-// records; cache files still queued are written after that.
+// records; cache files still queued are written after that. A start while
+// the game quits waits for those writes, however slow, and is the game.
+// Where the settings folder cannot be locked, no save replaces what another
+// game wrote without keeping it and telling the player.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,10 +14,13 @@
 #include <thread>
 
 #include "support/GameWindowFixture.h"
+#include "support/TempHome.h"
+#include "framework/Files.h"
 #include "framework/FolderLock.h"
 #include "framework/Notifier.h"
 #include "framework/Picture.h"
 #include "puzzle/CacheFileWriter.h"
+#include "puzzle/KeyList.h"
 
 namespace {
 
@@ -103,6 +109,92 @@ TEST_F(GameWindowTest, TheQuitLetsTheSettingsFolderGoOnceTheRecordsAreWrittenAnd
     fw::PicturePtr written = fw::Picture::Open(cache / ("queued " + std::to_string(i) + ".dat"));
     ASSERT_TRUE(written) << i << " was not written by the quit";
     EXPECT_EQ(written->Width(), kSide);
+  }
+}
+
+// The quit holds the settings folder while its records go to a slow disk
+// (each sync held 0.4 s here): a start that comes meanwhile, with a wait
+// far shorter than those writes, waits for them and then holds the folder,
+// with the quit's records on disk.
+TEST_F(GameWindowTest, AStartDuringASlowQuitWaitsForItsRecordsAndIsTheGame) {
+  Start();
+  const std::filesystem::path folder = PreferencesFile().parent_path();
+  std::atomic<bool> quitting{false};
+  std::optional<Outcome> outcome;
+  std::optional<std::string> recordsWhenLocked;
+  std::thread start([&] {
+    // The quit's write of the records is under way once its temporary shows.
+    bool writing = false;
+    for (int i = 0; i < 20000 && !writing; ++i) {
+      std::error_code ec;
+      for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (fw::IsTemporaryName(it->path().filename().string())) writing = true;
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    quitting = writing;
+    fw::FolderLock next;
+    outcome = next.Lock(folder, std::chrono::milliseconds(200));
+    recordsWhenLocked = fw::ReadFile(folder / "preferences");
+  });
+  fw::SetSyncDelayForTesting(std::chrono::milliseconds(400), "preferences");
+  fw::RecordingNotifier notes;
+  Quit();
+  fw::SetSyncDelayForTesting(std::chrono::milliseconds(0));
+  start.join();
+  ASSERT_TRUE(quitting) << "the quit's write was not seen";
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, Outcome::kLocked) << "the start gave up on the quitting game";
+  EXPECT_EQ(recordsWhenLocked, fw::ReadFile(folder / "preferences")) << "the folder was had before the records";
+  EXPECT_TRUE(notes.messages.empty());
+}
+
+// Where the settings folder cannot be locked, a game may run beside
+// another: its lock is then taken in the private runtime folder (this
+// computer only) or not at all. Either way a save that finds the file
+// changed by another game keeps that file as the backup and tells the
+// player once.
+TEST_F(GameWindowTest, WhereTheSettingsFolderCannotBeLockedAnotherGamesSaveIsKeptAndToldOnce) {
+  test_support::TempFolder runtime("tessora-runtime");
+  std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+  struct Road {
+    const char* what;
+    bool lockable;
+    bool runtimeFolder;
+    bool kept;
+  } roads[] = {
+      {"the settings folder locked", true, true, false},
+      {"locked in the runtime folder", false, true, true},
+      {"no lock at all", false, false, true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    Restart();
+    const std::filesystem::path folder = fw::ConfigFolder();
+    const std::filesystem::path backup = folder / "preferences.backup";
+    std::filesystem::remove(backup);
+    test_support::ScopedEnv env;
+    env.Set(fw::FolderLock::kNoLockingTestVariable, road.lockable ? "" : folder.string());
+    env.Set("XDG_RUNTIME_DIR", road.runtimeFolder ? runtime.Path().string() : "");
+    fw::RecordingNotifier notes;
+    Start();
+    // Another game's save, twice.
+    KeyList other = KeyList::Binary();
+    other.AddItem("SoundVolume", int32_t{70});
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(fw::WriteFileAtomic(folder / "preferences", other.GetData()));
+      app->SaveProgress();
+    }
+    if (road.kept) {
+      EXPECT_EQ(fw::ReadFile(backup), other.GetData());
+      ASSERT_EQ(notes.messages.size(), 1u);
+      EXPECT_NE(notes.messages[0].find(backup.string()), std::string::npos) << notes.messages[0];
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(backup));
+      EXPECT_TRUE(notes.messages.empty());
+    }
+    Quit();
+    EXPECT_EQ(notes.messages.size(), road.kept ? 1u : 0u);
   }
 }
 

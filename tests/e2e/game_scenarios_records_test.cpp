@@ -3,12 +3,14 @@
 // it; a settings folder that cannot be written (a full disk, a read-only
 // folder, a file in the folder's place) is told in a message during play
 // and again by the quit, which ends with status 1 and leaves the old file
-// as it was; a termination signal never waits on such a message. And a game
-// stored on its target is won once the player resumes it.
+// as it was; a termination signal never waits on such a message. A game
+// stored on its target is won once the player resumes it. And where the
+// settings folder cannot be locked, no game erases the solve of another.
 #include <signal.h>
 #include <unistd.h>
 
 #include "ScenarioSupport.h"
+#include "framework/FolderLock.h"
 #include "play/SavedGameData.h"
 
 namespace {
@@ -141,7 +143,7 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
   } roads[] = {
       {"full-disk", true,
        "seed=$(mktemp -d) && cp -a \"$0\"/. \"$seed\"/ && mount -t tmpfs -o size=256k tmpfs \"$0\" && "
-       "cp -a \"$seed\"/. \"$0\"/ && rm -rf \"$seed\" && touch \"$0/lock\" && "
+       "cp -a \"$seed\"/. \"$0\"/ && rm -rf \"$seed\" && touch \"$0/lock\" \"$0/lock.playing\" && "
        "{ dd if=/dev/zero of=\"$0/filler\" bs=4096 2>/dev/null; true; } && exec \"$1\"",
        false},
       {"read-only-folder", true, "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\"",
@@ -233,6 +235,79 @@ TEST_F(RecordsScenarios, ATerminationSignalWithAFailingSaveEndsAtOnceWithoutAMes
   std::ofstream(folder) << "not a folder";
   run.Signal(SIGTERM);
   EXPECT_EQ(run.WaitForExit(), 1);
+}
+
+// Where the settings folder cannot be locked (a file system without
+// locking), a second start of the same player is still kept out, by a lock
+// in the private runtime folder. Where no lock can be had at all, both
+// games run: one solves, and the later quit of the other keeps that file as
+// the backup and tells the player, instead of erasing the solve.
+TEST_F(RecordsScenarios, WhereTheSettingsFolderCannotBeLockedNoGameErasesAnothersSolve) {
+  for (bool runtimeFolder : {true, false}) {
+    SCOPED_TRACE(runtimeFolder ? "a lock in the runtime folder" : "no lock at all");
+    GameRun run;
+    ASSERT_NO_FATAL_FAILURE(SeedLevelGame(run));
+    const int seededRuns = run.ReadSettings().runCount;
+    std::vector<std::string> env{std::string(fw::FolderLock::kNoLockingTestVariable) + "=" + ConfigOf(run).string(),
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (run.Home() / "no-bus").string()};
+    if (!runtimeFolder) env.push_back("XDG_RUNTIME_DIR=");
+    ASSERT_TRUE(run.Launch(env));
+    ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
+
+    std::vector<std::string> samePlayer{"HOME=" + run.Home().string(),
+                                        "XDG_CONFIG_HOME=" + run.ConfigFolder().string(),
+                                        "XDG_CACHE_HOME=" + run.CacheFolder().string(), "SDL_AUDIODRIVER=dummy"};
+    samePlayer.insert(samePlayer.end(), env.begin(), env.end());
+    Child other;
+    ASSERT_TRUE(other.Start({TESSORA_BINARY}, samePlayer));
+    const std::string otherWindow = FindWindow({"--pid", std::to_string(other.Pid())});
+    ASSERT_FALSE(otherWindow.empty()) << "the second start showed nothing";
+    std::this_thread::sleep_for(1500ms);
+    Snap(runtimeFolder ? "second-start-runtime-lock" : "second-game-no-lock");
+    if (runtimeFolder) {
+      // "Already running": the message ends the start.
+      ASSERT_NO_FATAL_FAILURE(Answer(otherWindow));
+      EXPECT_EQ(other.WaitForExit(), 0);
+      ASSERT_TRUE(run.Keys({"ctrl+q"}));
+      EXPECT_EQ(run.WaitForExit(), 0);
+      EXPECT_EQ(run.ReadSettings().runCount, seededRuns + 1) << "the second start was counted";
+      continue;
+    }
+
+    // Both play; the first solves, its save is on disk, and it quits.
+    ASSERT_TRUE(run.Keys({"Down", "Down"}));
+    std::this_thread::sleep_for(3000ms);
+    ASSERT_TRUE(run.Keys({"ctrl+q"}));
+    EXPECT_EQ(run.WaitForExit(), 0);
+    ExpectTheFirstLevelSolved(run.ReadSettings());
+
+    // The other's quit finds the file changed: it is kept, and the player
+    // is told while the window is still on screen.
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+    std::string message;
+    WaitUntil(
+        [&] {
+          RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(other.Pid())});
+          std::istringstream ids(r.out);
+          for (std::string id; std::getline(ids, id);)
+            if (!id.empty() && id != otherWindow) message = id;
+          return !message.empty();
+        },
+        10s);
+    ASSERT_FALSE(message.empty()) << "the quit did not tell";
+    std::this_thread::sleep_for(500ms);
+    Snap("kept-aside-at-quit");
+    ASSERT_NO_FATAL_FAILURE(Answer(message));
+    EXPECT_EQ(other.WaitForExit(), 0);
+
+    // The solve is in the backup, the other game's records in the file.
+    EXPECT_EQ(run.ReadSettings().highscores, 0);
+    GameRun aside;
+    fs::create_directories(aside.PreferencesFile().parent_path());
+    fs::copy_file(ConfigOf(run) / "preferences.backup", aside.PreferencesFile());
+    ExpectTheFirstLevelSolved(aside.ReadSettings());
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // the player's is written but by the running game. And the quit: the game
 // lets its settings go once its records are written, so a start that comes
 // as soon as the quitting game's window went is the game, with everything
-// the quit wrote, however long the quitting process takes to end.
+// the quit wrote, however long the quitting process takes to end; and a
+// start while the quit still writes the records, however slowly, waits for
+// them and is the game, never "already running".
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -273,6 +275,65 @@ TEST(SingleGameE2e, AStartWhileTheQuittingGameIsStillBusyIsTheGame) {
     ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
     ASSERT_EQ(next.WaitForExit(), 0);
     EXPECT_EQ(run.ReadSettings().runCount, 2);
+  }
+}
+
+// A quit whose records go to a slow disk (each sync of the preferences file
+// and of its folder held 1.5 s, as a network home or a busy disk may take)
+// keeps the settings folder that long. A start 0.3 s into that quit waits
+// for it and is the game, without a message, and it read what the quit
+// wrote: through the menu's quit and the window's close box (whose close
+// writes the records before the application's quit), with a session bus and
+// without.
+TEST(SingleGameE2e, AStartDuringASlowQuitIsTheGameWithoutAMessage) {
+  for (bool bus : {false, true}) {
+    for (bool closeBox : {false, true}) {
+      if (bus && !HasSessionBus()) continue;
+      SCOPED_TRACE(std::string(bus ? "with a session bus" : "without a session bus") +
+                   (closeBox ? ", the close box" : ", Ctrl+Q"));
+      GameRun run;
+      std::vector<std::string> env{"TESSORA_TEST_SYNC_DELAY_MS=1500", "TESSORA_TEST_SYNC_DELAY_FILE=preferences"};
+      if (!bus) env.push_back(NoBus(run));
+      ASSERT_TRUE(run.Launch(env));
+      std::this_thread::sleep_for(1500ms);
+      const pid_t quitting = run.Pid();
+      const Clock::time_point quitAt = Clock::now();
+      ASSERT_TRUE(closeBox ? run.CloseThroughWindowManager() : run.Keys({"ctrl+q"}));
+      std::this_thread::sleep_for(300ms);
+      const char state = ProcessState(quitting);
+      ASSERT_TRUE(state != 0 && state != 'Z') << "the quit was over before the start";
+
+      Child next;
+      ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, bus)));
+      // Nothing but its game window shows, once the quit's records are
+      // written.
+      bool message = false;
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            const size_t shown = WindowsOf(next.Pid(), false).size();
+            const size_t games = WindowsOf(next.Pid(), true).size();
+            if (shown > games) message = true;
+            return games > 0 || message || ProcessState(next.Pid()) == 'Z';
+          },
+          30s))
+          << "the start during the quit found no game";
+      const auto nextShown = Clock::now() - quitAt;
+      EXPECT_FALSE(message) << "a message beside the game";
+      RecordProperty(std::string(bus ? "bus_" : "") + (closeBox ? "close_box_" : "") + "next_game_shown_ms",
+                     int(std::chrono::duration_cast<std::chrono::milliseconds>(nextShown).count()));
+      EXPECT_EQ(run.WaitForExit(), 0);
+      std::this_thread::sleep_for(500ms);
+      KeepShot(std::string("start-during-a-slow-quit") + (bus ? "-bus" : "") + (closeBox ? "-close-box" : "") + ".png");
+      EXPECT_EQ(WindowsOf(next.Pid(), false).size(), 1u) << "a message beside the game";
+
+      // It read the quit's records: it counts itself as the second start.
+      const std::string nextWindow = FindWindow({"--pid", std::to_string(next.Pid()), "--name", "^Tessora$"});
+      ASSERT_FALSE(nextWindow.empty());
+      ASSERT_TRUE(Xdotool({"windowactivate", "--sync", nextWindow}));
+      ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+      ASSERT_EQ(next.WaitForExit(), 0);
+      EXPECT_EQ(run.ReadSettings().runCount, 2);
+    }
   }
 }
 

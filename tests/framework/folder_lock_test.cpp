@@ -1,16 +1,26 @@
 // The lock one holder at a time keeps on a folder: what holds it, what
 // releases it (also a process that is killed), that programs the holder
-// starts do not keep it, and where no lock can be had.
+// starts do not keep it, a holder that is leaving, what stands in the lock
+// files' places, the runtime folder where the folder cannot be locked, and
+// where no lock can be had.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/FolderLock.h"
 
@@ -21,6 +31,39 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Outcome = fw::FolderLock::Outcome;
+
+// An environment variable set (or removed, for nothing) for a scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// True while some other open file holds the lock of the file.
+bool LockedByAnother(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return busy;
+}
 
 class FolderLockTest : public ::testing::Test {
  protected:
@@ -110,8 +153,10 @@ TEST_F(FolderLockTest, ProgramsStartedByTheHolderDoNotKeepIt) {
 
 TEST_F(FolderLockTest, NoLockWhereNoneCanBeHadAndNothingIsMadeThere) {
   std::ofstream(folder_ / "file") << "x";
-  fs::create_directory(folder_ / "linked");
-  fs::create_symlink(folder_ / "elsewhere", folder_ / "linked" / fw::FolderLock::kFileName);
+  fs::create_directory(folder_ / "unlockable");
+  // A folder that cannot be locked, and no runtime folder to stand in.
+  ScopedVariable noLocking(fw::FolderLock::kNoLockingTestVariable, (folder_ / "unlockable").string());
+  ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
   struct Case {
     const char* what;
     fs::path folder;
@@ -120,16 +165,177 @@ TEST_F(FolderLockTest, NoLockWhereNoneCanBeHadAndNothingIsMadeThere) {
       {"no folder given", fs::path()},
       {"a missing folder", folder_ / "missing"},
       {"a file in place of the folder", folder_ / "file"},
-      {"a link in place of the lock file", folder_ / "linked"},
+      {"a folder that cannot be locked, no runtime folder", folder_ / "unlockable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fw::FolderLock lock;
     EXPECT_EQ(lock.Lock(c.folder, 50ms), Outcome::kFailed);
     EXPECT_FALSE(lock.Held());
+    EXPECT_EQ(lock.HeldIn(), fw::FolderLock::Place::kNone);
   }
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
-  EXPECT_FALSE(fs::exists(folder_ / "elsewhere")) << "the link was followed";
+}
+
+// A quitting game keeps the lock while it writes its records: a start that
+// comes meanwhile waits for it, however long past its own wait, and is the
+// holder then. A third start meanwhile finds the second one running.
+TEST_F(FolderLockTest, AHolderThatBeginsToLeaveIsWaitedForHoweverLongItTakes) {
+  auto quitting = std::make_unique<fw::FolderLock>();
+  ASSERT_EQ(quitting->Lock(folder_), Outcome::kLocked);
+  quitting->BeginLeaving();
+  EXPECT_TRUE(quitting->Held());
+  std::atomic<bool> done{false};
+  std::optional<Outcome> outcome;
+  fw::FolderLock starting;
+  std::thread start([&] {
+    outcome = starting.Lock(folder_, 50ms);
+    done = true;
+  });
+  // The start has taken the running holder's place and waits.
+  for (int i = 0; i < 2000 && !LockedByAnother(folder_ / fw::FolderLock::kPlayingFileName); ++i)
+    std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(done) << "the start gave up on a holder that was leaving";
+  {
+    fw::FolderLock third;
+    EXPECT_EQ(third.Lock(folder_, 50ms), Outcome::kBusy);
+  }
+  quitting->Unlock();
+  start.join();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, Outcome::kLocked);
+  EXPECT_EQ(starting.HeldIn(), fw::FolderLock::Place::kFolder);
+  fw::FolderLock later;
+  EXPECT_EQ(later.Lock(folder_), Outcome::kBusy);
+}
+
+// Something other than a file in the place of a lock file (a folder, a
+// link, also one that leads nowhere, a pipe) is moved aside whole and a file
+// of our own takes the place: the lock holds again, and nothing is made or
+// opened where a link leads.
+TEST_F(FolderLockTest, WhatStandsInALockFilesPlaceIsMovedAsideForAFileOfOurOwn) {
+  std::ofstream(folder_ / "target") << "not ours";
+  struct Thing {
+    const char* what;
+    fs::file_type type;
+    void (*make)(const fs::path& place, const fs::path& tmp);
+  };
+  const Thing things[] = {
+      {"a folder with a file in it", fs::file_type::directory,
+       [](const fs::path& p, const fs::path&) {
+         fs::create_directory(p);
+         std::ofstream(p / "kept") << "kept";
+       }},
+      {"a link that leads nowhere", fs::file_type::symlink,
+       [](const fs::path& p, const fs::path& tmp) { fs::create_symlink(tmp / "elsewhere", p); }},
+      {"a link to a file", fs::file_type::symlink,
+       [](const fs::path& p, const fs::path& tmp) { fs::create_symlink(tmp / "target", p); }},
+      {"a pipe", fs::file_type::fifo, [](const fs::path& p, const fs::path&) { ::mkfifo(p.c_str(), 0644); }},
+  };
+  int round = 0;
+  for (const char* name : {fw::FolderLock::kFileName, fw::FolderLock::kPlayingFileName}) {
+    for (const Thing& thing : things) {
+      SCOPED_TRACE(std::string(name) + ": " + thing.what);
+      const fs::path folder = folder_ / ("case" + std::to_string(round++));
+      fs::create_directory(folder);
+      thing.make(folder / name, folder_);
+      fw::FolderLock lock;
+      ASSERT_EQ(lock.Lock(folder, 50ms), Outcome::kLocked);
+      EXPECT_EQ(lock.HeldIn(), fw::FolderLock::Place::kFolder);
+      EXPECT_EQ(fs::symlink_status(folder / name).type(), fs::file_type::regular);
+      const fs::path aside = folder / (std::string(name) + ".backup");
+      EXPECT_EQ(fs::symlink_status(aside).type(), thing.type);
+      fw::FolderLock other;
+      EXPECT_EQ(other.Lock(folder), Outcome::kBusy);
+    }
+  }
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "case0" / "lock.backup" / "kept"));
+  EXPECT_FALSE(fs::exists(folder_ / "elsewhere")) << "a link was followed";
+  std::ifstream target(folder_ / "target");
+  std::string content;
+  std::getline(target, content);
+  EXPECT_EQ(content, "not ours");
+
+  // A backup name taken by a folder that is not empty: another name.
+  const fs::path folder = folder_ / "taken";
+  fs::create_directories(folder / "lock.backup");
+  std::ofstream(folder / "lock.backup" / "kept") << "kept";
+  fs::create_directory(folder / "lock");
+  fw::FolderLock lock;
+  ASSERT_EQ(lock.Lock(folder), Outcome::kLocked);
+  EXPECT_TRUE(fs::is_regular_file(folder / "lock.backup" / "kept"));
+  EXPECT_TRUE(fs::is_directory(folder / "lock.backup.1"));
+}
+
+// A folder whose file system cannot lock is locked in the user's runtime
+// folder instead, under a name made from the folder's real path: the same
+// folder by any path is one lock, another folder another, and the name is
+// a fixed-length one of its own whatever the path holds.
+TEST_F(FolderLockTest, AFolderThatCannotBeLockedIsLockedInThePrivateRuntimeFolder) {
+  const fs::path settings = folder_ / "settings";
+  const fs::path runtime = folder_ / "runtime";
+  fs::create_directory(settings);
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(settings, folder_ / "settings-link");
+  ScopedVariable noLocking(fw::FolderLock::kNoLockingTestVariable, settings.string());
+  ScopedVariable runtimeDir("XDG_RUNTIME_DIR", runtime.string());
+
+  fw::FolderLock first;
+  ASSERT_EQ(first.Lock(settings, 50ms), Outcome::kLocked);
+  EXPECT_EQ(first.HeldIn(), fw::FolderLock::Place::kRuntimeFolder);
+  const fs::path stand = fw::FolderLock::RuntimeFolderFor(settings);
+  EXPECT_EQ(stand.parent_path(), runtime / "org.example.Tessora");
+  EXPECT_TRUE(LockedByAnother(stand / fw::FolderLock::kFileName));
+  EXPECT_EQ(fs::status(stand).permissions() & fs::perms::all, fs::perms::owner_all);
+  {
+    fw::FolderLock second;
+    EXPECT_EQ(second.Lock(settings, 50ms), Outcome::kBusy);
+    EXPECT_EQ(second.Lock(folder_ / "settings-link", 50ms), Outcome::kBusy) << "the same folder by a link";
+  }
+
+  // Names of any folder stay in the runtime folder.
+  std::vector<fs::path> odd = {folder_ / "a\nb", folder_ / ".." / fs::path(folder_).filename() / "dots",
+                               folder_ / std::string(200, 'x')};
+  std::vector<fs::path> names{stand};
+  for (const fs::path& f : odd) {
+    fs::create_directories(f);
+    const fs::path name = fw::FolderLock::RuntimeFolderFor(f);
+    EXPECT_EQ(name.parent_path(), runtime / "org.example.Tessora") << f;
+    EXPECT_EQ(name.filename().string().size(), 16u) << f;
+    for (const fs::path& other : names) EXPECT_NE(name, other) << f;
+    names.push_back(name);
+  }
+
+  // Only a runtime folder that is the user's alone, with an absolute path.
+  const fs::path open = folder_ / "open";
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  std::ofstream(folder_ / "plain") << "x";
+  struct Runtime {
+    const char* what;
+    std::optional<std::string> value;
+  };
+  const Runtime unusable[] = {
+      {"none", std::nullopt},
+      {"empty", std::string()},
+      {"relative", std::string("runtime")},
+      {"missing", (folder_ / "missing").string()},
+      {"a file", (folder_ / "plain").string()},
+      {"open to others", open.string()},
+  };
+  first.Unlock();
+  for (const Runtime& r : unusable) {
+    SCOPED_TRACE(r.what);
+    ScopedVariable value("XDG_RUNTIME_DIR", r.value);
+    EXPECT_TRUE(fw::FolderLock::RuntimeFolderFor(settings).empty());
+    fw::FolderLock lock;
+    EXPECT_EQ(lock.Lock(settings, 50ms), Outcome::kFailed);
+  }
+  EXPECT_FALSE(fs::exists(open / "org.example.Tessora"));
 }
 
 }  // namespace

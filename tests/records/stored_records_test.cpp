@@ -236,6 +236,82 @@ TEST_F(StoredRecordsTest, FileThePlayerCannotReadIsKeptAndAReadOnlyFolderKeepsTh
   EXPECT_EQ(ReadPrefs(), "\x07");
 }
 
+// Where another game may write the same file (no lock keeps it out), a
+// save never replaces records this game did not read: a file that changed
+// on disk since this game last read or wrote it is kept as the backup
+// first, and the outcome says where.
+TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBeforeASave) {
+  const std::string atLoad = PrefsWith({{"SoundVolume", "40"}});
+  const std::string others = PrefsWith({{"SoundVolume", "70"}, {"highscore", "another game's"}});
+  // What happens to the file between this game's reading or saving and its
+  // next save.
+  enum class Meanwhile { kAnotherGameSaves, kTheSameBytesAgain, kRemoved };
+  struct Case {
+    const char* what;
+    bool otherWriters;
+    std::optional<std::string> fileAtLoad;
+    bool ownSaveFirst;
+    Meanwhile meanwhile;
+    bool inTheBackground;
+    bool kept;
+  } cases[] = {
+      {"another game saved meanwhile", true, atLoad, false, Meanwhile::kAnotherGameSaves, false, true},
+      {"another game saved after this one's save", true, atLoad, true, Meanwhile::kAnotherGameSaves, false, true},
+      {"another game made the file this one did not find", true, std::nullopt, false, Meanwhile::kAnotherGameSaves,
+       false, true},
+      {"another game saved meanwhile, a background save", true, atLoad, false, Meanwhile::kAnotherGameSaves, true,
+       true},
+      {"the same bytes written again", true, atLoad, true, Meanwhile::kTheSameBytesAgain, false, false},
+      {"the file went meanwhile", true, atLoad, false, Meanwhile::kRemoved, false, false},
+      {"a lock keeps other games out", false, atLoad, false, Meanwhile::kAnotherGameSaves, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ResetProcessState();
+    fs::remove(BackupFile());
+    fs::remove(PrefFile());
+    if (c.fileAtLoad) WritePrefs(*c.fileAtLoad);
+    Preferences::Load();
+    Preferences::SetOtherWritersPossible(c.otherWriters);
+    Preferences::SoundVolume = 5;
+    if (c.ownSaveFirst) {
+      ASSERT_TRUE(Preferences::Save().written);
+    }
+    switch (c.meanwhile) {
+      case Meanwhile::kAnotherGameSaves: WritePrefs(others); break;
+      case Meanwhile::kTheSameBytesAgain: WritePrefs(ReadPrefs()); break;
+      case Meanwhile::kRemoved: fs::remove(PrefFile()); break;
+    }
+    Preferences::SoundVolume = 6;
+    Preferences::SaveOutcome outcome;
+    if (c.inTheBackground) {
+      Preferences::SaveSoon();
+      Preferences::WaitForSaves();
+      outcome = Preferences::TakeFinishedSave().value_or(Preferences::SaveOutcome{});
+    } else {
+      outcome = Preferences::Save();
+    }
+    EXPECT_TRUE(outcome.written);
+    if (c.kept) {
+      EXPECT_EQ(outcome.keptAside, BackupFile());
+      EXPECT_EQ(fw::ReadFile(BackupFile()).value_or("<missing>"), others);
+    } else {
+      EXPECT_TRUE(outcome.keptAside.empty());
+      EXPECT_FALSE(fs::exists(BackupFile()));
+    }
+    // The save wrote this game's settings.
+    test_support::ResetProcessState();
+    Preferences::Load();
+    EXPECT_EQ(Preferences::SoundVolume, 6);
+
+    // The next save finds the file as this game wrote it: nothing more is kept.
+    Preferences::SetOtherWritersPossible(c.otherWriters);
+    fs::remove(BackupFile());
+    EXPECT_TRUE(Preferences::Save().keptAside.empty());
+    EXPECT_FALSE(fs::exists(BackupFile()));
+  }
+}
+
 TEST_F(StoredRecordsTest, SolvedLevelListHoldsOneEntryPerPossibleLevelKey) {
   const std::string game = GameText(300);
   auto entry = [&](const std::string& key) {

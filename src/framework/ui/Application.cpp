@@ -41,7 +41,7 @@ void Application::Quit(int exitCode, QuitCause cause) {
   quitting_ = true;
   quitCause_ = cause;
   exitCode_ = exitCode;
-  if (HasBackend()) CurrentBackend().QuitStarted();
+  AnnounceQuit();
   // Each window's Close runs before the application's own, so that what the
   // windows store on closing is in place when the application saves.
   std::vector<Window*> open = windows_;
@@ -55,6 +55,12 @@ void Application::Quit(int exitCode, QuitCause cause) {
     Event_Close();
   }
   if (HasBackend()) CurrentBackend().StopLoop(exitCode_);
+}
+
+void Application::AnnounceQuit() {
+  if (quitAnnounced_) return;
+  quitAnnounced_ = true;
+  if (HasBackend()) CurrentBackend().QuitStarted();
 }
 
 void Application::DoEvents(int) { CurrentBackend().DoEvents(); }

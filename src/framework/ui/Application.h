@@ -36,6 +36,10 @@ class Application {
   // Event_Close and ends the loop. Further calls do nothing.
   void Quit(int exitCode = 0, QuitCause cause = QuitCause::kPlayer);
   bool IsQuitting() const { return quitting_; }
+  // The quit has begun, also when a window's own close comes before Quit:
+  // later starts of the program are no longer handed over to this one.
+  // Quit calls it too; further calls do nothing.
+  void AnnounceQuit();
   // Why the application is quitting (kPlayer while it is not).
   QuitCause CauseOfQuit() const { return quitCause_; }
   int ExitCode() const { return exitCode_; }
@@ -94,6 +98,7 @@ class Application {
   std::vector<Window*> windows_;
   bool opened_ = false;
   bool quitting_ = false;
+  bool quitAnnounced_ = false;
   QuitCause quitCause_ = QuitCause::kPlayer;
   bool closeRaised_ = false;
   bool active_ = false;
