@@ -359,12 +359,12 @@ TEST_F(PreferencesTest, SaveSoonWritesTheSettingsOfItsCallAndTheNewestWins) {
   Preferences::SaveSoon();
   Preferences::SoundVolume = 31;  // after the call: not part of that write
   Preferences::WaitForSaves();
-  EXPECT_FALSE(Preferences::SavePending());
-  std::optional<Preferences::SaveOutcome> outcome = Preferences::TakeFinishedSave();
-  ASSERT_TRUE(outcome);
-  EXPECT_TRUE(outcome->written);
-  EXPECT_EQ(outcome->file, PrefFile());
-  EXPECT_FALSE(Preferences::TakeFinishedSave());
+  Preferences::BackgroundSaves saves = Preferences::TakeBackgroundSaves();
+  EXPECT_FALSE(saves.pending);
+  ASSERT_TRUE(saves.finished);
+  EXPECT_TRUE(saves.finished->written);
+  EXPECT_EQ(saves.finished->file, PrefFile());
+  EXPECT_FALSE(Preferences::TakeBackgroundSaves().finished);
   test_support::ResetProcessState();
   Preferences::Load();
   EXPECT_EQ(Preferences::SoundVolume, 30);
@@ -374,7 +374,7 @@ TEST_F(PreferencesTest, SaveSoonWritesTheSettingsOfItsCallAndTheNewestWins) {
     Preferences::SaveSoon();
   }
   Preferences::WaitForSaves();
-  EXPECT_TRUE(Preferences::TakeFinishedSave());
+  EXPECT_TRUE(Preferences::TakeBackgroundSaves().finished);
   const std::string newest = ReadPrefs();
   test_support::ResetProcessState();
   Preferences::Load();
@@ -426,7 +426,7 @@ TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
     const Preferences::SaveOutcome direct = Preferences::Save();
     Preferences::SaveSoon();
     Preferences::WaitForSaves();
-    const std::optional<Preferences::SaveOutcome> soon = Preferences::TakeFinishedSave();
+    const std::optional<Preferences::SaveOutcome> soon = Preferences::TakeBackgroundSaves().finished;
     ASSERT_TRUE(soon);
     for (const Preferences::SaveOutcome& outcome : {direct, *soon}) {
       EXPECT_FALSE(outcome.written);
