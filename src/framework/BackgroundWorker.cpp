@@ -72,14 +72,20 @@ std::any BackgroundWorker::RunHere(const std::string& key, const Task& task) {
   }
   done_.notify_all();  // waiters for the dropped tasks see them gone
   dropped.clear();
-  std::any outcome = task();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_.erase(std::find(running_.begin(), running_.end(), key));
-  }
-  done_.notify_all();
-  wake_.notify_all();
-  return outcome;
+  // The key is let go however the task ends.
+  struct LetGo {
+    BackgroundWorker& worker;
+    const std::string& key;
+    ~LetGo() {
+      {
+        std::lock_guard<std::mutex> lock(worker.mutex_);
+        worker.running_.erase(std::find(worker.running_.begin(), worker.running_.end(), key));
+      }
+      worker.done_.notify_all();
+      worker.wake_.notify_all();
+    }
+  } letGo{*this, key};
+  return task();
 }
 
 bool BackgroundWorker::Pending(const std::string& key) {

@@ -70,7 +70,7 @@ class BackgroundWorker {
 
   // Tests: called on the thread that took a task from the queue, after
   // taking it and before running it (nothing else of its key can start
-  // then). Empty: none. Set while no worker runs a task.
+  // then), with the worker's name and the task's key. Empty: none.
   static void SetStallForTests(std::function<void(const std::string& worker, const std::string& key)> stall);
 
  private:

@@ -282,7 +282,9 @@ SaveOutcome Write(const std::string& bytes) {
 
 // Every write of the preferences file is a task of this worker under one
 // key, the background ones on its thread and a direct Save on the caller's:
-// one at a time, in the order they were asked for.
+// one at a time, in the order they were asked for. What waits when the
+// program ends is written as the worker goes at exit; the statics the
+// writes touch are made before it (damagedFile) or never destroyed.
 const char* const kWriteKey = "preferences";
 
 fw::BackgroundWorker& TheWriter() {

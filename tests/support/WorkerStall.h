@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -19,15 +20,19 @@ class WorkerStall {
  public:
   // Held until Release, or for the given time when it is not zero.
   WorkerStall(const std::string& worker, const std::string& key,
-              std::chrono::milliseconds hold = std::chrono::milliseconds(0)) {
-    fw::BackgroundWorker::SetStallForTests([this, worker, key, hold](const std::string& w, const std::string& k) {
-      if (w != worker || k != key || holding_.exchange(true)) return;
-      taken_.set_value();
-      std::unique_lock<std::mutex> lock(mutex_);
+              std::chrono::milliseconds hold = std::chrono::milliseconds(0))
+      : state_(std::make_shared<State>()) {
+    // The stall keeps its state: a worker may still be inside it after the
+    // object has gone.
+    fw::BackgroundWorker::SetStallForTests([state = state_, worker, key, hold](const std::string& w,
+                                                                               const std::string& k) {
+      if (w != worker || k != key || state->holding.exchange(true)) return;
+      state->taken.set_value();
+      std::unique_lock<std::mutex> lock(state->mutex);
       if (hold.count() > 0)
-        released_.wait_for(lock, hold, [&] { return release_; });
+        state->released.wait_for(lock, hold, [&] { return state->release; });
       else
-        released_.wait(lock, [&] { return release_; });
+        state->released.wait(lock, [&] { return state->release; });
     });
   }
   ~WorkerStall() {
@@ -37,21 +42,24 @@ class WorkerStall {
   WorkerStall(const WorkerStall&) = delete;
   WorkerStall& operator=(const WorkerStall&) = delete;
 
-  void WaitUntilTaken() { taken_.get_future().wait(); }
+  void WaitUntilTaken() { state_->taken.get_future().wait(); }
   void Release() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      release_ = true;
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->release = true;
     }
-    released_.notify_all();
+    state_->released.notify_all();
   }
 
  private:
-  std::atomic<bool> holding_{false};
-  std::promise<void> taken_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool release_ = false;
+  struct State {
+    std::atomic<bool> holding{false};
+    std::promise<void> taken;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+  };
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace test_support
