@@ -297,8 +297,9 @@ fw::BackgroundWorker& TheWriter() {
 SaveOutcome Save() {
   const std::string bytes = Serialize();
   return std::any_cast<SaveOutcome>(TheWriter().RunHere(kWriteKey, [&]() -> std::any {
-    // A background write of these same bytes that was running (waited for
-    // above) or landed before: its outcome stands, nothing is written twice.
+    // A background write of these same bytes that was running (RunHere has
+    // waited for it) or landed before: its outcome stands, nothing is
+    // written twice.
     if (std::optional<SaveOutcome> landed = AlreadyOnDisk(bytes)) return *landed;
     return Write(bytes);
   }));
