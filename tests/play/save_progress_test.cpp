@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "records/HighscoreManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
+#include "support/RenameCounter.h"
 #include "support/WorkerStall.h"
 
 namespace {
@@ -178,6 +180,37 @@ TEST_F(SaveProgressTest, AFailedBackgroundSaveIsToldOnceHoweverItsEndMeetsTheWat
   ASSERT_EQ(notes.messages.size(), 1u);
   EXPECT_NE(notes.messages[0].find("a file stands where its folder should be"), std::string::npos);
   EXPECT_FALSE(Preferences::TakeBackgroundSaves().pending);
+}
+
+// A quit right after a solve holds the settings the solve's background
+// write holds (the window where it was at the last quit): whether that write
+// has landed or is still running, the quit writes nothing again.
+TEST_F(SaveProgressTest, AQuitWritesTheSettingsOfTheSolvesBackgroundSaveOnlyOnce) {
+  StartGame();  // its quit keeps where the window was
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "the solve's write still running" : "the solve's write landed");
+    Restart();
+    winGame& w = StartGame();
+    Preferences::GameMode = "shuffle";
+    test_support::RenameCounter renames(Folder());
+    ASSERT_TRUE(renames.Watching());
+    {
+      std::optional<test_support::WorkerStall> stall;
+      if (running) stall.emplace("preferences", "preferences", std::chrono::milliseconds(200));
+      PlaceLevel(w, 0, 0, 0);
+      w.CheckForSolvedNow();
+      ASSERT_TRUE(w.IsPuzzleSolved());
+      if (running) {
+        stall->WaitUntilTaken();
+      } else {
+        Preferences::WaitForSaves();
+      }
+      fw::headless::ClickCloseBox(w);
+    }
+    EXPECT_EQ(renames.Take("preferences"), 1);
+    EXPECT_EQ(StoredItem("highscore"), HighscoreManager::SaveScores());
+    EXPECT_NE(StoredItem("WindowBounds"), "");
+  }
 }
 
 TEST_F(SaveProgressTest, AQuitByATerminationSignalTellsAFailedSaveOnStandardErrorOnly) {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -13,6 +11,7 @@
 
 #include "framework/Notifier.h"
 #include "records_test_support.h"
+#include "support/RenameCounter.h"
 #include "support/WorkerStall.h"
 
 namespace {
@@ -409,40 +408,6 @@ TEST_F(PreferencesTest, ADirectSaveComesAfterABackgroundWriteAlreadyTakenUp) {
   EXPECT_EQ(Preferences::SoundVolume, 31);
 }
 
-// Counts the files renamed into place under one name in a folder: every
-// whole-file write ends with one.
-class RenameCounter {
- public:
-  explicit RenameCounter(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    // With the temporaries' moves between them, no two renames onto the
-    // name are merged into one event.
-    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
-  }
-  ~RenameCounter() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RenameCounter(const RenameCounter&) = delete;
-  RenameCounter& operator=(const RenameCounter&) = delete;
-  bool Watching() const { return fd_ >= 0; }
-  // Renames onto name since the last call.
-  int Take(const std::string& name) {
-    int count = 0;
-    alignas(inotify_event) char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
-      for (char* p = buffer; p < buffer + n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(p);
-        if ((event->mask & IN_MOVED_TO) && event->len > 0 && name == event->name) ++count;
-        p += sizeof(inotify_event) + event->len;
-      }
-    }
-    return count;
-  }
-
- private:
-  int fd_;
-};
-
 // The quit's save of the settings that a background write holds (running,
 // or landed before) waits for that write and writes nothing again, while the
 // file is still as that write left it; other settings, a file changed since
@@ -470,7 +435,7 @@ TEST_F(PreferencesTest, ADirectSaveOfTheBytesOfABackgroundWriteWritesThemOnce) {
     std::error_code ec;
     fs::remove_all(configHome, ec);
     fs::create_directories(PrefFile().parent_path());
-    RenameCounter renames(PrefFile().parent_path());
+    test_support::RenameCounter renames(PrefFile().parent_path());
     ASSERT_TRUE(renames.Watching());
     Preferences::SoundVolume = 40;
     int32_t volume = 0;  // as the direct save takes it
