@@ -35,7 +35,7 @@ test-asan: deps
 
 # The labels whose code runs on several threads (the render pool, the cache
 # writer), built with clang under ThreadSanitizer. Installs clang on demand.
-TSAN_LABELS ?= effects|puzzle|controls|records
+TSAN_LABELS ?= effects|puzzle|controls|records|app|play
 test-tsan:
 	bash scripts/install-deps.sh tsan
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSORA_TSAN=ON -DTESSORA_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)

@@ -90,9 +90,10 @@ void App::SaveProgressSoon() {
 }
 
 void App::saveWatch_Action() {
-  if (std::optional<Preferences::SaveOutcome> outcome = Preferences::TakeFinishedSave())
-    TellSaveOutcome(*outcome, false);
-  if (Preferences::SavePending()) saveWatch_.SetMode(fw::Timer::kModeSingle);
+  // Both at one moment: a write that ends after this look is still pending in it.
+  const Preferences::BackgroundSaves saves = Preferences::TakeBackgroundSaves();
+  if (saves.finished) TellSaveOutcome(*saves.finished, false);
+  if (saves.pending) saveWatch_.SetMode(fw::Timer::kModeSingle);
 }
 
 void App::SaveProgressForQuit() {
@@ -103,9 +104,9 @@ void App::SaveProgressForQuit() {
   AnnounceQuit();
   instanceLock_.BeginLeaving();
   saveWatch_.SetMode(fw::Timer::kModeOff);
-  // A background write that failed is superseded by this one.
-  Preferences::WaitForSaves();
-  Preferences::TakeFinishedSave();
+  // After the background writes asked for before, superseding their
+  // outcomes (a failed one too); the bytes of one that landed are not
+  // written again.
   const Preferences::SaveOutcome outcome = Preferences::Save();
   quitSaveFailed_ = !outcome.written;
   TellSaveOutcome(outcome, true);

@@ -1,16 +1,11 @@
 #include "puzzle/CacheFileWriter.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <condition_variable>
+#include <any>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <string>
 #include <utility>
-#include <vector>
 
+#include "framework/BackgroundWorker.h"
 #include "framework/Files.h"
 #include "puzzle/RenderPasses.h"
 
@@ -55,8 +50,14 @@ fw::PicturePtr CopyRows(const Job& job, fw::PicturePtr& scratch) {
   return copy;
 }
 
-// Writes one job's file; scratch pictures are the writing thread's own.
-bool Write(Job& job, fw::PicturePtr& opaqueScratch, fw::PicturePtr& maskedScratch) {
+// The writing thread's own pictures for the rows of unchanging ones, kept
+// between jobs (one with a mask, one without). The caller of Flush lets its
+// own go when it returns.
+thread_local fw::PicturePtr opaqueScratch;
+thread_local fw::PicturePtr maskedScratch;
+
+// Writes one job's file.
+void Write(const Job& job) {
   bool ok = false;
   if (job.isBytes) {
     ok = fw::WriteFileAtomic(job.path, job.bytes);
@@ -65,127 +66,22 @@ bool Write(Job& job, fw::PicturePtr& opaqueScratch, fw::PicturePtr& maskedScratc
     ok = picture && picture->Save(job.path);
   }
   if (job.done) job.done(ok);
-  return ok;
 }
 
-class Writer {
- public:
-  // The thread finishes what is queued before it ends.
-  ~Writer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void Add(Job job) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      queue_.push_back(std::move(job));
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    }
-    wake_.notify_all();
-  }
-
-  void WaitFor(const std::filesystem::path& path) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] {
-      if (IsRunning(path)) return false;
-      for (const Job& job : queue_)
-        if (job.path == path) return false;
-      return true;
-    });
-  }
-
-  // The caller writes queued files alongside the writer thread until none
-  // is left: the writer runs at a lowered priority, which on a busy machine
-  // would hold back whoever waits for it (the quit above all).
-  void Flush() {
-    fw::PicturePtr opaqueScratch, maskedScratch;
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      if (queue_.empty()) {
-        done_.wait(lock, [&] { return running_.empty(); });
-        return;
-      }
-      if (!CanTakeFront()) {
-        done_.wait(lock);
-        continue;
-      }
-      WriteFront(lock, opaqueScratch, maskedScratch);
-    }
-  }
-
- private:
-  void Run() {
-    // The writer yields the processor to the renderer: a render that runs
-    // while files are encoded gets the cores first.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      // Pending writes are finished even when the writer is being destroyed.
-      wake_.wait(lock, [&] { return (stopping_ && queue_.empty()) || CanTakeFront(); });
-      if (queue_.empty()) return;
-      WriteFront(lock, opaqueScratch_, maskedScratch_);
-    }
-  }
-
-  // Takes the front job and writes it with the lock released; its pictures
-  // go before the lock is taken again.
-  void WriteFront(std::unique_lock<std::mutex>& lock, fw::PicturePtr& opaqueScratch, fw::PicturePtr& maskedScratch) {
-    Job job = TakeFront();
-    lock.unlock();
-    Write(job, opaqueScratch, maskedScratch);
-    const std::filesystem::path path = std::move(job.path);
-    job = Job{};
-    lock.lock();
-    Finished(path);
-  }
-
-  bool IsRunning(const std::filesystem::path& path) const {
-    for (const std::filesystem::path& p : running_)
-      if (p == path) return true;
-    return false;
-  }
-
-  // Files are taken in the order they were handed over; two writes of one
-  // file never run side by side.
-  bool CanTakeFront() const { return !queue_.empty() && !IsRunning(queue_.front().path); }
-
-  Job TakeFront() {
-    Job job = std::move(queue_.front());
-    queue_.pop_front();
-    running_.push_back(job.path);
-    return job;
-  }
-
-  void Finished(const std::filesystem::path& path) {
-    for (auto it = running_.begin(); it != running_.end(); ++it) {
-      if (*it == path) {
-        running_.erase(it);
-        break;
-      }
-    }
-    done_.notify_all();
-    wake_.notify_all();
-  }
-
-  fw::PicturePtr opaqueScratch_;  // used by the writer thread only
-  fw::PicturePtr maskedScratch_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::deque<Job> queue_;
-  std::vector<std::filesystem::path> running_;  // files being written now
-  bool stopping_ = false;
-  std::thread thread_;
-};
-
-Writer& TheWriter() {
-  static Writer writer;
+// One thread of lower priority: the writer yields the processor to the
+// renderer, so a render that runs while files are encoded gets the cores
+// first. The key of a job is its file.
+fw::BackgroundWorker& TheWriter() {
+  static fw::BackgroundWorker writer("cache files", 10);
   return writer;
+}
+
+void Add(Job job) {
+  const std::string key = job.path.string();
+  TheWriter().Add(key, [job = std::move(job)]() -> std::any {
+    Write(job);
+    return {};
+  });
 }
 
 // A copy that shares nothing with the original (pixels and mask).
@@ -213,7 +109,7 @@ void SaveLater(const fw::PicturePtr& picture, const std::filesystem::path& path)
   Job job;
   job.path = path;
   job.copy = std::move(copy);
-  TheWriter().Add(std::move(job));
+  Add(std::move(job));
 }
 
 void SaveUnchangingLater(const fw::PicturePtr& picture, const std::filesystem::path& path) {
@@ -228,7 +124,7 @@ void SaveUnchangingLater(const fw::PicturePtr& picture, const std::filesystem::p
     job.maskPixels = reinterpret_cast<const uint8_t*>(mask->ConstPixels());
     job.maskStride = static_cast<size_t>(mask->Stride());
   }
-  TheWriter().Add(std::move(job));
+  Add(std::move(job));
 }
 
 void SaveBytesLater(std::string bytes, const std::filesystem::path& path, std::function<void(bool)> done) {
@@ -237,11 +133,15 @@ void SaveBytesLater(std::string bytes, const std::filesystem::path& path, std::f
   job.isBytes = true;
   job.bytes = std::move(bytes);
   job.done = std::move(done);
-  TheWriter().Add(std::move(job));
+  Add(std::move(job));
 }
 
-void WaitFor(const std::filesystem::path& path) { TheWriter().WaitFor(path); }
+void WaitFor(const std::filesystem::path& path) { TheWriter().WaitFor(path.string()); }
 
-void Flush() { TheWriter().Flush(); }
+void Flush() {
+  TheWriter().Flush();
+  opaqueScratch.reset();
+  maskedScratch.reset();
+}
 
 }  // namespace CacheFileWriter

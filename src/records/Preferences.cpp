@@ -1,15 +1,16 @@
 #include "records/Preferences.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
+#include "framework/BackgroundWorker.h"
 #include "framework/Core.h"
 #include "framework/Files.h"
 #include "puzzle/KeyList.h"
@@ -195,14 +196,6 @@ SaveOutcome Fail(SaveOutcome outcome, std::error_code error) {
   return outcome;
 }
 
-// Puts the bytes in the preferences file. One write at a time (the
-// background writer's and a direct Save's); the damaged file of the launch is
-// the writers' alone once Load has run.
-std::mutex& WriteMutex() {
-  static std::mutex m;
-  return m;
-}
-
 // Where another game may write the file too: a file that is no longer
 // what this game last read or wrote holds records it never read, and it is
 // kept as the backup before the write replaces it. False when it could not
@@ -217,8 +210,10 @@ bool KeepAnotherGamesFile(const fs::path& file, const fs::path& target, SaveOutc
   return true;
 }
 
+// Puts the bytes in the preferences file. Runs as a task of the writer
+// (below), so one write at a time, in the order of the saves; the damaged
+// file of the launch is the writes' alone once Load has run.
 SaveOutcome WriteBytes(const std::string& bytes) {
-  std::lock_guard<std::mutex> lock(WriteMutex());
   SaveOutcome outcome;
   const fs::path folder = fw::ConfigFolder();
   if (folder.empty()) return Fail(outcome, std::make_error_code(std::errc::no_such_file_or_directory));
@@ -260,101 +255,104 @@ SaveOutcome WriteBytes(const std::string& bytes) {
   return outcome;
 }
 
-// Writes handed to the background: at most one waits (the newest) while one
-// runs.
-class Writer {
- public:
-  ~Writer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+// Which file a path leads to and its state: device, inode, size and time of
+// the last change. A write or an edit of the file changes it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec changed{};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
   }
-
-  void Add(std::string bytes) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      waiting_ = std::move(bytes);
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    }
-    wake_.notify_all();
-  }
-
-  // A direct write supersedes what waits: it holds newer settings.
-  void Drop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.reset();
-    done_.notify_all();
-  }
-
-  bool Pending() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return waiting_ || running_;
-  }
-
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return !waiting_ && !running_; });
-  }
-
-  std::optional<SaveOutcome> TakeFinished() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::optional<SaveOutcome> outcome = std::move(finished_);
-    finished_.reset();
-    return outcome;
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      // What waits is written even when the program is ending.
-      wake_.wait(lock, [&] { return stopping_ || waiting_; });
-      if (!waiting_) return;
-      std::string bytes = std::move(*waiting_);
-      waiting_.reset();
-      running_ = true;
-      lock.unlock();
-      SaveOutcome outcome = WriteBytes(bytes);
-      lock.lock();
-      running_ = false;
-      finished_ = std::move(outcome);
-      done_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::optional<std::string> waiting_;
-  bool running_ = false;
-  bool stopping_ = false;
-  std::optional<SaveOutcome> finished_;
-  std::thread thread_;
 };
+std::optional<FileIdentity> IdentifyFile(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_ctim};
+}
 
-Writer& TheWriter() {
-  static Writer writer;
+// The newest write that landed, with what the file was just after it: a
+// save of the same bytes while the file is still that one need not write
+// again. Touched by the writes only; never destroyed, as the writer's thread
+// may write while the statics go at exit.
+struct Landed {
+  std::string bytes;
+  fs::path file;
+  std::optional<FileIdentity> identity;
+};
+Landed& LastLanded() {
+  static auto* landed = new Landed;
+  return *landed;
+}
+
+// The file is still the one the newest write left, holding these bytes.
+std::optional<SaveOutcome> AlreadyOnDisk(const std::string& bytes) {
+  const Landed& landed = LastLanded();
+  if (!landed.identity || landed.bytes != bytes) return std::nullopt;
+  const fs::path folder = fw::ConfigFolder();
+  if (folder.empty() || folder / kFileName != landed.file || IdentifyFile(landed.file) != landed.identity)
+    return std::nullopt;
+  SaveOutcome outcome;
+  outcome.written = true;
+  outcome.file = landed.file;
+  return outcome;
+}
+
+// One write, noted when it landed.
+SaveOutcome Write(const std::string& bytes) {
+  SaveOutcome outcome = WriteBytes(bytes);
+  Landed& landed = LastLanded();
+  if (outcome.written) {
+    landed.bytes = bytes;
+    landed.file = outcome.file;
+    landed.identity = IdentifyFile(outcome.file);
+  } else {
+    landed = Landed{};
+  }
+  return outcome;
+}
+
+// Every write of the preferences file is a task of this worker under one
+// key, the background ones on its thread and a direct Save on the caller's:
+// one at a time, in the order they were asked for. What waits when the
+// program ends is written as the worker goes at exit; the statics the
+// writes touch are made before it (damagedFile) or never destroyed.
+const char* const kWriteKey = "preferences";
+
+fw::BackgroundWorker& TheWriter() {
+  static fw::BackgroundWorker writer("preferences");
   return writer;
 }
 
 }  // namespace
 
 SaveOutcome Save() {
-  std::string bytes = Serialize();
-  TheWriter().Drop();
-  return WriteBytes(bytes);
+  const std::string bytes = Serialize();
+  return std::any_cast<SaveOutcome>(TheWriter().RunHere(kWriteKey, [&]() -> std::any {
+    // A background write of these same bytes that was running (RunHere has
+    // waited for it) or landed before: its outcome stands, nothing is
+    // written twice.
+    if (std::optional<SaveOutcome> landed = AlreadyOnDisk(bytes)) return *landed;
+    return Write(bytes);
+  }));
 }
 
-void SaveSoon() { TheWriter().Add(Serialize()); }
+void SaveSoon() {
+  TheWriter().Add(
+      kWriteKey, [bytes = Serialize()]() -> std::any { return Write(bytes); }, fw::BackgroundWorker::Queue::kReplace);
+}
 
-bool SavePending() { return TheWriter().Pending(); }
+BackgroundSaves TakeBackgroundSaves() {
+  fw::BackgroundWorker::KeyState state = TheWriter().Take(kWriteKey);
+  BackgroundSaves saves;
+  if (state.finished.has_value()) saves.finished = std::any_cast<SaveOutcome>(std::move(state.finished));
+  saves.pending = state.pending;
+  return saves;
+}
 
-void WaitForSaves() { TheWriter().Wait(); }
-
-std::optional<SaveOutcome> TakeFinishedSave() { return TheWriter().TakeFinished(); }
+void WaitForSaves() { TheWriter().WaitFor(kWriteKey); }
 
 std::string FailureInPlainWords(const std::error_code& error) {
   if (error.category() == std::generic_category() || error.category() == std::system_category()) {
@@ -383,9 +381,13 @@ void SetOtherWritersPossible(bool possible) { otherWritersPossible = possible; }
 
 void ResetState() {
   WaitForSaves();
-  TheWriter().TakeFinished();
-  otherWritersPossible = false;
-  lastSeen = {};
+  // Takes the outcomes not yet taken along.
+  TheWriter().RunHere(kWriteKey, [] {
+    LastLanded() = Landed{};
+    otherWritersPossible = false;
+    lastSeen = {};
+    return std::any();
+  });
   SoundVolume = 0;
   FirstRun = false;
   GameMode.clear();

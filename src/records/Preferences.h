@@ -63,8 +63,13 @@ struct SaveOutcome {
 // written. Off until set.
 void SetOtherWritersPossible(bool possible);
 
-// Writes the whole file anew, now, from the settings as they are (after a
-// background write that is still running). A failed write keeps the old
+// Writes the whole file anew, now, from the settings as they are, on the
+// calling thread. It comes after every background write asked for before:
+// one that waits is dropped (these settings are newer), one that runs (also
+// one just taken up) is waited for, and the outcomes of those not yet taken
+// are superseded. When the newest write that landed, also one waited for
+// here, wrote these same bytes and the file is still as it left it, nothing
+// is written again and its outcome is given. A failed write keeps the old
 // file and the settings in memory.
 SaveOutcome Save();
 // The same written on a background thread: the settings are taken now, on
@@ -72,12 +77,16 @@ SaveOutcome Save();
 // time; a request that finds another still waiting replaces it (the newest
 // settings win).
 void SaveSoon();
-// True while a background write waits or runs.
-bool SavePending();
+// What a look after the background writes sees, at one moment: the outcome
+// of the newest write finished since the last look (taken now), and whether
+// a write still waits or runs.
+struct BackgroundSaves {
+  std::optional<SaveOutcome> finished;
+  bool pending = false;
+};
+BackgroundSaves TakeBackgroundSaves();
 // Returns once no background write waits or runs.
 void WaitForSaves();
-// The outcome of the newest background write finished since the last call.
-std::optional<SaveOutcome> TakeFinishedSave();
 // Why a write failed, in plain words for the player ("the disk is full").
 std::string FailureInPlainWords(const std::error_code& error);
 

@@ -4,9 +4,12 @@
 // that loses it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Core.h"
@@ -18,6 +21,8 @@
 #include "records/HighscoreManager.h"
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
+#include "support/RenameCounter.h"
+#include "support/WorkerStall.h"
 
 namespace {
 
@@ -147,6 +152,65 @@ TEST_F(SaveProgressTest, AFailedSaveIsToldOncePerCauseAndTriedAgainUntilTheQuitT
   EXPECT_NE(notes.messages[2].find("is lost"), std::string::npos);
   EXPECT_TRUE(notes.windowShown[2]);
   EXPECT_EQ(fw::ReadFile(Folder()).value_or(""), "not a folder");
+}
+
+// The save watch looks at a failing background save while it is held
+// before it begins (300 ms) and again and again as it ends: it is told
+// exactly once, however its end meets a look of the watch.
+TEST_F(SaveProgressTest, AFailedBackgroundSaveIsToldOnceHoweverItsEndMeetsTheWatch) {
+  winGame& w = StartGame();
+  Preferences::GameMode = "shuffle";
+  WindowNotes notes;
+  BreakFolder();
+  {
+    test_support::WorkerStall stall("preferences", "preferences", std::chrono::milliseconds(300));
+    PlaceLevel(w, 0, 0, 0);
+    w.CheckForSolvedNow();
+    ASSERT_TRUE(w.IsPuzzleSolved());
+    stall.WaitUntilTaken();
+    hb.Advance(App::kSaveWatchMs);
+    EXPECT_TRUE(notes.messages.empty()) << "told before the write ended";
+    for (int look = 0; look < 400 && notes.messages.empty(); ++look) {
+      hb.Advance(App::kSaveWatchMs);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  Preferences::WaitForSaves();
+  for (int look = 0; look < 3; ++look) hb.Advance(App::kSaveWatchMs);
+  ASSERT_EQ(notes.messages.size(), 1u);
+  EXPECT_NE(notes.messages[0].find("a file stands where its folder should be"), std::string::npos);
+  EXPECT_FALSE(Preferences::TakeBackgroundSaves().pending);
+}
+
+// A quit right after a solve holds the settings the solve's background
+// write holds (the window where it was at the last quit): whether that write
+// has landed or is still running, the quit writes nothing again.
+TEST_F(SaveProgressTest, AQuitWritesTheSettingsOfTheSolvesBackgroundSaveOnlyOnce) {
+  StartGame();  // its quit keeps where the window was
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "the solve's write still running" : "the solve's write landed");
+    Restart();
+    winGame& w = StartGame();
+    Preferences::GameMode = "shuffle";
+    test_support::RenameCounter renames(Folder());
+    ASSERT_TRUE(renames.Watching());
+    {
+      std::optional<test_support::WorkerStall> stall;
+      if (running) stall.emplace("preferences", "preferences", std::chrono::milliseconds(200));
+      PlaceLevel(w, 0, 0, 0);
+      w.CheckForSolvedNow();
+      ASSERT_TRUE(w.IsPuzzleSolved());
+      if (running) {
+        stall->WaitUntilTaken();
+      } else {
+        Preferences::WaitForSaves();
+      }
+      fw::headless::ClickCloseBox(w);
+    }
+    EXPECT_EQ(renames.Take("preferences"), 1);
+    EXPECT_EQ(StoredItem("highscore"), HighscoreManager::SaveScores());
+    EXPECT_NE(StoredItem("WindowBounds"), "");
+  }
 }
 
 TEST_F(SaveProgressTest, AQuitByATerminationSignalTellsAFailedSaveOnStandardErrorOnly) {

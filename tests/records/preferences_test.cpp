@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,8 @@
 
 #include "framework/Notifier.h"
 #include "records_test_support.h"
+#include "support/RenameCounter.h"
+#include "support/WorkerStall.h"
 
 namespace {
 
@@ -359,12 +362,12 @@ TEST_F(PreferencesTest, SaveSoonWritesTheSettingsOfItsCallAndTheNewestWins) {
   Preferences::SaveSoon();
   Preferences::SoundVolume = 31;  // after the call: not part of that write
   Preferences::WaitForSaves();
-  EXPECT_FALSE(Preferences::SavePending());
-  std::optional<Preferences::SaveOutcome> outcome = Preferences::TakeFinishedSave();
-  ASSERT_TRUE(outcome);
-  EXPECT_TRUE(outcome->written);
-  EXPECT_EQ(outcome->file, PrefFile());
-  EXPECT_FALSE(Preferences::TakeFinishedSave());
+  Preferences::BackgroundSaves saves = Preferences::TakeBackgroundSaves();
+  EXPECT_FALSE(saves.pending);
+  ASSERT_TRUE(saves.finished);
+  EXPECT_TRUE(saves.finished->written);
+  EXPECT_EQ(saves.finished->file, PrefFile());
+  EXPECT_FALSE(Preferences::TakeBackgroundSaves().finished);
   test_support::ResetProcessState();
   Preferences::Load();
   EXPECT_EQ(Preferences::SoundVolume, 30);
@@ -374,7 +377,7 @@ TEST_F(PreferencesTest, SaveSoonWritesTheSettingsOfItsCallAndTheNewestWins) {
     Preferences::SaveSoon();
   }
   Preferences::WaitForSaves();
-  EXPECT_TRUE(Preferences::TakeFinishedSave());
+  EXPECT_TRUE(Preferences::TakeBackgroundSaves().finished);
   const std::string newest = ReadPrefs();
   test_support::ResetProcessState();
   Preferences::Load();
@@ -386,6 +389,78 @@ TEST_F(PreferencesTest, SaveSoonWritesTheSettingsOfItsCallAndTheNewestWins) {
   EXPECT_EQ(ReadPrefs(), newest);
   EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 1)
       << "a temporary file was left behind";
+}
+
+// A direct save comes after a background write that the writer has taken
+// up but not yet begun (held there a moment): the older settings never land
+// after the newer ones.
+TEST_F(PreferencesTest, ADirectSaveComesAfterABackgroundWriteAlreadyTakenUp) {
+  test_support::WorkerStall stall("preferences", "preferences", std::chrono::milliseconds(200));
+  Preferences::SoundVolume = 30;
+  Preferences::SaveSoon();
+  stall.WaitUntilTaken();
+  Preferences::SoundVolume = 31;
+  EXPECT_TRUE(Preferences::Save().written);
+  Preferences::WaitForSaves();
+  EXPECT_FALSE(Preferences::TakeBackgroundSaves().finished) << "its outcome is superseded by the direct save's";
+  test_support::ResetProcessState();
+  Preferences::Load();
+  EXPECT_EQ(Preferences::SoundVolume, 31);
+}
+
+// The quit's save of the settings that a background write holds (running,
+// or landed before) waits for that write and writes nothing again, while the
+// file is still as that write left it; other settings, a file changed since
+// or a background write that failed are written.
+TEST_F(PreferencesTest, ADirectSaveOfTheBytesOfABackgroundWriteWritesThemOnce) {
+  struct Case {
+    const char* what;
+    bool running;                  // the background write is held before it begins
+    std::function<void()> before;  // before the background write
+    std::function<void()> after;   // after it, before the direct save
+    int writes;
+  } cases[] = {
+      {"a write of the same settings still running", true, [] {}, [] {}, 1},
+      {"one that landed", false, [] {}, [] {}, 1},
+      {"one that landed, the settings changed since", false, [] {}, [] { Preferences::SoundVolume = 41; }, 2},
+      {"one that landed, the file removed since", false, [] {}, [&] { fs::remove(PrefFile()); }, 2},
+      {"one that landed, another program wrote the file since", false, [] {},
+       [&] { std::ofstream(PrefFile(), std::ios::binary | std::ios::app) << "more"; }, 2},
+      {"one that failed", false, [&] { fs::create_directories(PrefFile() / "in the way"); },
+       [&] { fs::remove_all(PrefFile()); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ResetProcessState();
+    std::error_code ec;
+    fs::remove_all(configHome, ec);
+    fs::create_directories(PrefFile().parent_path());
+    test_support::RenameCounter renames(PrefFile().parent_path());
+    ASSERT_TRUE(renames.Watching());
+    Preferences::SoundVolume = 40;
+    int32_t volume = 0;  // as the direct save takes it
+    c.before();
+    {
+      std::optional<test_support::WorkerStall> stall;
+      if (c.running) stall.emplace("preferences", "preferences", std::chrono::milliseconds(100));
+      Preferences::SaveSoon();
+      if (c.running) {
+        stall->WaitUntilTaken();
+      } else {
+        Preferences::WaitForSaves();
+      }
+      c.after();
+      volume = Preferences::SoundVolume;
+      const Preferences::SaveOutcome direct = Preferences::Save();
+      EXPECT_TRUE(direct.written);
+      EXPECT_EQ(direct.file, PrefFile());
+    }
+    Preferences::WaitForSaves();
+    EXPECT_EQ(renames.Take("preferences"), c.writes);
+    test_support::ResetProcessState();
+    Preferences::Load();
+    EXPECT_EQ(Preferences::SoundVolume, volume);
+  }
 }
 
 // Every way the file cannot be written: the old file stays, and the save
@@ -426,7 +501,7 @@ TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
     const Preferences::SaveOutcome direct = Preferences::Save();
     Preferences::SaveSoon();
     Preferences::WaitForSaves();
-    const std::optional<Preferences::SaveOutcome> soon = Preferences::TakeFinishedSave();
+    const std::optional<Preferences::SaveOutcome> soon = Preferences::TakeBackgroundSaves().finished;
     ASSERT_TRUE(soon);
     for (const Preferences::SaveOutcome& outcome : {direct, *soon}) {
       EXPECT_FALSE(outcome.written);

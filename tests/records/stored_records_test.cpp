@@ -287,7 +287,7 @@ TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBefore
     if (c.inTheBackground) {
       Preferences::SaveSoon();
       Preferences::WaitForSaves();
-      outcome = Preferences::TakeFinishedSave().value_or(Preferences::SaveOutcome{});
+      outcome = Preferences::TakeBackgroundSaves().finished.value_or(Preferences::SaveOutcome{});
     } else {
       outcome = Preferences::Save();
     }
