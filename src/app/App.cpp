@@ -96,7 +96,8 @@ void App::SaveProgressForQuit() {
   saveWatch_.SetMode(fw::Timer::kModeOff);
   // A background write that failed is superseded by this one.
   Preferences::WaitForSaves();
-  Preferences::TakeFinishedSave();
+  if (std::optional<Preferences::SaveOutcome> last = Preferences::TakeFinishedSave(); last && last->written)
+    savedInThisRun_ = true;
   const Preferences::SaveOutcome outcome = Preferences::Save();
   quitSaveFailed_ = !outcome.written;
   TellSaveOutcome(outcome, true);
@@ -109,6 +110,7 @@ void App::SaveProgressForQuit() {
 void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) {
   if (outcome.written) {
     toldFailure_.reset();
+    savedInThisRun_ = true;
     return;
   }
   const std::string where = outcome.file.empty() ? std::string() : " to " + outcome.file.string();
@@ -121,8 +123,13 @@ void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) 
   if (!atQuit && toldFailure_ == outcome.error) return;
   toldFailure_ = outcome.error;
   std::string text = "Tessora could not save your progress" + where + ": " + reason + ".\n\n";
-  text += atQuit ? "What you achieved since the last save is lost."
-                 : "You can go on playing: Tessora tries again at your next solve and when you quit.";
+  if (!atQuit) {
+    text += "You can go on playing: Tessora tries again at your next solve and when you quit.";
+  } else if (savedInThisRun_) {
+    text += "What you achieved since the last save is lost.";
+  } else {
+    text += "Nothing could be saved since you started Tessora: what you achieved since then is lost.";
+  }
   fw::MessageBox(text);
 }
 

@@ -67,6 +67,7 @@ class App : public fw::Application {
   void saveWatch_Action();
   fw::Timer saveWatch_;
   std::optional<std::error_code> toldFailure_;  // the cause told last, until a save succeeds
+  bool savedInThisRun_ = false;  // a save of this run reached the disk: the quit loses only what came after
   bool savedForQuit_ = false;
   bool quitSaveFailed_ = false;
 };
