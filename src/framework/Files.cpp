@@ -116,6 +116,16 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
     if (fd < 0 && errno != EEXIST && errno != EINTR) break;
   }
   if (fd < 0) return fail(errno);
+  // Temporaries that a killed write left behind go at the first write of
+  // the run into their folder, before its bytes: on a full disk or under a
+  // limit the space they took may be what this write needs, and a write
+  // that fails all the same still clears them.
+  bool sweep = false;
+  {
+    std::lock_guard<std::mutex> lock(SweptMutex());
+    sweep = SweptFolders().insert(folder).second;
+  }
+  if (sweep) RemoveStaleTemporaries(folder, kStaleTemporaryAge);
   const char* p = bytes.data();
   size_t left = bytes.size();
   int failure = 0;
@@ -138,14 +148,6 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
   }
   if (error) error->clear();
   SyncFolder(folder);
-  // Temporaries that a killed write left behind go at the first write of
-  // the run into their folder.
-  bool sweep = false;
-  {
-    std::lock_guard<std::mutex> lock(SweptMutex());
-    sweep = SweptFolders().insert(folder).second;
-  }
-  if (sweep) RemoveStaleTemporaries(folder, kStaleTemporaryAge);
   return true;
 }
 

@@ -16,9 +16,10 @@ namespace fw {
 // folder, flushed, then renamed over the target, and the folder synced so the
 // rename survives a power loss. False (and the old file untouched, no
 // temporary left) when anything fails; a temporary's name that is taken is
-// no failure, another is tried. The first successful write of a run into a folder also
-// removes the stale temporaries a killed write left there. error, when
-// given, receives why a write failed (the system's error of the failed step).
+// no failure, another is tried. The first write of a run that can make its
+// temporary in a folder also removes the stale temporaries a killed write
+// left there, before it writes. error, when given, receives why a write
+// failed (the system's error of the failed step).
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::error_code* error = nullptr);
 
 // What the path names once the symbolic links it ends in are followed

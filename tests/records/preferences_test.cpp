@@ -551,6 +551,31 @@ TEST_F(PreferencesTest, ATakenTemporaryNameIsPassedOver) {
     EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()),
               static_cast<long>(taken.size()) + 1);
   }
+
+  // The same for the second name a damaged file gets before the save
+  // replaces it: the backup is made beside the taken name.
+  for (const std::string& name : taken) fs::remove(PrefFile().parent_path() / name);
+  const std::string damaged = "\x01\x05Sound";
+  WriteFile(damaged);
+  test_support::ResetProcessState();
+  Preferences::Load();
+  const fs::path takenBackupName = PrefFile().parent_path() / ".preferences.backup.tmp7";
+  std::ofstream(takenBackupName) << "another write's";
+  struct stat damagedFile {};
+  ASSERT_EQ(::stat(PrefFile().c_str(), &damagedFile), 0);
+  int call = 0;
+  fw::SetTemporaryNamesForTesting(
+      [&](const std::string& name) { return "." + name + ".tmp" + std::to_string(7 + 10 * call++); });
+  const Preferences::SaveOutcome outcome = Preferences::Save();
+  fw::SetTemporaryNamesForTesting(nullptr);
+  EXPECT_TRUE(outcome.written);
+  EXPECT_EQ(fw::ReadFile(PrefFile().parent_path() / "preferences.backup").value_or("<missing>"), damaged);
+  // A second name of the damaged file itself, not a copy made after the
+  // taken name.
+  struct stat backup {};
+  ASSERT_EQ(::stat((PrefFile().parent_path() / "preferences.backup").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_ino, damagedFile.st_ino);
+  EXPECT_EQ(fw::ReadFile(takenBackupName).value_or("<missing>"), "another write's");
 }
 
 }  // namespace
