@@ -81,8 +81,8 @@ class FolderProblemCategory : public std::error_category {
     switch (static_cast<FolderProblem>(problem)) {
       case FolderProblem::kHomeNotSet: return "no folder for settings is known (HOME is not set)";
       case FolderProblem::kHomeNotAbsolute:
-        return "no folder for settings is known (HOME does not name a folder from the root)";
-      case FolderProblem::kLinkToMissingFolder: return "a link on its way leads to a folder that does not exist";
+        return "no folder for settings is known (HOME is a relative path)";
+      case FolderProblem::kLinkToMissingFolder: return "a link on the way to it leads to a folder that does not exist";
     }
     return "no folder for settings is known";
   }
@@ -132,8 +132,10 @@ std::error_code NoFolderKnown() {
 }  // namespace
 
 std::error_code MakeError(FolderProblem problem) {
-  static const FolderProblemCategory category;
-  return {static_cast<int>(problem), category};
+  // Never destroyed: an outcome may still be worded on another thread while
+  // the statics go at exit.
+  static const auto* category = new FolderProblemCategory;
+  return {static_cast<int>(problem), *category};
 }
 
 fs::path GetPrefFile(bool create) {

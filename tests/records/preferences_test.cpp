@@ -422,19 +422,19 @@ TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
       {"the settings folder is a link to a folder that does not exist",
        [&] { fs::create_symlink(elsewhere / "tessora", PrefFile().parent_path()); },
        Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
-       "a link on its way leads to a folder that does not exist"},
+       "a link on the way to it leads to a folder that does not exist"},
       {"the folder of the settings folder is a link to a folder that does not exist", [&] {
          fs::remove(configHome);
          fs::create_symlink(elsewhere / "config", configHome);
        },
        Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
-       "a link on its way leads to a folder that does not exist"},
+       "a link on the way to it leads to a folder that does not exist"},
       {"the preferences file is a link into a folder that does not exist", [&] {
          fs::create_directories(PrefFile().parent_path());
          fs::create_symlink(elsewhere / "prefs", PrefFile());
        },
        Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
-       "a link on its way leads to a folder that does not exist"},
+       "a link on the way to it leads to a folder that does not exist"},
       {"a pipe", [&] {
          fs::create_directories(PrefFile().parent_path());
          ASSERT_EQ(::mkfifo(PrefFile().c_str(), 0600), 0);
@@ -491,7 +491,7 @@ TEST_F(PreferencesTest, ASaveWithoutASettingsFolderSaysWhatIsMissing) {
   } cases[] = {
       {nullptr, "no folder for settings is known (HOME is not set)"},
       {"", "no folder for settings is known (HOME is not set)"},
-      {"relative/home", "no folder for settings is known (HOME does not name a folder from the root)"},
+      {"relative/home", "no folder for settings is known (HOME is a relative path)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.home ? c.home : "unset");
