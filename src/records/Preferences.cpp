@@ -117,7 +117,9 @@ std::error_code EnsureFolder(const fs::path& folder, bool create) {
     if (LinkToMissingOnTheWay(f)) return MakeError(FolderProblem::kLinkToMissingFolder);
     if (!create) return std::make_error_code(std::errc::no_such_file_or_directory);
     fs::create_directories(f, ec);
-    if (ec) return ec;
+    // Something made meanwhile under the name: a folder (another game's) is
+    // as good as ours.
+    if (ec && ec != std::errc::file_exists) return ec;
     if (!fs::is_directory(f, ec)) return std::make_error_code(std::errc::not_a_directory);
   }
   return {};
