@@ -143,8 +143,13 @@ void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) 
   if (!atQuit && toldFailure_ == outcome.error) return;
   toldFailure_ = outcome.error;
   std::string text = "Tessora could not save your progress" + where + ": " + reason + ".\n\n";
-  text += atQuit ? "What you achieved since the last save is lost."
-                 : "You can go on playing: Tessora tries again at your next solve and when you quit.";
+  if (!atQuit) {
+    text += "You can go on playing: Tessora tries again at your next solve and when you quit.";
+  } else if (Preferences::WrittenInThisRun()) {
+    text += "What you achieved since the last save is lost.";
+  } else {
+    text += "Nothing could be saved since you started Tessora: what you achieved since then is lost.";
+  }
   fw::MessageBox(text);
 }
 

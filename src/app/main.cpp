@@ -1,5 +1,7 @@
 // Entry point of the game: the real backend, the application object, the
 // event loop.
+#include <signal.h>
+
 #include <cstdio>
 
 #include "app/App.h"
@@ -7,7 +9,30 @@
 #include "app/WindowBoundsAdapter.h"
 #include "framework/gtk/GtkBackend.h"
 
+namespace {
+
+void NoAction(int) {}
+
+// Under a limit on file size (ulimit -f, as a shell, a service manager or a
+// container may set) a write past it would end the process with SIGXFSZ.
+// Caught and passed over, the write fails with EFBIG instead and takes the
+// road of any failed write: its temporary removed, the old file kept, a
+// failed save of the settings told to the player. A handler rather than
+// SIG_IGN, because an ignored signal stays ignored in the programs the game
+// starts (the web browser), while a handler goes back to the default there.
+// Set before the first thread starts.
+void IgnoreFileSizeSignal() {
+  struct sigaction action {};
+  action.sa_handler = NoAction;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
+}  // namespace
+
 int main() {
+  IgnoreFileSizeSignal();
   auto backend = fw::gtk::CreateBackend();
   if (!backend) return 1;
   fw::SetBackend(std::move(backend));

@@ -80,7 +80,29 @@ void SetSyncDelayForTesting(std::chrono::milliseconds delay, const std::string& 
   TheSyncDelay() = SyncDelay{delay, fileName};
 }
 
+namespace {
+
+std::mutex& TemporaryNamesMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::function<std::string(const std::string&)>& TemporaryNames() {
+  static auto* names = new std::function<std::string(const std::string&)>;
+  return *names;
+}
+
+}  // namespace
+
+void SetTemporaryNamesForTesting(std::function<std::string(const std::string& fileName)> names) {
+  std::lock_guard<std::mutex> lock(TemporaryNamesMutex());
+  TemporaryNames() = std::move(names);
+}
+
 std::string TemporaryNameFor(const std::string& fileName) {
+  {
+    std::lock_guard<std::mutex> lock(TemporaryNamesMutex());
+    if (TemporaryNames()) return TemporaryNames()(fileName);
+  }
   std::random_device rd;
   return "." + fileName + kTemporaryMark + std::to_string(rd() % 1000000);
 }
@@ -122,9 +144,26 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
   if (path.empty()) return fail(ENOENT);
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  fs::path tmp = folder / TemporaryNameFor(path.filename().string());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // A name that is taken belongs to someone else's write or to a killed
+  // one: it is left alone and another name is tried.
+  fs::path tmp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
+    tmp = folder / TemporaryNameFor(path.filename().string());
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST && errno != EINTR) break;
+  }
   if (fd < 0) return fail(errno);
+  // Temporaries that a killed write left behind go at the first write of
+  // the run into their folder, before its bytes: on a full disk or under a
+  // limit the space they took may be what this write needs, and a write
+  // that fails all the same still clears them.
+  bool sweep = false;
+  {
+    std::lock_guard<std::mutex> lock(SweptMutex());
+    sweep = SweptFolders().insert(folder).second;
+  }
+  if (sweep) RemoveStaleTemporaries(folder, kStaleTemporaryAge);
   const char* p = bytes.data();
   size_t left = bytes.size();
   int failure = 0;
@@ -148,14 +187,6 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
   }
   if (error) error->clear();
   SyncFolder(folder, path);
-  // Temporaries that a killed write left behind go at the first write of
-  // the run into their folder.
-  bool sweep = false;
-  {
-    std::lock_guard<std::mutex> lock(SweptMutex());
-    sweep = SweptFolders().insert(folder).second;
-  }
-  if (sweep) RemoveStaleTemporaries(folder, kStaleTemporaryAge);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -13,10 +14,12 @@ namespace fw {
 
 // Replaces the file whole and atomically: a temporary file in the same
 // folder, flushed, then renamed over the target, and the folder synced so the
-// rename survives a power loss. False (and the old file untouched) when
-// anything fails. The first successful write of a run into a folder also
-// removes the stale temporaries a killed write left there. error, when
-// given, receives why a write failed (the system's error of the failed step).
+// rename survives a power loss. False (and the old file untouched, no
+// temporary left) when anything fails; a temporary's name that is taken is
+// no failure, another is tried. The first write of a run that can make its
+// temporary in a folder also removes the stale temporaries a killed write
+// left there, before it writes. error, when given, receives why a write
+// failed (the system's error of the failed step).
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::error_code* error = nullptr);
 
 // Testing hook that makes the disk slow: each sync of WriteFileAtomic (of
@@ -33,9 +36,17 @@ void SetSyncDelayForTesting(std::chrono::milliseconds delay, const std::string& 
 std::optional<std::filesystem::path> FollowLinks(const std::filesystem::path& path);
 
 // The temporary beside fileName that a write uses: "." + fileName + ".tmp"
-// and digits; IsTemporaryName recognises such names.
+// and digits (random ones, so each call may give another name);
+// IsTemporaryName recognises such names.
 std::string TemporaryNameFor(const std::string& fileName);
 bool IsTemporaryName(const std::string& name);
+// How many names a write tries for its temporary: a name that is taken (a
+// write of another thread or game, a temporary a killed write left) is
+// never written over; the next name is tried.
+inline constexpr int kTemporaryNameTries = 16;
+// Tests: the names TemporaryNameFor gives, one per call, in place of the
+// random ones; an empty function restores those.
+void SetTemporaryNamesForTesting(std::function<std::string(const std::string& fileName)> names);
 // A temporary younger than this may belong to a write still running.
 inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
 // Removes our temporaries in the folder that are at least minimumAge old;

@@ -1,5 +1,6 @@
 // The few messages the player sees, and the beep. The backend installs a
-// notifier that shows a real message box; tests install a recorder.
+// notifier that shows a real message box, titled with the program's name;
+// tests install a recorder.
 #pragma once
 
 #include <memory>

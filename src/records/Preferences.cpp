@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -47,6 +48,7 @@ FileSeen Seen(const fw::FileBytes& read) {
 }
 FileSeen lastSeen;
 std::atomic<bool> otherWritersPossible{false};
+std::atomic<bool> writtenInThisRun{false};
 
 // Keeps the preferences file's content (file: where the links lead) as the
 // backup (replacing an older one). A second name for the same file where
@@ -56,12 +58,17 @@ bool KeepAside(const fs::path& file, const fs::path& backup) {
   std::error_code ec;
   // Gone or no longer a file (a folder cannot be replaced by the save anyway).
   if (!fs::is_regular_file(file, ec)) return true;
-  const fs::path tmp = backup.parent_path() / fw::TemporaryNameFor(kBackupName);
-  fs::create_hard_link(file, tmp, ec);
-  if (!ec) {
-    fs::rename(tmp, backup, ec);
-    if (!ec) return true;
-    fs::remove(tmp, ec);
+  // A temporary's name that is taken is someone else's: another is tried.
+  for (int tries = 0; tries < fw::kTemporaryNameTries; ++tries) {
+    const fs::path tmp = backup.parent_path() / fw::TemporaryNameFor(kBackupName);
+    fs::create_hard_link(file, tmp, ec);
+    if (ec == std::errc::file_exists) continue;
+    if (!ec) {
+      fs::rename(tmp, backup, ec);
+      if (!ec) return true;
+      fs::remove(tmp, ec);
+    }
+    break;
   }
   if (std::optional<std::string> bytes = fw::ReadFile(file, kMaxPreferencesFileBytes)) {
     if (fw::WriteFileAtomic(backup, *bytes)) return true;
@@ -82,23 +89,73 @@ int32_t SaneLowRes(int32_t v) {
   return std::clamp(v, kMinBoardResolution, kMaxBoardResolution);
 }
 
+// Why no settings folder can be had where the system's own errors would
+// say something else or nothing.
+class FolderProblemCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "tessora settings folder"; }
+  std::string message(int problem) const override {
+    switch (static_cast<FolderProblem>(problem)) {
+      case FolderProblem::kHomeNotSet: return "no folder for settings is known (HOME is not set)";
+      case FolderProblem::kHomeNotAbsolute:
+        return "no folder for settings is known (HOME is a relative path)";
+      case FolderProblem::kLinkToMissingFolder: return "a link on the way to it leads to a folder that does not exist";
+    }
+    return "no folder for settings is known";
+  }
+};
+
+// A symbolic link along the path (the path itself included) whose target
+// is not there.
+bool LinkToMissingOnTheWay(const fs::path& path) {
+  fs::path at;
+  for (const fs::path& part : path) {
+    at /= part;
+    std::error_code ec;
+    if (fs::symlink_status(at, ec).type() != fs::file_type::symlink) continue;
+    if (fs::status(at, ec).type() == fs::file_type::not_found) return true;
+  }
+  return false;
+}
+
 // The settings folder and the one it lies in, made when missing if create
 // is set; why they are not there otherwise.
 std::error_code EnsureFolder(const fs::path& folder, bool create) {
-  std::error_code ec;
   for (const fs::path& f : {folder.parent_path(), folder}) {
-    if (fs::is_directory(f, ec)) continue;
+    std::error_code ec;
+    const fs::file_status status = fs::status(f, ec);
+    if (fs::is_directory(status)) continue;
+    // Links that lead round in a circle, on the way or at the end.
+    if (ec == std::errc::too_many_symbolic_link_levels) return ec;
     // A file (or anything else) under the folder's name.
-    if (fs::exists(fs::symlink_status(f, ec))) return std::make_error_code(std::errc::not_a_directory);
+    if (fs::exists(status)) return std::make_error_code(std::errc::not_a_directory);
+    // The player's link to a folder that is not there (a disk not mounted):
+    // nothing is made at the far end of it.
+    if (LinkToMissingOnTheWay(f)) return MakeError(FolderProblem::kLinkToMissingFolder);
     if (!create) return std::make_error_code(std::errc::no_such_file_or_directory);
     fs::create_directories(f, ec);
-    if (ec) return ec;
+    // Something made meanwhile under the name: a folder (another game's) is
+    // as good as ours.
+    if (ec && ec != std::errc::file_exists) return ec;
     if (!fs::is_directory(f, ec)) return std::make_error_code(std::errc::not_a_directory);
   }
   return {};
 }
 
+// Why fw::ConfigFolder names no folder.
+std::error_code NoFolderKnown() {
+  const char* home = std::getenv("HOME");
+  return MakeError(home && *home ? FolderProblem::kHomeNotAbsolute : FolderProblem::kHomeNotSet);
+}
+
 }  // namespace
+
+std::error_code MakeError(FolderProblem problem) {
+  // Never destroyed: an outcome may still be worded on another thread while
+  // the statics go at exit.
+  static const auto* category = new FolderProblemCategory;
+  return {static_cast<int>(problem), *category};
+}
 
 fs::path GetPrefFile(bool create) {
   const fs::path folder = fw::ConfigFolder();
@@ -216,7 +273,7 @@ bool KeepAnotherGamesFile(const fs::path& file, const fs::path& target, SaveOutc
 SaveOutcome WriteBytes(const std::string& bytes) {
   SaveOutcome outcome;
   const fs::path folder = fw::ConfigFolder();
-  if (folder.empty()) return Fail(outcome, std::make_error_code(std::errc::no_such_file_or_directory));
+  if (folder.empty()) return Fail(outcome, NoFolderKnown());
   outcome.file = folder / kFileName;
   if (std::error_code ec = EnsureFolder(folder, true)) return Fail(outcome, ec);
   const fs::path& file = outcome.file;
@@ -249,7 +306,12 @@ SaveOutcome WriteBytes(const std::string& bytes) {
   }
   // Written beside the old file and renamed over it: a failed write leaves
   // the last good preferences in place.
-  if (!fw::WriteFileAtomic(*target, bytes, &ec)) return Fail(outcome, ec);
+  if (!fw::WriteFileAtomic(*target, bytes, &ec)) {
+    // The file's own folder is there: a link led elsewhere.
+    if (ec == std::errc::no_such_file_or_directory && *target != file)
+      ec = MakeError(FolderProblem::kLinkToMissingFolder);
+    return Fail(outcome, ec);
+  }
   lastSeen = {fw::ReadStatus::kRead, std::hash<std::string>{}(bytes)};
   outcome.written = true;
   return outcome;
@@ -305,6 +367,7 @@ SaveOutcome Write(const std::string& bytes) {
   SaveOutcome outcome = WriteBytes(bytes);
   Landed& landed = LastLanded();
   if (outcome.written) {
+    writtenInThisRun = true;
     landed.bytes = bytes;
     landed.file = outcome.file;
     landed.identity = IdentifyFile(outcome.file);
@@ -354,7 +417,10 @@ BackgroundSaves TakeBackgroundSaves() {
 
 void WaitForSaves() { TheWriter().WaitFor(kWriteKey); }
 
+bool WrittenInThisRun() { return writtenInThisRun; }
+
 std::string FailureInPlainWords(const std::error_code& error) {
+  if (error.category() == MakeError(FolderProblem::kHomeNotSet).category()) return error.message();
   if (error.category() == std::generic_category() || error.category() == std::system_category()) {
     switch (error.value()) {
       case ENOSPC: return "the disk is full";
@@ -362,12 +428,13 @@ std::string FailureInPlainWords(const std::error_code& error) {
       case EROFS: return "the disk is read-only";
       case EACCES:
       case EPERM: return "Tessora is not allowed to write there";
-      case ENOTDIR:
-      case EEXIST: return "a file stands where its folder should be";
+      case ENOTDIR: return "a file stands where its folder should be";
+      case EEXIST: return "every name it tried for a temporary file was taken";
+      case EFBIG: return "the file would be larger than this system allows";
       case EISDIR: return "a folder stands where the file should be";
       case ELOOP: return "its links lead round in a circle";
       case EOPNOTSUPP: return "something other than a file stands in its place";
-      case ENOENT: return "no folder for settings is known (HOME is not set)";
+      case ENOENT: return "its folder does not exist";
       case EIO: return "the disk reported an error";
       default: break;
     }
@@ -385,6 +452,7 @@ void ResetState() {
   TheWriter().RunHere(kWriteKey, [] {
     LastLanded() = Landed{};
     otherWritersPossible = false;
+    writtenInThisRun = false;
     lastSeen = {};
     return std::any();
   });

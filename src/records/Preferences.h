@@ -87,8 +87,17 @@ struct BackgroundSaves {
 BackgroundSaves TakeBackgroundSaves();
 // Returns once no background write waits or runs.
 void WaitForSaves();
+// True once a write of the file (direct or in the background, looked after
+// or not) has landed since the process started.
+bool WrittenInThisRun();
 // Why a write failed, in plain words for the player ("the disk is full").
 std::string FailureInPlainWords(const std::error_code& error);
+// Why no settings folder could be had, where no error of the system tells
+// it: neither XDG_CONFIG_HOME nor HOME names a folder, or a link on the way
+// (the settings folder, a folder above it, the preferences file) leads to a
+// folder that does not exist, which is never made.
+enum class FolderProblem { kHomeNotSet = 1, kHomeNotAbsolute, kLinkToMissingFolder };
+std::error_code MakeError(FolderProblem problem);
 
 // A stored item is text; a default passes through as it is.
 using Item = std::variant<std::string, int32_t, bool>;

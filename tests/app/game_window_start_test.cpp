@@ -82,6 +82,7 @@ TEST_F(GameWindowTest, LaunchesShowTheReviewPromptOnceAndArmTheInstructionsTimer
     EXPECT_EQ(ReviewPrompts(hb.Dialogs), l.prompts);
     if (l.prompts == 1) {
       EXPECT_EQ(hb.Dialogs.back().Within, &w) << "attached to the game window";
+      EXPECT_EQ(hb.Dialogs.back().Title, "Tessora");
       EXPECT_EQ(hb.Dialogs.back().ActionCaption, "Share on Facebook");
       EXPECT_EQ(hb.Dialogs.back().Explanation,
                 "You won't see this message again. You can share later via the Help menu at any time.  Thank you!");
@@ -133,6 +134,7 @@ TEST_F(GameWindowTest, ClearCachesChordAsksBeforeTheWindowShows) {
     hb.SetModifiers({});
     if (c.answer) {
       ASSERT_GE(hb.Dialogs.size(), 1u);
+      EXPECT_EQ(hb.Dialogs[0].Title, "Tessora");
       EXPECT_EQ(hb.Dialogs[0].Message, "Clear Caches?");
       EXPECT_EQ(hb.Dialogs[0].ActionCaption, "Clear");
       EXPECT_EQ(hb.Dialogs[0].Within, nullptr) << "application-modal";

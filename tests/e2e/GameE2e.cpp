@@ -77,9 +77,36 @@ std::string FindWindow(const std::vector<std::string>& search, std::chrono::mill
   return id;
 }
 
+bool IsDialog(const std::string& window) {
+  RunResult r = Run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}, std::chrono::seconds(5));
+  return r.status == 0 && r.out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+}
+
+std::vector<std::string> GameWindowsOf(pid_t pid) {
+  RunResult r = Run({"xdotool", "search", "--onlyvisible", "--all", "--pid", std::to_string(pid), "--name", "^Tessora$"},
+                    std::chrono::seconds(5));
+  std::vector<std::string> windows;
+  std::istringstream in(r.out);
+  for (std::string id; std::getline(in, id);)
+    if (!id.empty() && !IsDialog(id)) windows.push_back(id);
+  return windows;
+}
+
+std::string FindGameWindow(pid_t pid, std::chrono::milliseconds timeout) {
+  std::string id;
+  WaitUntil(
+      [&] {
+        const std::vector<std::string> windows = GameWindowsOf(pid);
+        if (!windows.empty()) id = windows.front();
+        return !id.empty();
+      },
+      timeout);
+  return id;
+}
+
 bool GameRun::WaitForWindow() {
   if (!child_) return false;
-  window_ = FindWindow({"--pid", std::to_string(child_->Pid()), "--name", "^Tessora$"});
+  window_ = FindGameWindow(child_->Pid());
   return !window_.empty();
 }
 

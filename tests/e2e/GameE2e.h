@@ -25,6 +25,13 @@ bool Xdotool(const std::vector<std::string>& args);
 // asked again until one shows or the deadline passes ("" then).
 std::string FindWindow(const std::vector<std::string>& search, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y);
+// A window the window manager is asked to show as a dialog (a message box).
+bool IsDialog(const std::string& window);
+// The visible game windows of a process: named "Tessora" like its message
+// boxes, which are left out.
+std::vector<std::string> GameWindowsOf(pid_t pid);
+// The first of them, asked again until one shows or the deadline passes ("" then).
+std::string FindGameWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // What a run stored, read from its preferences file after it ended.
 struct StoredSettings {

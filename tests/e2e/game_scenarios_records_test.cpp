@@ -88,6 +88,21 @@ class RecordsScenarios : public ScenarioTest {
     EXPECT_EQ(s.gameWindowState, "") << "the solved game was stored as a game in progress";
   }
 
+  // A message box carries the game's name as its title.
+  void ExpectTheGamesTitle(const std::string& dialog) {
+    RunResult r = e2e::Run({"xprop", "-id", dialog, "WM_NAME"});
+    EXPECT_NE(r.out.find("= \"Tessora\""), std::string::npos) << r.out;
+  }
+
+  // Temporaries of our writes left in a folder.
+  static std::vector<std::string> TemporariesIn(const fs::path& folder) {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (fw::IsTemporaryName(it->path().filename().string())) left.push_back(it->path().filename().string());
+    return left;
+  }
+
   void Answer(const std::string& dialog) {
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
@@ -133,22 +148,30 @@ TEST_F(RecordsScenarios, ASolveIsKeptWhenTheGameIsKilledSecondsAfterIt) {
 
 TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAtTheQuit) {
   const bool privateMounts = e2e::Run({"unshare", "-rm", "true"}).status == 0;
+  // Far below the seeded preferences file and a picture of the cache.
+  constexpr int kFileSizeLimit = 64 * 1024;
   struct Road {
     const char* name;
-    bool needsMounts;
-    // The command the game runs under (its last argument is the game), for
-    // the folder given as $0.
+    bool needsMounts;  // the wrapper runs with mounts of its own
+    int scores;        // highscores stored besides the game in progress
+    // The shell command the game runs under (its last argument is the
+    // game), for the folder given as $0.
     std::string wrapper;
     bool breakFolderAfterStart;
   } roads[] = {
-      {"full-disk", true,
+      {"full-disk", true, 0,
        "seed=$(mktemp -d) && cp -a \"$0\"/. \"$seed\"/ && mount -t tmpfs -o size=256k tmpfs \"$0\" && "
        "cp -a \"$seed\"/. \"$0\"/ && rm -rf \"$seed\" && touch \"$0/lock\" \"$0/lock.playing\" && "
        "{ dd if=/dev/zero of=\"$0/filler\" bs=4096 2>/dev/null; true; } && exec \"$1\"",
        false},
-      {"read-only-folder", true, "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\"",
+      {"read-only-folder", true, 0, "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\"",
        false},
-      {"folder-is-a-file", false, "", true},
+      {"folder-is-a-file", false, 0, "", true},
+      // A limit on file size in the game's process only (as a shell, a
+      // service manager or a container sets it): the cache's pictures and
+      // every save of the settings are larger.
+      {"file-size-limit", false, 3000, "exec prlimit --fsize=" + std::to_string(kFileSizeLimit) + " -- \"$1\"",
+       false},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
@@ -158,11 +181,24 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
     }
     GameRun run;
     ASSERT_NO_FATAL_FAILURE(SeedLevelGame(run));
+    if (road.scores > 0) {
+      RecordsOf records(run);
+      for (int i = 0; i < road.scores; ++i) {
+        PuzzleObject p;
+        p.GameTime = 600 + 60 * i;
+        HighscoreManager::AddScore("-", p.ToString());
+      }
+      ASSERT_TRUE(Preferences::Save().written);
+    }
     const fs::path folder = ConfigOf(run);
     const std::string before = ReadFile(run.PreferencesFile());
     ASSERT_FALSE(before.empty());
+    if (road.scores > 0) {
+      ASSERT_GT(before.size(), size_t{kFileSizeLimit});
+    }
     std::vector<std::string> wrapper;
-    if (!road.wrapper.empty()) wrapper = {"unshare", "-rm", "sh", "-c", road.wrapper, folder.string()};
+    if (road.needsMounts) wrapper = {"unshare", "-rm"};
+    if (!road.wrapper.empty()) wrapper.insert(wrapper.end(), {"sh", "-c", road.wrapper, folder.string()});
     ASSERT_TRUE(run.Launch({}, wrapper));
     ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
     const fs::path aside = folder.string() + ".aside";
@@ -177,6 +213,7 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
     ASSERT_FALSE(dialog.empty()) << "no message after the solve";
     std::this_thread::sleep_for(500ms);
     Snap(std::string(road.name) + "-during-play");
+    ExpectTheGamesTitle(dialog);
     ASSERT_NO_FATAL_FAILURE(Answer(dialog));
     std::this_thread::sleep_for(2500ms);  // the level list slides in
     EXPECT_TRUE(WaitForMessage(run, 500ms).empty()) << "a second message for the same cause";
@@ -190,16 +227,18 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
     EXPECT_TRUE(GameWindowShown(run)) << "the window went before the message";
     std::this_thread::sleep_for(500ms);
     Snap(std::string(road.name) + "-at-quit");
+    ExpectTheGamesTitle(dialog);
     ASSERT_NO_FATAL_FAILURE(Answer(dialog));
     EXPECT_EQ(run.WaitForExit(), 1);
 
-    // The old file stays as it was.
+    // The old file stays as it was, and no write left a temporary.
+    const fs::path settings = road.breakFolderAfterStart ? aside : folder;
     if (road.breakFolderAfterStart) {
       EXPECT_EQ(ReadFile(folder), "not a folder");
-      EXPECT_EQ(ReadFile(aside / "preferences"), before);
-    } else {
-      EXPECT_EQ(ReadFile(run.PreferencesFile()), before);
     }
+    EXPECT_EQ(ReadFile(settings / "preferences"), before);
+    EXPECT_EQ(TemporariesIn(settings), std::vector<std::string>{});
+    EXPECT_EQ(TemporariesIn(run.CacheFolder() / "org.example.Tessora"), std::vector<std::string>{});
   }
 }
 

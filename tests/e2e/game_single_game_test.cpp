@@ -78,14 +78,9 @@ std::map<std::string, std::string> SettledFilesOf(const GameRun& run) {
 // The visible windows of a process: its game windows or any. (xdotool
 // takes a window that meets any one condition unless told --all.)
 std::vector<std::string> WindowsOf(pid_t pid, bool gameOnly) {
-  std::vector<std::string> argv{"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid)};
-  // The last argument is the pattern, matched against the names or classes.
-  if (gameOnly) {
-    argv.insert(argv.end(), {"--name", "^Tessora$"});
-  } else {
-    argv.insert(argv.end(), {"--class", "."});
-  }
-  RunResult r = Run(argv, 5s);
+  if (gameOnly) return GameWindowsOf(pid);
+  // The last argument is the pattern, matched against the classes.
+  RunResult r = Run({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--class", "."}, 5s);
   std::vector<std::string> ids;
   std::istringstream in(r.out);
   for (std::string line; std::getline(in, line);)
@@ -232,7 +227,7 @@ TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTh
 
     // The start that came meanwhile is the game, and it read what the quit
     // wrote: it counts itself as the second start.
-    const std::string nextWindow = FindWindow({"--pid", std::to_string(next.Pid()), "--name", "^Tessora$"}, 20s);
+    const std::string nextWindow = FindGameWindow(next.Pid(), 20s);
     ASSERT_FALSE(nextWindow.empty()) << "the start after the quit found no game";
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", nextWindow}));
@@ -263,7 +258,7 @@ TEST(SingleGameE2e, AStartWhileTheQuittingGameIsStillBusyIsTheGame) {
 
     Child next;
     ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, bus)));
-    const std::string nextWindow = FindWindow({"--pid", std::to_string(next.Pid()), "--name", "^Tessora$"}, 20s);
+    const std::string nextWindow = FindGameWindow(next.Pid(), 20s);
     std::this_thread::sleep_for(500ms);
     KeepShot(bus ? "start-beside-a-busy-quit-bus.png" : "start-beside-a-busy-quit.png");
     EXPECT_EQ(WindowsOf(next.Pid(), false).size(), 1u) << "a message beside the game window";

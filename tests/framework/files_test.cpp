@@ -2,6 +2,8 @@
 // folder go at the first write of the next run into that folder. Reading
 // takes regular files only, within a bound.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,54 @@ TEST(Files, StaleTemporariesGoAtTheFirstWriteIntoTheirFolder) {
   EXPECT_EQ(left, (std::set<std::string>{"preferences", ".preferences.tmp815", "preferences.tmp12", "notes.txt",
                                          ".dir.tmp1"}));
   EXPECT_EQ(fw::ReadFile(folder / "preferences"), "new");
+  fs::remove_all(folder);
+}
+
+// A write that fails (here past the limit on file size, the signal of that
+// limit passed over as the game does) keeps the old file, leaves no
+// temporary of its own and still clears what a killed write left.
+TEST(Files, AWriteThatFailsLeavesNoTemporaryAndClearsStaleOnes) {
+  std::string tmpl = (fs::temp_directory_path() / "tessora-files-XXXXXX").string();
+  const fs::path folder = ::mkdtemp(tmpl.data());
+  const fs::path other = folder / "sub";
+  fs::create_directory(other);
+  ASSERT_TRUE(fw::WriteFileAtomic(other / "data", "old bytes"));  // swept: nothing there yet
+  std::ofstream(other / ".data.tmp4711") << std::string(1000, 'x');
+  fs::last_write_time(other / ".data.tmp4711", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const fs::path fresh = folder / "fresh";
+  fs::create_directory(fresh);
+  std::ofstream(fresh / ".data.tmp4711") << std::string(1000, 'x');
+  fs::last_write_time(fresh / ".data.tmp4711", fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  struct sigaction passOver {}, old {};
+  passOver.sa_handler = [](int) {};
+  sigemptyset(&passOver.sa_mask);
+  ASSERT_EQ(::sigaction(SIGXFSZ, &passOver, &old), 0);
+  struct rlimit limit {}, before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  limit = before;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::error_code again, first;
+  const bool againWritten = fw::WriteFileAtomic(other / "data", std::string(100000, 'y'), &again);
+  const bool firstWritten = fw::WriteFileAtomic(fresh / "data", std::string(100000, 'y'), &first);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+
+  EXPECT_FALSE(againWritten);
+  EXPECT_EQ(again, std::errc::file_too_large);
+  EXPECT_FALSE(firstWritten);
+  EXPECT_EQ(first, std::errc::file_too_large);
+  auto names = [](const fs::path& f) {
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(f)) left.insert(entry.path().filename().string());
+    return left;
+  };
+  // A folder swept before keeps what came later (it may be a write of
+  // another game); the first write into a folder clears it even when it fails.
+  EXPECT_EQ(names(other), (std::set<std::string>{"data", ".data.tmp4711"}));
+  EXPECT_EQ(fw::ReadFile(other / "data"), "old bytes");
+  EXPECT_EQ(names(fresh), std::set<std::string>{});
   fs::remove_all(folder);
 }
 

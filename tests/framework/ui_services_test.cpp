@@ -153,6 +153,7 @@ TEST_F(ServicesTest, DialogsReturnTheScriptedButtonAndAreRecorded) {
   hb.DialogAnswers.push_back(fw::DialogAnswer::Action);
   EXPECT_EQ(d.ShowModalWithin(w), &d.ActionButton);
   ASSERT_EQ(hb.Dialogs.size(), 2u);
+  EXPECT_EQ(hb.Dialogs[0].Title, "Tessora");  // the program's name unless set
   EXPECT_EQ(hb.Dialogs[0].Message, "Clear Caches?");
   EXPECT_EQ(hb.Dialogs[0].ActionCaption, "Clear");
   EXPECT_EQ(hb.Dialogs[0].CancelCaption, "Cancel");

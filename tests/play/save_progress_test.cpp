@@ -213,6 +213,44 @@ TEST_F(SaveProgressTest, AQuitWritesTheSettingsOfTheSolvesBackgroundSaveOnlyOnce
   }
 }
 
+// The quit's message says since when the player's progress is lost: the
+// last save that reached the disk in this run, or the start when none did
+// (also when a background save was written but not yet looked after).
+TEST_F(SaveProgressTest, TheQuitsMessageSaysSinceWhenProgressIsLost) {
+  struct Road {
+    const char* what;
+    bool solveFirst;
+    bool lookedAfter;  // the save watch took the solve's outcome before the quit
+    const char* lost;
+  } roads[] = {
+      {"nothing saved in this run", false, false,
+       "Nothing could be saved since you started Tessora: what you achieved since then is lost."},
+      {"a solve saved and looked after", true, true, "What you achieved since the last save is lost."},
+      {"a solve saved, the quit before the watch looked", true, false,
+       "What you achieved since the last save is lost."},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    winGame& w = StartGame();
+    Preferences::GameMode = "shuffle";
+    WindowNotes notes;
+    if (road.solveFirst) {
+      PlaceLevel(w, 0, 0, 0);
+      w.CheckForSolvedNow();
+      ASSERT_TRUE(w.IsPuzzleSolved());
+      Preferences::WaitForSaves();
+      if (road.lookedAfter) hb.Advance(App::kSaveWatchMs);
+    }
+    BreakFolder();
+    fw::headless::ClickCloseBox(w);
+    ASSERT_EQ(notes.messages.size(), 1u);
+    const std::string& told = notes.messages[0];
+    EXPECT_EQ(told.substr(told.size() - std::string(road.lost).size()), road.lost) << told;
+    MendFolder();
+    Restart();
+  }
+}
+
 TEST_F(SaveProgressTest, AQuitByATerminationSignalTellsAFailedSaveOnStandardErrorOnly) {
   StartGame();
   WindowNotes notes;

@@ -246,6 +246,7 @@ TEST_F(PreferencesTest, FailedSaveKeepsTheOldFile) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_FALSE(outcome.written);
   EXPECT_EQ(outcome.error, std::errc::file_too_large);
+  EXPECT_EQ(Preferences::FailureInPlainWords(outcome.error), "the file would be larger than this system allows");
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(ReadPrefs(), good);
   EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 1);
@@ -465,38 +466,65 @@ TEST_F(PreferencesTest, ADirectSaveOfTheBytesOfABackgroundWriteWritesThemOnce) {
 
 // Every way the file cannot be written: the old file stays, and the save
 // (direct or in the background) says which file and why, in words a player
-// reads.
+// reads. Nothing is made at the far end of a link that leads nowhere.
 TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
+  const fs::path elsewhere = configHome.parent_path() / "unmounted";
   struct Case {
     const char* what;
     std::function<void()> make;
-    std::errc error;
+    std::error_code error;
     const char* words;
   } cases[] = {
       {"the settings folder is a file",
-       [&] { std::ofstream(PrefFile().parent_path()) << "not a folder"; }, std::errc::not_a_directory,
-       "a file stands where its folder should be"},
+       [&] { std::ofstream(PrefFile().parent_path()) << "not a folder"; },
+       std::make_error_code(std::errc::not_a_directory), "a file stands where its folder should be"},
       {"the preferences file is a folder", [&] { fs::create_directories(PrefFile() / "keep"); },
-       std::errc::is_a_directory, "a folder stands where the file should be"},
-      {"a link to itself", [&] {
+       std::make_error_code(std::errc::is_a_directory), "a folder stands where the file should be"},
+      {"the preferences file is a link to itself", [&] {
          fs::create_directories(PrefFile().parent_path());
          fs::create_symlink(PrefFile(), PrefFile());
        },
-       std::errc::too_many_symbolic_link_levels, "its links lead round in a circle"},
+       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle"},
+      {"the settings folder is a link to itself",
+       [&] { fs::create_symlink(PrefFile().parent_path(), PrefFile().parent_path()); },
+       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle"},
+      {"two links lead to each other above the settings folder", [&] {
+         fs::remove(configHome);
+         fs::create_symlink(elsewhere, configHome);
+         fs::create_symlink(configHome, elsewhere);
+       },
+       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle"},
+      {"the settings folder is a link to a folder that does not exist",
+       [&] { fs::create_symlink(elsewhere / "tessora", PrefFile().parent_path()); },
+       Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
+       "a link on the way to it leads to a folder that does not exist"},
+      {"the folder of the settings folder is a link to a folder that does not exist", [&] {
+         fs::remove(configHome);
+         fs::create_symlink(elsewhere / "config", configHome);
+       },
+       Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
+       "a link on the way to it leads to a folder that does not exist"},
+      {"the preferences file is a link into a folder that does not exist", [&] {
+         fs::create_directories(PrefFile().parent_path());
+         fs::create_symlink(elsewhere / "prefs", PrefFile());
+       },
+       Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
+       "a link on the way to it leads to a folder that does not exist"},
       {"a pipe", [&] {
          fs::create_directories(PrefFile().parent_path());
          ASSERT_EQ(::mkfifo(PrefFile().c_str(), 0600), 0);
        },
-       std::errc::operation_not_supported, "something other than a file stands in its place"},
+       std::make_error_code(std::errc::operation_not_supported), "something other than a file stands in its place"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::ResetProcessState();
     std::error_code ec;
     fs::remove_all(configHome, ec);
+    fs::remove_all(elsewhere, ec);
     fs::create_directories(configHome);
     c.make();
-    const fs::file_type before = fs::symlink_status(PrefFile()).type();
+    const fs::file_type before = fs::symlink_status(PrefFile(), ec).type();
 
     const Preferences::SaveOutcome direct = Preferences::Save();
     Preferences::SaveSoon();
@@ -506,19 +534,123 @@ TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
     for (const Preferences::SaveOutcome& outcome : {direct, *soon}) {
       EXPECT_FALSE(outcome.written);
       EXPECT_EQ(outcome.file, PrefFile());
-      EXPECT_EQ(outcome.error, c.error);
+      EXPECT_EQ(outcome.error, c.error) << outcome.error.message();
       EXPECT_EQ(Preferences::FailureInPlainWords(outcome.error), c.words);
     }
-    EXPECT_EQ(fs::symlink_status(PrefFile()).type(), before);
+    EXPECT_EQ(fs::symlink_status(PrefFile(), ec).type(), before);
+    EXPECT_FALSE(fs::is_directory(fs::symlink_status(elsewhere, ec))) << "made at the far end of a link";
   }
 
   // Reasons of the disk itself.
-  EXPECT_EQ(Preferences::FailureInPlainWords(std::make_error_code(std::errc::no_space_on_device)),
-            "the disk is full");
-  EXPECT_EQ(Preferences::FailureInPlainWords(std::make_error_code(std::errc::read_only_file_system)),
-            "the disk is read-only");
-  EXPECT_EQ(Preferences::FailureInPlainWords(std::make_error_code(std::errc::permission_denied)),
-            "Tessora is not allowed to write there");
+  struct Words {
+    std::errc error;
+    const char* words;
+  } words[] = {
+      {std::errc::no_space_on_device, "the disk is full"},
+      {std::errc::read_only_file_system, "the disk is read-only"},
+      {std::errc::permission_denied, "Tessora is not allowed to write there"},
+      {std::errc::file_too_large, "the file would be larger than this system allows"},
+      {std::errc::no_such_file_or_directory, "its folder does not exist"},
+      {std::errc::file_exists, "every name it tried for a temporary file was taken"},
+  };
+  for (const Words& w : words)
+    EXPECT_EQ(Preferences::FailureInPlainWords(std::make_error_code(w.error)), w.words);
+}
+
+// No settings folder is known: the save names no file and says which
+// variable is missing or unusable.
+TEST_F(PreferencesTest, ASaveWithoutASettingsFolderSaysWhatIsMissing) {
+  struct Case {
+    const char* home;  // nullptr: not set
+    const char* words;
+  } cases[] = {
+      {nullptr, "no folder for settings is known (HOME is not set)"},
+      {"", "no folder for settings is known (HOME is not set)"},
+      {"relative/home", "no folder for settings is known (HOME is a relative path)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home ? c.home : "unset");
+    test_support::ScopedEnv env;
+    env.Unset("XDG_CONFIG_HOME");
+    if (c.home) {
+      env.Set("HOME", c.home);
+    } else {
+      env.Unset("HOME");
+    }
+    const Preferences::SaveOutcome outcome = Preferences::Save();
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.file.empty());
+    EXPECT_EQ(Preferences::FailureInPlainWords(outcome.error), c.words);
+  }
+}
+
+// A temporary's name that another write holds is never taken over nor
+// reported: the save tries the next name. Only when every try finds its
+// name taken does it fail, and says so.
+TEST_F(PreferencesTest, ATakenTemporaryNameIsPassedOver) {
+  fs::create_directories(PrefFile().parent_path());
+  std::vector<std::string> taken;
+  for (int i = 0; i < fw::kTemporaryNameTries; ++i) {
+    taken.push_back(".preferences.tmp" + std::to_string(100 + i));
+    std::ofstream(PrefFile().parent_path() / taken.back()) << "another write's";
+  }
+  struct Case {
+    int takenTries;  // names tried that are taken, before a free one
+    bool written;
+  } cases[] = {{1, true}, {fw::kTemporaryNameTries - 1, true}, {fw::kTemporaryNameTries, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.takenTries);
+    int call = 0;
+    fw::SetTemporaryNamesForTesting([&](const std::string& name) {
+      const int n = call++;
+      return n < c.takenTries ? taken[static_cast<size_t>(n)] : "." + name + ".tmp999";
+    });
+    Preferences::SoundVolume = 40 + c.takenTries;
+    const Preferences::SaveOutcome outcome = Preferences::Save();
+    fw::SetTemporaryNamesForTesting(nullptr);
+    EXPECT_EQ(outcome.written, c.written);
+    if (c.written) {
+      EXPECT_EQ(call, c.takenTries + 1);
+      EXPECT_FALSE(outcome.error);
+      KeyList stored;
+      stored.AddData(ReadPrefs());
+      EXPECT_EQ(stored.GetItem("SoundVolume"), std::to_string(40 + c.takenTries));
+    } else {
+      EXPECT_EQ(call, fw::kTemporaryNameTries);
+      EXPECT_EQ(Preferences::FailureInPlainWords(outcome.error),
+                "every name it tried for a temporary file was taken");
+    }
+    // The other writes' files are as they were, and nothing else is left.
+    for (const std::string& name : taken)
+      EXPECT_EQ(fw::ReadFile(PrefFile().parent_path() / name).value_or("<missing>"), "another write's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()),
+              static_cast<long>(taken.size()) + 1);
+  }
+
+  // The same for the second name a damaged file gets before the save
+  // replaces it: the backup is made beside the taken name.
+  for (const std::string& name : taken) fs::remove(PrefFile().parent_path() / name);
+  const std::string damaged = "\x01\x05Sound";
+  WriteFile(damaged);
+  test_support::ResetProcessState();
+  Preferences::Load();
+  const fs::path takenBackupName = PrefFile().parent_path() / ".preferences.backup.tmp7";
+  std::ofstream(takenBackupName) << "another write's";
+  struct stat damagedFile {};
+  ASSERT_EQ(::stat(PrefFile().c_str(), &damagedFile), 0);
+  int call = 0;
+  fw::SetTemporaryNamesForTesting(
+      [&](const std::string& name) { return "." + name + ".tmp" + std::to_string(7 + 10 * call++); });
+  const Preferences::SaveOutcome outcome = Preferences::Save();
+  fw::SetTemporaryNamesForTesting(nullptr);
+  EXPECT_TRUE(outcome.written);
+  EXPECT_EQ(fw::ReadFile(PrefFile().parent_path() / "preferences.backup").value_or("<missing>"), damaged);
+  // A second name of the damaged file itself, not a copy made after the
+  // taken name.
+  struct stat backup {};
+  ASSERT_EQ(::stat((PrefFile().parent_path() / "preferences.backup").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_ino, damagedFile.st_ino);
+  EXPECT_EQ(fw::ReadFile(takenBackupName).value_or("<missing>"), "another write's");
 }
 
 }  // namespace

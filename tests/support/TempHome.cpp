@@ -46,6 +46,12 @@ void ScopedEnv::Set(const std::string& name, const std::string& value) {
   ::setenv(name.c_str(), value.c_str(), 1);
 }
 
+void ScopedEnv::Unset(const std::string& name) {
+  const char* old = std::getenv(name.c_str());
+  saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  ::unsetenv(name.c_str());
+}
+
 TempHome::TempHome(HomeScope scope, const std::string& prefix) : folder_(prefix) {
   if (scope == HomeScope::Full) {
     env_.Set("HOME", Root().string());

@@ -35,6 +35,7 @@ class ScopedEnv {
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
   void Set(const std::string& name, const std::string& value);
+  void Unset(const std::string& name);
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;

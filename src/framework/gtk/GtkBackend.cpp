@@ -50,6 +50,8 @@ class GtkNotifier : public Notifier {
     if (!b) return;
     GtkWidget* d = gtk_message_dialog_new(b->FrontWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK,
                                           "%s", text.c_str());
+    // The window manager shows whose message it is.
+    gtk_window_set_title(GTK_WINDOW(d), kAppName);
     b->RunDialog(GTK_DIALOG(d));
     gtk_widget_destroy(d);
   }

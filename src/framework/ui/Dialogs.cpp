@@ -1,10 +1,12 @@
 #include "framework/ui/Dialogs.h"
 
+#include "framework/Core.h"
 #include "framework/ui/Backend.h"
 
 namespace fw {
 
 MessageDialog::MessageDialog() {
+  Title = kAppName;
   ActionButton = {"OK", true};
   CancelButton = {"Cancel", false};
   AlternateActionButton = {"Don't Save", false};

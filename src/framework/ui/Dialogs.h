@@ -19,7 +19,7 @@ class MessageDialog {
  public:
   MessageDialog();  // action "OK" shown; cancel "Cancel" and alternate "Don't Save" hidden
 
-  std::string Title;
+  std::string Title;  // the program's name unless set
   std::string Message;
   std::string Explanation;
   MessageDialogButton ActionButton;
