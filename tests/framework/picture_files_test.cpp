@@ -120,13 +120,25 @@ TEST_F(PictureFilesTest, PngAndJpegOpenAndACacheFileMustHaveItsSize) {
   EXPECT_EQ(Picture::Open(folder / "missing.dat"), nullptr);
 }
 
+// GCC names its sanitizers with macros, clang answers __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define UNDER_A_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define UNDER_A_SANITIZER 1
+#endif
+#endif
+#ifndef UNDER_A_SANITIZER
+#define UNDER_A_SANITIZER 0
+#endif
+
 // A transparent picture whose mask cannot be made (memory ran out) is no
 // picture: without its mask it would come out opaque, and a gloss read so
 // would cover the board with one colour. Read in child processes under
 // growing limits of address space, from too little for anything to enough
 // for all.
 TEST_F(PictureFilesTest, ATransparentPictureWithoutRoomForItsMaskIsNoPicture) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if UNDER_A_SANITIZER
   GTEST_SKIP() << "a sanitizer's shadow memory cannot live under a limit of address space";
 #else
   const int side = 2048;  // 16 MiB a plane
