@@ -35,7 +35,7 @@ struct Pair {
   bool operator==(const Pair&) const = default;
 };
 
-std::vector<Pair> Pairs(const KeyList& list) {
+std::vector<Pair> Pairs(KeyList& list) {
   std::vector<Pair> out;
   for (int32_t i = 0; i <= list.BinUbound(); ++i) {
     Pair p;
