@@ -134,7 +134,9 @@ TEST_F(RecordsScenarios, ASolveIsKeptWhenTheGameIsKilledSecondsAfterIt) {
   EXPECT_EQ(unrated.filled, 0) << "level 2 shows stars";
   auto besidePreview = [](const fw::Rect& p) { return fw::Rect{p.Left - 14, p.Top + 10, 8, p.Height - 20}; };
   constexpr uint32_t kChosenFill = 0x004080;
-  EXPECT_GE(PixelsNear(list, besidePreview(second), kChosenFill), 8 * 76 * 9 / 10) << "level 2 is not chosen";
+  const fw::Rect chosenStrip = besidePreview(second);
+  EXPECT_GE(PixelsNear(list, chosenStrip, kChosenFill), chosenStrip.Width * chosenStrip.Height * 9 / 10)
+      << "level 2 is not chosen";
   for (int other : {0, 2, 3})
     EXPECT_EQ(PixelsNear(list, besidePreview(PreviewCell(content, other)), kChosenFill), 0)
         << "level " << other + 1 << " is chosen";
