@@ -214,7 +214,7 @@ void BM_CacheIndexLoad(benchmark::State& state) {
     state.ResumeTiming();
     CacheModule::MultiKeys_Load();
   }
-  state.counters["keys"] = static_cast<double>(CacheModule::sMultiKey.size());
+  state.counters["keys"] = static_cast<double>(CacheModule::IndexEntries().size());
   TimePerItem(state, "per_key", state.range(0));
   CacheModule::ResetState();
 }
@@ -227,7 +227,7 @@ void BM_CacheIndexStore(benchmark::State& state) {
     CacheModule::multiKeysSaved = false;
     CacheModule::MultiKeys_Store(true);
   }
-  state.counters["keys"] = static_cast<double>(CacheModule::sMultiKey.size());
+  state.counters["keys"] = static_cast<double>(CacheModule::IndexEntries().size());
   TimePerItem(state, "per_key", state.range(0));
   CacheModule::ResetState();
 }

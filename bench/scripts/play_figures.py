@@ -19,20 +19,29 @@ one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
   scheduler's nanosecond run times of every thread);
 - peak resident memory (VmHWM) of the game over the scenario "solve the
   first level by hand" of the real-window tests;
+- peak resident memory (VmHWM) of a start until it settles and a new puzzle
+  (key n) with an oversize picture cache, beside the same with the cache as
+  the game left it, at multiple 1 and 2: every layer key recorded at width
+  8000 with an 8000 x 8000 picture, and at 1200 with a crafted file (headers
+  declaring 60000 or 65000 pixels, a GIF, an SVG, an icon, a picture cut
+  short);
 - quit: from Ctrl+Q to the window leaving the screen and to the process's
   end, median of N runs, half a second after a new puzzle (once its
   slide-in is over, while its pictures may still be on their way to the
   disk), after the level list first opened and after a solve.
 """
+import contextlib
 import json
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 TICK_MS = 1000.0 / 60.0
 
@@ -473,12 +482,152 @@ def peak_memory(scenarios):
         os.unlink(out)
 
 
+# ---- memory with an oversize picture cache ----
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png_header(width, height):
+    return b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+
+
+def solid_png(side, rgb=b"\x20\x60\xc0"):
+    """A whole side x side picture of one colour, compressed row by row."""
+    z = zlib.compressobj(9)
+    row = b"\x00" + rgb * side
+    data = b"".join(z.compress(row) for _ in range(side)) + z.flush()
+    return png_header(side, side) + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b"")
+
+
+def crafted_pictures(side):
+    """Files stored under a width of `side` that the game must not trust:
+    headers that declare far more pixels than the name, formats the game does
+    not read, and a picture of the right size cut short."""
+    whole = solid_png(side)
+    return [
+        ("png declaring 60000", png_header(60000, 60000) + png_chunk(b"IDAT", zlib.compress(b"\x00" * 4096))
+         + png_chunk(b"IEND", b"")),
+        ("jpeg declaring 65000", b"\xff\xd8\xff\xc0\x00\x11\x08" + struct.pack(">HH", 65000, 65000)
+         + b"\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xd9"),
+        ("gif declaring 20000", b"GIF89a" + struct.pack("<HH", 20000, 20000) + b"\x80\x00\x00" + b"\x00" * 6
+         + b",\x00\x00\x00\x00" + struct.pack("<HH", 20000, 20000) + b"\x00\x02\x02D\x01\x00;"),
+        ("svg of 16384", b'<svg xmlns="http://www.w3.org/2000/svg" width="16384" height="16384">'
+         b'<rect width="16384" height="16384"/></svg>'),
+        ("icon asking 2 GB", struct.pack("<HHHBBBBHHII", 0, 1, 1, 0, 0, 0, 0, 1, 32, 0x7FFFFFF0, 22)),
+        ("picture cut short", whole[:len(whole) // 2]),
+    ]
+
+
+def layer_keys():
+    """Every key of a board layer a puzzle can use: layer 1 in styles 2 to 5
+    and hues 0 to 2, layer 2 the same or in black and white (styles 20 to 50,
+    no hue), and the gloss."""
+    keys = ["1 %d %d" % (s, h) for s in (2, 3, 4, 5) for h in (0, 1, 2)]
+    keys += ["2 %d %d" % (s, h) for s in (2, 3, 4, 5) for h in (0, 1, 2)]
+    keys += ["2 %d" % s for s in (20, 30, 40, 50)]
+    return keys + ["gloss"]
+
+
+def make_cache_oversize(home, large=8000, lying=1200):
+    """Records every layer key in home's cache index at width `large` (an
+    8000 x 8000 picture under its name: a cache made for a far larger screen)
+    and at `lying` (one of the crafted files); widths already recorded stay."""
+    folder = os.path.join(home, "cache", "org.example.Tessora")
+    os.makedirs(folder, exist_ok=True)
+    index_path = os.path.join(folder, "cache.db")
+    index = []
+    if os.path.exists(index_path):
+        with open(index_path, "rb") as f:
+            data = f.read()
+        if data:
+            index = key_list(data)
+    widths = {k.decode(): [w for w in v.decode().split(",") if w] for k, v in index}
+    order = [k.decode() for k, _ in index]
+    big = solid_png(large)
+    crafted = crafted_pictures(lying)
+    for i, key in enumerate(layer_keys()):
+        if key not in widths:
+            widths[key] = []
+            order.append(key)
+        for w in (lying, large):
+            if str(w) not in widths[key]:
+                widths[key].append(str(w))
+        widths[key].sort(key=int)
+        with open(os.path.join(folder, "%s %d.dat" % (key, large)), "wb") as f:
+            f.write(big)
+        with open(os.path.join(folder, "%s %d.dat" % (key, lying)), "wb") as f:
+            f.write(crafted[i % len(crafted)][1])
+    with open(index_path, "wb") as f:
+        f.write(key_list_data([(k.encode(), ",".join(widths[k]).encode()) for k in order]))
+    return True
+
+
+@contextlib.contextmanager
+def environment(**values):
+    """os.environ with these values while the block runs (Game copies it)."""
+    old = {k: os.environ.get(k) for k in values}
+    os.environ.update(values)
+    try:
+        yield
+    finally:
+        for k, v in old.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+
+
+def memory_kb(pid, field):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return None
+
+
+def start_and_new_puzzle_memory(binary, scale, oversize):
+    """Peak resident memory (VmHWM, MB) of a second start in a fresh home until
+    it settles, then of a new puzzle, with the cache made oversize before
+    that start or as the first start left it."""
+    home = tempfile.mkdtemp(prefix="tessora-figures-")
+    try:
+        with environment(GDK_SCALE=str(scale)):
+            g = second_start(binary, home, between=make_cache_oversize if oversize else None)
+        if g is None:
+            return None
+        g.wait_idle()
+        time.sleep(1)
+        after_start = memory_kb(g.proc.pid, "VmHWM")
+        g.key("n")
+        time.sleep(1)
+        g.wait_idle()
+        time.sleep(1)
+        peak, rss = memory_kb(g.proc.pid, "VmHWM"), memory_kb(g.proc.pid, "VmRSS")
+        g.quit()
+        mb = lambda kb: round(kb / 1024.0, 1) if kb is not None else None
+        return {"peak_after_start_mb": mb(after_start), "peak_after_new_puzzle_mb": mb(peak),
+                "resident_at_end_mb": mb(rss)}
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def oversize_cache_memory(binary):
+    result = {"goal_peak_mb": 300, "screen": "1920 x 1440", "large_width": 8000, "crafted_width": 1200,
+              "crafted": [name for name, _ in crafted_pictures(16)]}
+    for scale in (1, 2):
+        result["scale_%d" % scale] = {"oversize_cache": start_and_new_puzzle_memory(binary, scale, True),
+                                      "cache_as_left": start_and_new_puzzle_memory(binary, scale, False)}
+    return result
+
+
 def main():
     build, runs, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     binary = os.path.join(build, "bin", "tessora")
     result = {"startup": startup(binary, runs),
               "animations": [animations_at(binary, 587, 471), animations_at(binary, 1600, 1200)],
               "memory": peak_memory(os.path.join(build, "bin", "e2e_game_scenarios_test")),
+              "memory_oversize_cache": oversize_cache_memory(binary),
               "quit": quit_times(binary, runs),
               "note": "real binary under Xvfb + openbox on a shared 8-core machine; frames are the game's own "
                       "presented frames (TESSORA_FRAME_LOG=1)"}

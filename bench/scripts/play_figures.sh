@@ -3,8 +3,9 @@
 # server (large enough for a 1600 x 1200 window): start-up to the first
 # frame (cold and warm), frames presented during the slide-in, the
 # cross-fade and the instructions zoom, CPU while waiting, while the solved
-# screen glows and while the clock runs, peak memory over a played scenario,
-# and the quit (window gone, process gone). Writes one JSON file.
+# screen glows and while the clock runs, peak memory over a played scenario
+# and over a start and a new puzzle with an oversize picture cache, and the
+# quit (window gone, process gone). Writes one JSON file.
 #
 # With SOAK_MINUTES above 0, a scripted player also plays that long on a
 # 1920 x 1080 screen (soak.py) and the game's resident memory over time goes

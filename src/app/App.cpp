@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/GameWindow.h"
-#include "app/LionFullScreen.h"
+#include "app/DesktopFullScreen.h"
 #include "app/WebAddresses.h"
 #include "app/WindowBoundsAdapter.h"
 #include "framework/Notifier.h"
@@ -47,8 +47,7 @@ void App::Event_Open() {
   // that another game wrote.
   Preferences::SetOtherWritersPossible(instanceLock_.HeldIn() != fw::FolderLock::Place::kFolder);
   InstallWindowBoundsAdapters();
-  if (modOSXLion::IsLion()) {
-    modOSXLion::SetPresentationOptions(3077);
+  if (DesktopFullScreen::Offered()) {
     // The desktop's own full-screen key.
     if (fw::MenuItem* item = FileFullscreen()) item->SetKeyboardShortcut("F11");
   }

@@ -1,11 +1,12 @@
-// Full screen: the desktop's own (the window manager's) and the older kind
-// (the window covers its screen), and the grow handle of the older road.
+// Full screen: the desktop's own (the window manager's) and the game's own
+// (the window grown over its screen), and the grow handle that goes with the
+// game's own.
 #include "app/FullScreen.h"
 
 #include <algorithm>
 
 #include "app/GameWindow.h"
-#include "app/LionFullScreen.h"
+#include "app/DesktopFullScreen.h"
 #include "app/ResourceItems.h"
 #include "app/WindowBoundsAdapter.h"
 #include "framework/Clock.h"
@@ -13,7 +14,7 @@
 #include "framework/ui/System.h"
 #include "records/MyWindowManager.h"
 #include "records/Preferences.h"
-#include "records/modOSXLion.h"
+#include "records/DesktopFullScreenQuery.h"
 
 bool InMenuBarRevealBand(int32_t x, int32_t y, int32_t width, int32_t height) {
   return x < 1 || x > width - 2 || y < 2 || y > height - 2;
@@ -45,9 +46,9 @@ void winGame::SetFullscreen(bool on) {
   bResizing = true;
   FrameworkBoundsWindow self(*this);
   if (!FullScreen()) MyWindowManager::StoreBounds(&self, "game");
-  if (modOSXLion::IsLion()) {
-    if (modOSXLion::IsFullScreen(&self) != on) {
-      modOSXLion::ToggleFullScreen(*this);
+  if (DesktopFullScreen::Offered()) {
+    if (DesktopFullScreen::IsFullScreen(&self) != on) {
+      DesktopFullScreen::Toggle(*this);
       // Watched until the window manager reports the change (see
       // tmrAnimDone_Action): a request it refuses must not hold the guard.
       fullScreenRequestPending_ = true;
@@ -64,7 +65,7 @@ void winGame::SetFullscreen(bool on) {
   }
 }
 
-void winGame::NSWindowDelegateEvent(fw::FullScreenTransition step) {
+void winGame::FullScreenStep(fw::FullScreenTransition step) {
   winGame* w = winGame::Existing();
   if (w == nullptr || w->IsClosed()) return;
   FrameworkBoundsWindow self(*w);
@@ -75,12 +76,12 @@ void winGame::NSWindowDelegateEvent(fw::FullScreenTransition step) {
     case fw::FullScreenTransition::WillExit:
       break;
     case fw::FullScreenTransition::DidEnter:
-      Preferences::Fullscreen = modOSXLion::IsFullScreen(&self);
+      Preferences::Fullscreen = DesktopFullScreen::IsFullScreen(&self);
       w->fullScreenRequestPending_ = false;
       w->tmrAnimDone->SetMode(1);
       break;
     case fw::FullScreenTransition::DidExit:
-      Preferences::Fullscreen = modOSXLion::IsFullScreen(&self);
+      Preferences::Fullscreen = DesktopFullScreen::IsFullScreen(&self);
       w->fullScreenRequestPending_ = false;
       MyWindowManager::CheckWindowBounds(&self);
       break;
@@ -93,7 +94,7 @@ bool winGame::SettleFullScreenRequest() {
   if (fw::Ticks() - fullScreenRequestTick_ < 120) return true;
   fullScreenRequestPending_ = false;
   FrameworkBoundsWindow self(*this);
-  Preferences::Fullscreen = modOSXLion::IsFullScreen(&self);
+  Preferences::Fullscreen = DesktopFullScreen::IsFullScreen(&self);
   if (tmrWindowResize->Mode() == 0) bResizing = false;
   return false;
 }
@@ -116,7 +117,7 @@ void winGame::cGrowHandle_Open() {
   cGrowHandle->LockRight = true;
   cGrowHandle->LockBottom = true;
   cGrowHandle->SetBackdrop(pic);
-  cGrowHandle->SetVisible(!modOSXLion::IsLion());
+  cGrowHandle->SetVisible(!DesktopFullScreen::Offered());
 }
 
 bool winGame::cGrowHandle_MouseDown(int32_t x, int32_t y) {

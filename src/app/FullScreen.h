@@ -1,4 +1,4 @@
-// Arithmetic of full screen on the older road: the menu bar's reveal band
+// Arithmetic of the game's own full screen: the menu bar's reveal band
 // and one step of a grow-handle resize.
 #pragma once
 

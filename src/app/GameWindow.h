@@ -171,7 +171,7 @@ class winGame : public fw::Window {
  private:
   // The full-screen notifications of the game window (the observer the
   // window hands its steps to).
-  static void NSWindowDelegateEvent(fw::FullScreenTransition step);
+  static void FullScreenStep(fw::FullScreenTransition step);
   // A desktop full-screen change asked for and not yet reported.
   bool fullScreenRequestPending_ = false;
   int32_t fullScreenRequestTick_ = 0;

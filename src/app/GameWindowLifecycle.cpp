@@ -2,7 +2,7 @@
 // closing, and the window events that belong to neither play nor browser.
 #include "app/App.h"
 #include "app/GameWindow.h"
-#include "app/LionFullScreen.h"
+#include "app/DesktopFullScreen.h"
 #include "app/ResourceItems.h"
 #include "app/WindowBoundsAdapter.h"
 #include "effects/PictureLimits.h"
@@ -31,10 +31,7 @@ void winGame::Event_Open() {
   boundsAdapter_ = std::make_unique<FrameworkBoundsWindow>(*this);
   MyWindowManager::GetBounds(boundsAdapter_.get(), "game", false);
   gameBoard_RetinaMultiple = 1;
-  if (modOSXLion::IsLion()) {
-    modOSXLion::SetCollectionBehavior(*this, 128);
-    modOSXLion::NSWindowDelegate_AddObserver(*this, &winGame::NSWindowDelegateEvent);
-  }
+  if (DesktopFullScreen::Offered()) DesktopFullScreen::Observe(*this, &winGame::FullScreenStep);
   BuildBackdrops();
   cGameTypeShuffle->SetIsSelected(Preferences::GameMode == "shuffle");
   cGameTypeLevels->SetIsSelected(!cGameTypeShuffle->IsSelected());
@@ -45,8 +42,8 @@ void winGame::Event_Open() {
 void winGame::tmrStartupSetup_Action() {
   if (IsClosed()) return;
   if (Preferences::Fullscreen) {
-    if (modOSXLion::IsLion()) {
-      modOSXLion::ToggleFullScreen(*this);
+    if (DesktopFullScreen::Offered()) {
+      DesktopFullScreen::Toggle(*this);
     } else {
       SetFullscreen(true);
     }
@@ -98,7 +95,7 @@ void winGame::tmrStartupSetup_Action() {
 }
 
 void winGame::Event_Close() {
-  modOSXLion::NSWindowDelegate_RemoveObserver(*this);
+  DesktopFullScreen::StopObserving(*this);
   // Nothing of the game is stored when the start-up step never ran: the
   // stored game and render resolution stay as they were.
   if (pBoardPuzzle) {
@@ -106,9 +103,9 @@ void winGame::Event_Close() {
     Preferences::LastLowRes = pBoardPuzzle->LastLowRes;
   }
   if (!boundsAdapter_) boundsAdapter_ = std::make_unique<FrameworkBoundsWindow>(*this);
-  if (modOSXLion::IsLion()) {
+  if (DesktopFullScreen::Offered()) {
     if (Preferences::Fullscreen) {
-      modOSXLion::ToggleFullScreen(*this);
+      DesktopFullScreen::Toggle(*this);
     } else {
       MyWindowManager::StoreBounds(boundsAdapter_.get(), "game");
     }

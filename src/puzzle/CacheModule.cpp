@@ -24,49 +24,55 @@ constexpr const char* kIndexFileName = "cache.db";
 // next store notes it as a failed write.
 std::atomic<bool> gIndexWriteFailed{false};
 
+// The index: its entries, and where each key first appears by its
+// letter-case-folded form (keys compare ignoring ASCII letter case), so a
+// lookup does not walk the whole index: a long-used cache holds tens of
+// thousands of keys, and the load looks up every one of them. Entries are
+// only ever appended, so the first place of a key never moves; both change
+// only together, in Place and AppendRepeated.
+class KeyIndex {
+ public:
+  const std::vector<IndexEntry>& Entries() const { return entries_; }
+  IntegerArray& WidthsAt(size_t place) { return entries_[place].widths; }
+
+  // The place of the key's first entry, or -1.
+  int64_t Find(std::string_view key) const {
+    const auto found = firstPlace_.find(fw::Lowercase(key));
+    return found == firstPlace_.end() ? -1 : static_cast<int64_t>(found->second);
+  }
+  // The place of the key's first entry (found true) or, for a key not in the
+  // index yet, of a new entry without widths made for it at the end.
+  size_t Place(std::string_view key, bool& found) {
+    const auto [entry, added] = firstPlace_.try_emplace(fw::Lowercase(key), entries_.size());
+    found = !added;
+    if (added) {
+      try {
+        entries_.push_back(IndexEntry{std::string(key), IntegerArray{}});
+      } catch (...) {
+        firstPlace_.erase(entry);
+        throw;
+      }
+    }
+    return entry->second;
+  }
+  // Appends another entry of a key that is in the index already.
+  void AppendRepeated(IndexEntry entry) { entries_.push_back(std::move(entry)); }
+  void Reserve(size_t n) {
+    entries_.reserve(n);
+    firstPlace_.reserve(n);
+  }
+
+ private:
+  std::vector<IndexEntry> entries_;
+  std::unordered_map<std::string, size_t> firstPlace_;
+};
+KeyIndex gIndex;
+
 // The index in its stored form.
 std::string IndexBytes() {
   KeyList list = KeyList::Binary();
-  for (size_t i = 0; i < sMultiKey.size(); ++i) list.AddItem(sMultiKey[i], sMultiKeyResolutionList[i].ToString());
+  for (const IndexEntry& e : gIndex.Entries()) list.AddItem(e.key, e.widths.ToString());
   return list.GetData();
-}
-
-// Where each key of sMultiKey first appears, by its letter-case-folded form
-// (keys compare ignoring ASCII letter case), so a lookup does not walk the
-// whole index: a long-used cache holds tens of thousands of keys, and the
-// load looks up every one of them. Keys are only ever appended to
-// sMultiKey, so the first place of a key never moves; the map takes in the
-// keys appended since it last looked, and starts over when the index has
-// been emptied.
-struct FirstPlaces {
-  std::unordered_map<std::string, size_t> byKey;
-  size_t keysTaken = 0;
-};
-FirstPlaces gFirstPlaces;
-
-FirstPlaces& UpToDatePlaces() {
-  FirstPlaces& places = gFirstPlaces;
-  if (places.keysTaken > sMultiKey.size()) places = FirstPlaces{};
-  for (; places.keysTaken < sMultiKey.size(); ++places.keysTaken)
-    places.byKey.try_emplace(fw::Lowercase(sMultiKey[places.keysTaken]), places.keysTaken);
-  return places;
-}
-
-int FindMultiKey(std::string_view key) {
-  FirstPlaces& places = UpToDatePlaces();
-  const auto found = places.byKey.find(fw::Lowercase(key));
-  return found == places.byKey.end() ? -1 : static_cast<int>(found->second);
-}
-
-// The first place of the key, as FindMultiKey, in one lookup; a key not in
-// the index yet is given the place at its end (found false), and the caller
-// appends it there at once.
-size_t FirstPlaceOrEnd(std::string_view key, bool& found) {
-  FirstPlaces& places = UpToDatePlaces();
-  const auto [entry, added] = places.byKey.try_emplace(fw::Lowercase(key), sMultiKey.size());
-  found = !added;
-  if (added) ++places.keysTaken;
-  return entry->second;
 }
 
 int32_t ErrorNumber(const std::error_code& ec) { return ec ? (ec.value() != 0 ? ec.value() : EIO) : 0; }
@@ -189,25 +195,23 @@ void MultiKeys_Load() {
   list.AddData(*bytes);
   // Widths recorded before the index was read (a puzzle drawn before the
   // load) join the stored ones of their key.
-  const size_t recordedBefore = sMultiKey.size();
-  const size_t stored = static_cast<size_t>(list.ItemCount());
-  sMultiKey.reserve(recordedBefore + stored);
-  sMultiKeyResolutionList.reserve(recordedBefore + stored);
-  gFirstPlaces.byKey.reserve(recordedBefore + stored);
+  const size_t recordedBefore = gIndex.Entries().size();
+  gIndex.Reserve(recordedBefore + static_cast<size_t>(list.ItemCount()));
   for (int32_t i = 0; i <= list.BinUbound(); ++i) {
     std::string key = list.GetItemKey(i);
     IntegerArray widths{std::string_view(list.GetItem(i))};
     bool found = false;
-    const size_t known = FirstPlaceOrEnd(key, found);
-    if (found && known < recordedBefore) {
-      std::vector<int32_t>& merged = sMultiKeyResolutionList[known].item;
+    const size_t place = gIndex.Place(key, found);
+    if (!found) {
+      gIndex.WidthsAt(place) = std::move(widths);
+    } else if (place < recordedBefore) {
+      std::vector<int32_t>& merged = gIndex.WidthsAt(place).item;
       for (int32_t width : widths.item)
         if (std::find(merged.begin(), merged.end(), width) == merged.end()) merged.push_back(width);
       std::sort(merged.begin(), merged.end());
-      continue;
+    } else {
+      gIndex.AppendRepeated(IndexEntry{std::move(key), std::move(widths)});
     }
-    sMultiKey.push_back(std::move(key));
-    sMultiKeyResolutionList.push_back(std::move(widths));
   }
 }
 
@@ -258,13 +262,13 @@ void MultiKeys_StoreLater() {
 }
 
 void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, bool& exact, int32_t largest) {
-  int i = FindMultiKey(key);
+  const int64_t i = gIndex.Find(key);
   if (i < 0) {
     exact = false;
     res = wanted;
     return;
   }
-  const std::vector<int32_t>& widths = sMultiKeyResolutionList[i].item;
+  const std::vector<int32_t>& widths = gIndex.Entries()[static_cast<size_t>(i)].widths.item;
   auto hit = std::find(widths.begin(), widths.end(), wanted);
   const int64_t r = hit == widths.end() ? -1 : hit - widths.begin();
   exact = r >= 0;
@@ -281,29 +285,22 @@ void multiKey_getResolution(std::string_view key, int32_t wanted, int32_t& res, 
 
 void multiKey_addResolution(std::string_view key, int32_t width) {
   bool found = false;
-  const size_t i = FirstPlaceOrEnd(key, found);
-  if (!found) {
-    multiKeysSaved = false;
-    sMultiKey.emplace_back(key);
-    sMultiKeyResolutionList.emplace_back(width);
-    return;
-  }
-  std::vector<int32_t>& widths = sMultiKeyResolutionList[i].item;
-  if (std::find(widths.begin(), widths.end(), width) != widths.end()) return;
+  std::vector<int32_t>& widths = gIndex.WidthsAt(gIndex.Place(key, found)).item;
+  if (found && std::find(widths.begin(), widths.end(), width) != widths.end()) return;
   multiKeysSaved = false;
   widths.push_back(width);
   std::sort(widths.begin(), widths.end());
 }
 
+const std::vector<IndexEntry>& IndexEntries() { return gIndex.Entries(); }
+
 void ResetState() {
-  sMultiKey.clear();
-  sMultiKeyResolutionList.clear();
+  gIndex = KeyIndex{};
   bLoadedCache = false;
   multiKeysSaved = false;
   multiKeysWriteFailed = false;
   unwritableCacheFolder.clear();
   gIndexWriteFailed = false;
-  gFirstPlaces = FirstPlaces{};
 }
 
 }  // namespace CacheModule

@@ -14,6 +14,7 @@ namespace CacheModule {
 // The widths recorded for one cache key.
 class IntegerArray {
  public:
+  IntegerArray() = default;
   explicit IntegerArray(int32_t value);
   // Reads the stored form, e.g. "400,500,800".
   explicit IntegerArray(std::string_view text);
@@ -27,9 +28,18 @@ class IntegerArray {
   std::vector<int32_t> item;
 };
 
-// Module state, process-wide. The two lists run in parallel.
-inline std::vector<std::string> sMultiKey;
-inline std::vector<IntegerArray> sMultiKeyResolutionList;
+// One key of the index and the widths recorded for it.
+struct IndexEntry {
+  std::string key;
+  IntegerArray widths;
+};
+
+// The index as it stands, in stored order. A key the stored file holds twice
+// (in another letter case) keeps both entries; lookups use the first. Only
+// the functions below change it.
+const std::vector<IndexEntry>& IndexEntries();
+
+// Module state, process-wide.
 inline bool bLoadedCache = false;
 // The index on disk matches memory, or its last write failed and nothing has
 // changed since; false at launch, so the first store of a run always writes.

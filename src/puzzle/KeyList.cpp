@@ -125,7 +125,7 @@ size_t KeyList::ParseBinaryData() {
   return w;
 }
 
-KeyList::KeyChains::iterator KeyList::FindChain(std::string_view key) const {
+KeyList::KeyChains::iterator KeyList::FindChain(std::string_view key) {
   // Keys compare ignoring ASCII letter case (fw::TextEquals): the chains are
   // filed under the folded key.
   for (size_t i = nextSameKey.size(); i < sItemKey.size(); ++i) {
@@ -154,7 +154,7 @@ void KeyList::TakeFirst(KeyChains::iterator chain) {
   else chain->second.first = nextSameKey[first];
 }
 
-void KeyList::DropGonePairs() const {
+void KeyList::DropGonePairs() {
   if (iGoneCount == 0) return;
   size_t kept = 0;
   for (size_t i = 0; i < sItemKey.size(); ++i) {
@@ -210,7 +210,7 @@ bool KeyList::GetItem(std::string_view key, KeyListValue& value) {
 
 KeyListValue KeyList::GetItemV(std::string_view key) { return KeyListValue{GetItem(key)}; }
 
-bool KeyList::HasItem(std::string_view key) const {
+bool KeyList::HasItem(std::string_view key) {
   if (!BinaryFormat) return sDataBuffer.find("<" + std::string(key) + ">") != std::string::npos;
   if (FindChain(key) != keyChains.end()) return true;
   if (!HasValidWidth() || bUnknownFormat) return false;
@@ -286,7 +286,7 @@ bool KeyList::AddItem(std::string_view key, bool value) {
   return AddItem(key, std::string_view(value ? "True" : "False"));
 }
 
-void KeyList::BinGetItem(int32_t index, std::string& key, std::string& value) const {
+void KeyList::BinGetItem(int32_t index, std::string& key, std::string& value) {
   key = GetItemKey(index);
   value = GetItem(index);
 }
@@ -295,13 +295,13 @@ int32_t KeyList::BinUbound() const { return ItemCount() - 1; }
 
 int32_t KeyList::ItemCount() const { return static_cast<int32_t>(sItemKey.size() - iGoneCount); }
 
-std::string KeyList::GetItemKey(int32_t index) const {
+std::string KeyList::GetItemKey(int32_t index) {
   if (index < 0) throw std::out_of_range("KeyList index");
   DropGonePairs();
   return sItemKey.at(static_cast<size_t>(index));
 }
 
-std::string KeyList::GetItem(int32_t index) const {
+std::string KeyList::GetItem(int32_t index) {
   if (index < 0) throw std::out_of_range("KeyList index");
   DropGonePairs();
   return sItemContent.at(static_cast<size_t>(index));

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 // A value taken out of a list: the stored text, with the conversions every
@@ -57,8 +56,10 @@ class KeyList {
   KeyListValue GetItemV(std::string_view key);
 
   // Whether a pair with the key is present, or (binary form) is arriving: the
-  // entry at the resume position already shows that key.
-  bool HasItem(std::string_view key) const;
+  // entry at the resume position already shows that key. Like every lookup
+  // (by key or by index) it may bring the list's own bookkeeping up to date
+  // (the key chains, the sweep of pairs taken out), so none is const.
+  bool HasItem(std::string_view key);
 
   // Drops the consumed bytes from the buffer.
   void ReduceBuffer();
@@ -90,13 +91,11 @@ class KeyList {
 
   // Index-based access to the pairs parsed or added so far. An index outside
   // 0 to BinUbound() throws std::out_of_range.
-  void BinGetItem(int32_t index, std::string& key, std::string& value) const;
+  void BinGetItem(int32_t index, std::string& key, std::string& value);
   int32_t BinUbound() const;
   int32_t ItemCount() const;
-  std::string GetItemKey(int32_t index) const;
-  std::string GetItem(int32_t index) const;
-  // Keeps GetItem(0) on a non-const list from competing with the key lookup.
-  std::string GetItem(int32_t index) { return std::as_const(*this).GetItem(index); }
+  std::string GetItemKey(int32_t index);
+  std::string GetItem(int32_t index);
 
   // Empties the pairs; buffer, positions, width code and switches stay.
   void RemoveAllItems();
@@ -125,29 +124,29 @@ class KeyList {
   using KeyChains = std::unordered_map<std::string, KeyChain>;
   // The chain of a key, or keyChains.end(). The pairs added since the last
   // lookup join the chains first.
-  KeyChains::iterator FindChain(std::string_view key) const;
+  KeyChains::iterator FindChain(std::string_view key);
   // Marks the first pair of the chain gone and drops it from the chain.
   void TakeFirst(KeyChains::iterator chain);
   void MarkGone(size_t position);
   // Drops the pairs marked gone from the arrays, so that indexes count the
   // pairs still there; the chains are made again at the next lookup.
-  void DropGonePairs() const;
+  void DropGonePairs();
 
   // The pairs in stored order. A pair taken out by a lookup or RemoveItem is
   // only marked gone and leaves the arrays when an index is used next: one
   // sweep for any number of them, where removing each at once would shift
   // the rest of a long list every time.
-  mutable std::vector<std::string> sItemKey;
-  mutable std::vector<std::string> sItemContent;
-  mutable std::vector<bool> bItemGone;
-  mutable size_t iGoneCount = 0;
+  std::vector<std::string> sItemKey;
+  std::vector<std::string> sItemContent;
+  std::vector<bool> bItemGone;
+  size_t iGoneCount = 0;
   // Lookups by key go through the chains, made on the first lookup (a list
   // read by index only never needs them) and kept up with the pairs added
   // after it: a lookup costs the same however long the list is. A list is
   // read on one thread at a time.
-  mutable KeyChains keyChains;
+  KeyChains keyChains;
   // Per pair taken into the chains: the next pair of its chain, or npos.
-  mutable std::vector<size_t> nextSameKey;
+  std::vector<size_t> nextSameKey;
   std::string sDataBuffer;
   // Index (from 0) of the first byte of the buffer not yet consumed.
   size_t iFarthestBufferPosition = 0;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "framework/Core.h"
-#include "records/modOSXLion.h"
+#include "records/DesktopFullScreenQuery.h"
 
 namespace MyWindowManager {
 namespace {
@@ -113,7 +113,7 @@ void WindowBoundsFromString(const std::string& s) {
 }
 
 void CheckWindowBounds(BoundsWindow* w) {
-  if (w == nullptr || modOSXLion::IsFullScreen(w)) return;
+  if (w == nullptr || DesktopFullScreen::IsFullScreen(w)) return;
   int32_t s = std::max(GetScreenForWindow(w), 0);
   // With no screen to measure against there is nothing sensible to do.
   if (gScreens == nullptr || s >= gScreens->ScreenCount()) return;

@@ -113,7 +113,7 @@ TEST_F(FullScreenTest, RefusedRequestDoesNotLeaveTheGameStuck) {
 // it would restart the wait for full-resolution drawing every time and the
 // board would stay coarse after every move. Entering on the native road (the
 // did-enter step arms it after the resize), a command that changes nothing
-// (no toggle, so no resize arms it again) and the older road (the resize
+// (no toggle, so no resize arms it again) and the game's own (the resize
 // comes before the command arms it) each arm it last.
 TEST_F(FullScreenTest, EveryFullScreenChangeSettlesOnceAndTheBoardSharpensAfterAMove) {
   struct Case {
@@ -123,10 +123,10 @@ TEST_F(FullScreenTest, EveryFullScreenChangeSettlesOnceAndTheBoardSharpensAfterA
   };
   const Case cases[] = {{"native road, entering", true, true},
                         {"native road, already windowed", true, false},
-                        {"older road, entering", false, true}};
+                        {"game's own, entering", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.road);
-    modOSXLion::SetIsLionForTesting(c.native);
+    DesktopFullScreen::SetOfferedForTesting(c.native);
     winGame& w = Start();
     CloseLaunchInstructions(w);
     hb.Advance(1000);
@@ -163,7 +163,7 @@ TEST_F(FullScreenTest, ScreenChangeInFullScreenKeepsAValidLayout) {
 }
 
 TEST_F(FullScreenTest, OlderRoadCoversTheScreenAndHidesTheMenuBarOnTheMainScreen) {
-  modOSXLion::SetIsLionForTesting(false);
+  DesktopFullScreen::SetOfferedForTesting(false);
   winGame& w = Start();
   EXPECT_TRUE(w.cGrowHandle->VisibleSetting()) << "shown on this road";
   w.SetBounds(100, 100, 600, 450);
@@ -183,7 +183,7 @@ TEST_F(FullScreenTest, OlderRoadCoversTheScreenAndHidesTheMenuBarOnTheMainScreen
 }
 
 TEST_F(FullScreenTest, OlderRoadOnASecondaryScreenKeepsTheMenuBar) {
-  modOSXLion::SetIsLionForTesting(false);
+  DesktopFullScreen::SetOfferedForTesting(false);
   fw::ScreenInfo main{0, 0, 1440, 900, 0, 24, 1440, 876};
   fw::ScreenInfo second{1440, 0, 1280, 1024, 1440, 0, 1280, 1024};
   hb.SetScreens({main, second});
@@ -208,7 +208,7 @@ TEST(FullScreenArithmetic, MenuBarRevealBandIsTheWindowsOuterEdge) {
 }
 
 TEST_F(FullScreenTest, MenuBarRevealRunsOncePerPeriodOfMoves) {
-  modOSXLion::SetIsLionForTesting(false);
+  DesktopFullScreen::SetOfferedForTesting(false);
   winGame& w = Start();
   w.SetFullscreen(true);
   ASSERT_FALSE(w.MenuBarVisible());
@@ -248,7 +248,7 @@ TEST(FullScreenArithmetic, GrowHandleStepKeepsTheMinimumAndTheScreensEdge) {
 }
 
 TEST_F(FullScreenTest, GrowHandleResizesUntilTheButtonIsReleased) {
-  modOSXLion::SetIsLionForTesting(false);
+  DesktopFullScreen::SetOfferedForTesting(false);
   winGame& w = Start();
   w.SetBounds(100, 100, 587, 471);
   ASSERT_TRUE(w.cGrowHandle->Visible());

@@ -68,7 +68,7 @@ TEST_F(GameWindowTest, MenuBarHasTheFileEditAndHelpMenusInOrder) {
 }
 
 TEST_F(GameWindowTest, OlderSystemsKeepTheFullscreenShortcutOfTheTable) {
-  modOSXLion::SetIsLionForTesting(false);
+  DesktopFullScreen::SetOfferedForTesting(false);
   Start();
   EXPECT_EQ(MenuBar1()->Find("FileFullscreen")->KeyboardShortcut(), "Cmd+F");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -87,6 +88,67 @@ inline int WhitePixels(const fw::PicturePtr& shot, const fw::Rect& r) {
     for (int x = 0; x < r.Width; ++x) {
       uint32_t p = PixelAt(shot, r.Left + x, r.Top + y);
       if (((p >> 16) & 255) >= 235 && ((p >> 8) & 255) >= 235 && (p & 255) >= 235) ++n;
+    }
+  return n;
+}
+
+// The preview square of level list cell i (0-based) with the list open in a
+// 587-point window: four columns of 138 points from x 33, rows of 121 from y 56.
+inline fw::Rect PreviewCell(const fw::Rect& content, int i) {
+  return {content.Left + 33 + (i % 4) * 138, content.Top + 56 + (i / 4) * 121, 96, 96};
+}
+
+// The stars under a level list preview as the screenshot shows them: the
+// glyphs of the star line (light columns between dark ones) and how many of
+// them are filled (light in their middle; an outline star is dark inside).
+struct StarLine {
+  int glyphs = 0, filled = 0;
+};
+
+inline StarLine StarsUnder(const fw::PicturePtr& shot, const fw::Rect& preview) {
+  const int top = preview.Top + preview.Height + 2, bottom = top + 16;
+  auto light = [&](int x, int y) {
+    uint32_t p = PixelAt(shot, x, y);
+    // Any star colour, over the cell's dark grey and over the chosen cell's blue.
+    return p != 0xDEADBEEFu && ((p >> 16) & 255) >= 60 && ((p >> 8) & 255) >= 60 && (p & 255) >= 60;
+  };
+  StarLine line;
+  int x = preview.Left;
+  const int right = preview.Left + preview.Width;
+  while (x < right) {
+    auto lightColumn = [&](int cx) {
+      for (int y = top; y < bottom; ++y)
+        if (light(cx, y)) return true;
+      return false;
+    };
+    if (!lightColumn(x)) {
+      ++x;
+      continue;
+    }
+    int x0 = x, y0 = bottom, y1 = top;
+    for (; x < right && lightColumn(x); ++x)
+      for (int y = top; y < bottom; ++y)
+        if (light(x, y)) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x - x0 < 5) continue;  // a speck, not a star
+    ++line.glyphs;
+    const int mx = (x0 + x - 1) / 2, my = (y0 + y1 + 1) / 2;
+    int lit = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) lit += light(mx + dx, my + dy);
+    if (lit >= 6) ++line.filled;
+  }
+  return line;
+}
+
+// Pixels within `tolerance` of a colour in every channel, in an area.
+inline int PixelsNear(const fw::PicturePtr& shot, const fw::Rect& r, uint32_t colour, int tolerance = 12) {
+  int n = 0;
+  for (int y = r.Top; y < r.Top + r.Height; ++y)
+    for (int x = r.Left; x < r.Left + r.Width; ++x) {
+      uint32_t p = PixelAt(shot, x, y);
+      bool near = true;
+      for (int s : {0, 8, 16}) near = near && std::abs(int((p >> s) & 255) - int((colour >> s) & 255)) <= tolerance;
+      n += near;
     }
   return n;
 }

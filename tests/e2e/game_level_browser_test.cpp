@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "GameE2e.h"
+#include "ScenarioSupport.h"
 #include "puzzle/KeyList.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/AchievementManager.h"
@@ -19,17 +20,12 @@
 namespace {
 
 using namespace e2e;
+using scenario::PreviewCell;
 
 int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
 int Chroma(uint32_t c) {
   const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
   return std::max({r, g, b}) - std::min({r, g, b});
-}
-
-// The preview square of grid cell i (0-based) with the browser open in a
-// 587-point window: four columns of 138 points from x 33, rows of 121 from y 56.
-fw::Rect PreviewCell(const fw::Rect& content, int i) {
-  return {content.Left + 33 + (i % 4) * 138, content.Top + 56 + (i / 4) * 121, 96, 96};
 }
 
 // A cell carries a picture (colours), not the grey "no preview" disc.

@@ -129,12 +129,40 @@ TEST_F(RecordsScenarios, ASolveIsKeptWhenTheGameIsKilledSecondsAfterIt) {
     EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
   }
 
-  // The next start plays the next level; its level list shows the rating.
+  // The next start plays the next level; its level list shows the first
+  // level with three filled stars and its time in a badge, and the second
+  // level chosen: the chosen cell's blue fill beside its preview.
   ASSERT_TRUE(run.Launch());
   ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
   ASSERT_TRUE(run.Keys({"l"}));
-  std::this_thread::sleep_for(1500ms);
-  Snap("next-start-level-list");
+  const fw::Rect content = run.Content(kContentHeight);
+  const fw::Rect first = PreviewCell(content, 0), second = PreviewCell(content, 1);
+  fw::PicturePtr list;
+  WaitUntil([&] {
+    list = Screenshot();
+    return StarsUnder(list, first).glyphs == 3 && StarsUnder(list, second).glyphs == 3;
+  });
+  std::this_thread::sleep_for(500ms);
+  list = Snap("next-start-level-list");
+  const StarLine rated = StarsUnder(list, first), unrated = StarsUnder(list, second);
+  EXPECT_EQ(rated.glyphs, 3);
+  EXPECT_EQ(rated.filled, 3) << "level 1 shows fewer than three stars";
+  EXPECT_EQ(unrated.glyphs, 3);
+  EXPECT_EQ(unrated.filled, 0) << "level 2 shows stars";
+  auto besidePreview = [](const fw::Rect& p) { return fw::Rect{p.Left - 14, p.Top + 10, 8, p.Height - 20}; };
+  constexpr uint32_t kChosenFill = 0x004080;
+  const fw::Rect chosenStrip = besidePreview(second);
+  EXPECT_GE(PixelsNear(list, chosenStrip, kChosenFill), chosenStrip.Width * chosenStrip.Height * 9 / 10)
+      << "level 2 is not chosen";
+  for (int other : {0, 2, 3})
+    EXPECT_EQ(PixelsNear(list, besidePreview(PreviewCell(content, other)), kChosenFill), 0)
+        << "level " << other + 1 << " is chosen";
+  // The time badge stands at the right of the number badge, across the
+  // preview's top edge: white above the edge for level 1, none for level 2.
+  auto timeBadge = [](const fw::Rect& p) { return fw::Rect{p.Left + 14, p.Top - 4, 20, 4}; };
+  EXPECT_GE(WhitePixels(list, timeBadge(first)), 30) << "level 1 shows no time";
+  EXPECT_EQ(WhitePixels(list, timeBadge(second)), 0) << "level 2 shows a time";
+
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   EXPECT_EQ(run.WaitForExit(), 0);
   s = run.ReadSettings();
@@ -144,6 +172,13 @@ TEST_F(RecordsScenarios, ASolveIsKeptWhenTheGameIsKilledSecondsAfterIt) {
   ASSERT_TRUE(game.found);
   RecordsOf records(run);
   EXPECT_EQ(LevelManager::GetKey(game.pieceText), nextLevelKey);
+  // The rating and the time the badge shows, as the game reads them: the
+  // solve a second after the first move.
+  int32_t rating = -1;
+  std::string time;
+  AchievementManager::GetRatingAndTime(levelKey, rating, time);
+  EXPECT_EQ(rating, 3);
+  EXPECT_EQ(time, "0:01");
 }
 
 TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAtTheQuit) {

@@ -158,10 +158,9 @@ TEST_F(OversizeWindowTest, NoLayerIsStoredLargerThanTheLargestScreen) {
   hb.RunPending();
   CacheFileWriter::Flush();
 
-  ASSERT_FALSE(CacheModule::sMultiKey.empty());
-  for (size_t i = 0; i < CacheModule::sMultiKey.size(); ++i)
-    for (int32_t width : CacheModule::sMultiKeyResolutionList[i].item)
-      EXPECT_LE(width, 240) << CacheModule::sMultiKey[i];
+  ASSERT_FALSE(CacheModule::IndexEntries().empty());
+  for (const CacheModule::IndexEntry& e : CacheModule::IndexEntries())
+    for (int32_t width : e.widths.item) EXPECT_LE(width, 240) << e.key;
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(CacheFolder())) {
     const fw::PictureHeader header = fw::Picture::ReadHeader(entry.path());

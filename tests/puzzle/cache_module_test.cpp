@@ -24,6 +24,13 @@ void WriteText(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
+// The keys of the index in stored order.
+std::vector<std::string> IndexKeys() {
+  std::vector<std::string> keys;
+  for (const IndexEntry& e : IndexEntries()) keys.push_back(e.key);
+  return keys;
+}
+
 // multiKey_getResolution's answer (res, exact) to one request.
 std::pair<int32_t, bool> Resolution(std::string_view key, int32_t wanted, int32_t largest = 0) {
   std::pair<int32_t, bool> answer{-1, false};
@@ -78,8 +85,8 @@ TEST_F(CacheModuleTest, RecordingMarksTheIndexChangedOnlyForNewWidths) {
   multiKeysSaved = true;
   multiKey_addResolution("k", 800);
   EXPECT_TRUE(multiKeysSaved);
-  ASSERT_EQ(sMultiKey, std::vector<std::string>{"k"});
-  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,800");
+  ASSERT_EQ(IndexKeys(), std::vector<std::string>{"k"});
+  EXPECT_EQ(IndexEntries().at(0).widths.ToString(), "400,800");
 }
 
 // A failed write is not repeated at every store (each new puzzle stores),
@@ -151,7 +158,7 @@ TEST_F(CacheModuleTest, AStoreBeforeTheLoadKeepsTheStoredIndex) {
   WriteText(IndexFile(), stored);
   MultiKeys_Store();
   EXPECT_EQ(fw::ReadFile(IndexFile()), stored);
-  ASSERT_EQ(sMultiKey, (std::vector<std::string>{"1 3 0", "gloss"}));
+  ASSERT_EQ(IndexKeys(), (std::vector<std::string>{"1 3 0", "gloss"}));
 
   // A width recorded before the load joins the stored widths of its key.
   CacheModule::ResetState();
@@ -173,12 +180,12 @@ TEST_F(CacheModuleTest, AStoreBeforeTheLoadKeepsTheStoredIndex) {
 TEST_F(CacheModuleTest, LoadReadsTheIndexOncePerProcess) {
   WriteText(IndexFile(), std::string("\x01\x05" "1 3 0" "\x07" "800,400" "\x04" "2 20" "\x03" "400"));
   MultiKeys_Load();
-  ASSERT_EQ(sMultiKey, (std::vector<std::string>{"1 3 0", "2 20"}));
-  EXPECT_EQ(sMultiKeyResolutionList[0].item, (std::vector<int32_t>{800, 400}));  // stored order kept
-  EXPECT_EQ(sMultiKeyResolutionList[1].item, (std::vector<int32_t>{400}));
+  ASSERT_EQ(IndexKeys(), (std::vector<std::string>{"1 3 0", "2 20"}));
+  EXPECT_EQ(IndexEntries().at(0).widths.item, (std::vector<int32_t>{800, 400}));  // stored order kept
+  EXPECT_EQ(IndexEntries().at(1).widths.item, (std::vector<int32_t>{400}));
   EXPECT_FALSE(multiKeysSaved);
   MultiKeys_Load();
-  EXPECT_EQ(sMultiKey.size(), 2u);
+  EXPECT_EQ(IndexEntries().size(), 2u);
 }
 
 // A key may be stored twice (also in another letter case): both entries are
@@ -189,8 +196,8 @@ TEST_F(CacheModuleTest, ARepeatedKeyIsKeptAndTheFirstOneServes) {
                            "\x05" "1 3 0" "\x04" "1200" "\x05" "GLOSS" "\x03" "900", 46);
   WriteText(IndexFile(), stored);
   MultiKeys_Load();
-  ASSERT_EQ(sMultiKey, (std::vector<std::string>{"1 3 0", "gloss", "1 3 0", "GLOSS"}));
-  EXPECT_EQ(sMultiKeyResolutionList[0].item, (std::vector<int32_t>{800, 400}));
+  ASSERT_EQ(IndexKeys(), (std::vector<std::string>{"1 3 0", "gloss", "1 3 0", "GLOSS"}));
+  EXPECT_EQ(IndexEntries().at(0).widths.item, (std::vector<int32_t>{800, 400}));
 
   struct Case { const char* key; int32_t wanted, res; bool exact; } cases[] = {
       {"1 3 0", 500, 800, false},   // the first entry's largest, not the 1200 after it
@@ -206,9 +213,9 @@ TEST_F(CacheModuleTest, ARepeatedKeyIsKeptAndTheFirstOneServes) {
   multiKey_addResolution("GLOSS", 700);
   multiKey_addResolution("1 3 0", 1000);
   multiKey_addResolution("1 3 0", 1200);
-  ASSERT_EQ(sMultiKey.size(), 4u);
-  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,800,1000,1200");
-  EXPECT_EQ(sMultiKeyResolutionList[1].ToString(), "600,700");
+  ASSERT_EQ(IndexEntries().size(), 4u);
+  EXPECT_EQ(IndexEntries().at(0).widths.ToString(), "400,800,1000,1200");
+  EXPECT_EQ(IndexEntries().at(1).widths.ToString(), "600,700");
   MultiKeys_Store();
   EXPECT_EQ(fw::ReadFile(IndexFile()),
             std::string("\x01\x05" "1 3 0" "\x11" "400,800,1000,1200" "\x05" "gloss" "\x07" "600,700"
@@ -220,23 +227,23 @@ TEST_F(CacheModuleTest, ARepeatedKeyIsKeptAndTheFirstOneServes) {
   multiKey_addResolution("Gloss", 500);
   WriteText(IndexFile(), stored);
   MultiKeys_Load();
-  ASSERT_EQ(sMultiKey, (std::vector<std::string>{"Gloss", "1 3 0", "1 3 0"}));
-  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "500,600,900");
-  EXPECT_EQ(sMultiKeyResolutionList[1].ToString(), "800,400");
-  EXPECT_EQ(sMultiKeyResolutionList[2].ToString(), "1200");
+  ASSERT_EQ(IndexKeys(), (std::vector<std::string>{"Gloss", "1 3 0", "1 3 0"}));
+  EXPECT_EQ(IndexEntries().at(0).widths.ToString(), "500,600,900");
+  EXPECT_EQ(IndexEntries().at(1).widths.ToString(), "800,400");
+  EXPECT_EQ(IndexEntries().at(2).widths.ToString(), "1200");
 }
 
 TEST_F(CacheModuleTest, LoadWithoutAFileOrFromZeroBytes) {
   MultiKeys_Load();
   EXPECT_TRUE(bLoadedCache);
-  EXPECT_TRUE(sMultiKey.empty());
+  EXPECT_TRUE(IndexEntries().empty());
 
   CacheModule::ResetState();
   WriteText(IndexFile(), "");
   fw::RecordingNotifier notifier;
   MultiKeys_Load();
   EXPECT_EQ(notifier.messages, std::vector<std::string>{"Critical err: Input Format unknown: 0"});
-  EXPECT_TRUE(sMultiKey.empty());
+  EXPECT_TRUE(IndexEntries().empty());
 }
 
 TEST_F(CacheModuleTest, ResolutionLookup) {
@@ -279,7 +286,7 @@ TEST_F(CacheModuleTest, WidthsAboveTheLargestPictureArePassedOver) {
   for (const auto& c : cases)
     EXPECT_EQ(Resolution("k", c.wanted, c.largest), std::make_pair(c.res, c.exact))
         << c.wanted << " within " << c.largest;
-  EXPECT_EQ(sMultiKeyResolutionList[0].ToString(), "400,600,8000") << "the index keeps every width";
+  EXPECT_EQ(IndexEntries().at(0).widths.ToString(), "400,600,8000") << "the index keeps every width";
 }
 
 TEST(CacheIntegerArray, TextForm) {

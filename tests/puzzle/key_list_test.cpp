@@ -17,11 +17,11 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 // ("GameMode", "level") and ("SoundVolume", 12) in width 1: 31 bytes.
-const std::string kExample =
+const std::string kTwoSettings =
     Bytes({0x01, 0x08}) + "GameMode" + Bytes({0x05}) + "level" + Bytes({0x0B}) + "SoundVolume" +
     Bytes({0x02}) + "12";
 
-std::string ExampleWritten(bool optimize) {
+std::string TwoSettingsWritten(bool optimize) {
   KeyList list;
   list.BinaryFormat = true;
   list.OptimizeBinaryLengthData = optimize;
@@ -35,7 +35,7 @@ struct Pair {
   bool operator==(const Pair&) const = default;
 };
 
-std::vector<Pair> Pairs(const KeyList& list) {
+std::vector<Pair> Pairs(KeyList& list) {
   std::vector<Pair> out;
   for (int32_t i = 0; i <= list.BinUbound(); ++i) {
     Pair p;
@@ -45,15 +45,15 @@ std::vector<Pair> Pairs(const KeyList& list) {
   return out;
 }
 
-const std::vector<Pair> kExamplePairs = {{"GameMode", "level"}, {"SoundVolume", "12"}};
+const std::vector<Pair> kTwoSettingsPairs = {{"GameMode", "level"}, {"SoundVolume", "12"}};
 
 }  // namespace
 
-TEST(KeyListWriting, WorkedExampleInWidthOneAndWidthFour) {
-  EXPECT_EQ(ExampleWritten(true), kExample);
+TEST(KeyListWriting, TwoSettingsComeOutByteForByteInWidthOneAndWidthFour) {
+  EXPECT_EQ(TwoSettingsWritten(true), kTwoSettings);
   std::string wide = Bytes({0x04, 0x08}) + "GameMode" + Bytes({0, 0, 0, 5}) + "level" + Bytes({0x0B}) +
                      "SoundVolume" + Bytes({0, 0, 0, 2}) + "12";
-  EXPECT_EQ(ExampleWritten(false), wide);
+  EXPECT_EQ(TwoSettingsWritten(false), wide);
   EXPECT_EQ(wide.size(), 37u);
 }
 
@@ -166,10 +166,10 @@ TEST(KeyListWriting, StrLong) {
   for (const auto& c : cases) EXPECT_EQ(KeyList::StrLong(c.value), c.text) << c.value;
 }
 
-TEST(KeyListReading, WorkedExampleInOneCall) {
+TEST(KeyListReading, TwoSettingsReadInOneCallWhateverTheKeysLetterCase) {
   KeyList list;
-  list.AddData(kExample);
-  EXPECT_EQ(Pairs(list), kExamplePairs);
+  list.AddData(kTwoSettings);
+  EXPECT_EQ(Pairs(list), kTwoSettingsPairs);
   EXPECT_EQ(list.GetItem("GameMode"), "level");
   EXPECT_EQ(list.GetItemV("SoundVolume").IntegerValue(), 12);
   // Binary keys compare without letter case, like all text in the game.
@@ -177,13 +177,13 @@ TEST(KeyListReading, WorkedExampleInOneCall) {
 }
 
 TEST(KeyListReading, SplitAtEveryByteEqualsOneCall) {
-  for (size_t split = 1; split < kExample.size(); ++split) {
+  for (size_t split = 1; split < kTwoSettings.size(); ++split) {
     KeyList list;
-    list.AddData(kExample.substr(0, split));
+    list.AddData(kTwoSettings.substr(0, split));
     // The first entry ends after byte 16; nothing later is complete.
     EXPECT_EQ(list.ItemCount(), split >= 16 ? 1 : 0) << split;
-    list.AddData(kExample.substr(split));
-    EXPECT_EQ(Pairs(list), kExamplePairs) << split;
+    list.AddData(kTwoSettings.substr(split));
+    EXPECT_EQ(Pairs(list), kTwoSettingsPairs) << split;
   }
 }
 
@@ -192,7 +192,7 @@ TEST(KeyListReading, ByteByByteStreamWithRemoveAndReduce) {
   list.BinaryFormat = true;
   list.RemoveItemsAsFound = true;
   std::vector<std::string> taken;
-  for (char c : kExample) {
+  for (char c : kTwoSettings) {
     list.AddData(std::string(1, c));
     for (const char* key : {"GameMode", "SoundVolume"}) {
       bool found = false;
@@ -207,21 +207,21 @@ TEST(KeyListReading, ByteByByteStreamWithRemoveAndReduce) {
 
 TEST(KeyListReading, MissingLastByteKeepsTheCompleteEntries) {
   KeyList list;
-  list.AddData(kExample.substr(0, kExample.size() - 1));
-  EXPECT_EQ(Pairs(list), std::vector<Pair>{kExamplePairs[0]});
+  list.AddData(kTwoSettings.substr(0, kTwoSettings.size() - 1));
+  EXPECT_EQ(Pairs(list), std::vector<Pair>{kTwoSettingsPairs[0]});
   EXPECT_TRUE(list.HasItem("SoundVolume"));
   EXPECT_FALSE(list.HasItem("Sound"));
   bool found = true;
   EXPECT_EQ(list.GetItem("SoundVolume", found), "");
   EXPECT_FALSE(found);
-  list.AddData(kExample.substr(kExample.size() - 1));
+  list.AddData(kTwoSettings.substr(kTwoSettings.size() - 1));
   EXPECT_EQ(list.GetItem("SoundVolume"), "12");
 }
 
 TEST(KeyListReading, OneStrayByteAtTheEndIsIgnored) {
   KeyList list;
-  list.AddData(kExample + Bytes({0x07}));
-  EXPECT_EQ(Pairs(list), kExamplePairs);
+  list.AddData(kTwoSettings + Bytes({0x07}));
+  EXPECT_EQ(Pairs(list), kTwoSettingsPairs);
 }
 
 TEST(KeyListReading, HugeFourByteLengthsWaitInsteadOfOverflowing) {
@@ -325,7 +325,7 @@ TEST(KeyListReading, TakingPairsInAnyOrderBetweenIndexesAndAdditions) {
 
 TEST(KeyListReading, IndexOutsideThePairsThrows) {
   KeyList list;
-  list.AddData(kExample);
+  list.AddData(kTwoSettings);
   EXPECT_THROW(list.GetItem(2), std::out_of_range);
   EXPECT_THROW(list.GetItemKey(-1), std::out_of_range);
 }

@@ -26,8 +26,8 @@ fw::PicturePtr Square(int size, fw::Color colour) {
 fw::Color Middle(const fw::PicturePtr& p) { return p->ConstRow(p->Height() / 2)[p->Width() / 2] & 0x00FFFFFFu; }
 
 std::string Widths(const std::string& key) {
-  for (size_t i = 0; i < CacheModule::sMultiKey.size(); ++i)
-    if (CacheModule::sMultiKey[i] == key) return CacheModule::sMultiKeyResolutionList[i].ToString();
+  for (const CacheModule::IndexEntry& e : CacheModule::IndexEntries())
+    if (e.key == key) return e.widths.ToString();
   return "";
 }
 
@@ -164,7 +164,7 @@ TEST_F(LayerCacheTest, TheGlobalListTouchesNoFileAndNoIndex) {
   EXPECT_EQ(Access::Lookup(p_, "1 2 0", 30, false), layer);
   EXPECT_EQ(Access::Lookup(p_, "1 2 0", 20, false), nullptr);  // no scaling between widths
   EXPECT_TRUE(p_.sCacheKey.empty());
-  EXPECT_TRUE(CacheModule::sMultiKey.empty());
+  EXPECT_TRUE(CacheModule::IndexEntries().empty());
   CacheFileWriter::Flush();
   EXPECT_FALSE(fs::exists(File("1 2 0 30")));
 

@@ -135,8 +135,8 @@ class StoredLayerSizesTest : public ::testing::Test {
     CacheFileWriter::Flush();
     CacheModule::ResetState();
     CacheModule::MultiKeys_Load();
-    for (size_t i = 0; i < CacheModule::sMultiKey.size(); ++i)
-      if (CacheModule::sMultiKey[i] == key) return CacheModule::sMultiKeyResolutionList[i].ToString();
+    for (const CacheModule::IndexEntry& e : CacheModule::IndexEntries())
+      if (e.key == key) return e.widths.ToString();
     return "";
   }
 

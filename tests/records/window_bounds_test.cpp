@@ -53,8 +53,9 @@ class FakeWindows : public WindowList {
   std::vector<BoundsWindow*> windows;
 };
 
-// The laptop screen of the worked examples: a 22-point menu bar, a dock below.
-const FakeScreen kLaptop{{0, 0, 1440, 900}, {0, 22, 1440, 874}};
+// A 1440 x 900 screen whose desktop panels take 22 points at the top and 4
+// at the bottom: windows belong in the 1440 x 874 area between them.
+const FakeScreen kScreenWithPanels{{0, 0, 1440, 900}, {0, 22, 1440, 874}};
 
 class WindowBoundsTest : public ::testing::Test {
  protected:
@@ -62,7 +63,7 @@ class WindowBoundsTest : public ::testing::Test {
     using namespace MyWindowManager;
     sKey.clear();
     for (auto* v : {&iLeft, &iTop, &iWidth, &iHeight, &iLastHeight, &iLastWidth, &iLastX, &iLastY}) v->clear();
-    screens.screens = {kLaptop};
+    screens.screens = {kScreenWithPanels};
     MyWindowManager::SetScreens(&screens);
     MyWindowManager::SetWindows(&windows);
   }
@@ -229,7 +230,7 @@ TEST_F(WindowBoundsTest, DisplayChangeChecksEveryWindow) {
   EXPECT_TRUE(MyWindowManager::CheckDisplayChange());
   EXPECT_FALSE(MyWindowManager::CheckDisplayChange());
 
-  // The dock grows on the left: the window is pushed right.
+  // A 200-point panel comes on the left: the window is pushed right.
   screens.screens[0].available = {200, 22, 1240, 874};
   EXPECT_TRUE(MyWindowManager::CheckDisplayChange());
   ExpectRect(w, {200, 100, 587, 471});

@@ -17,7 +17,7 @@
 
 #include "app/App.h"
 #include "app/GameWindow.h"
-#include "app/LionFullScreen.h"
+#include "app/DesktopFullScreen.h"
 #include "app/WindowBoundsAdapter.h"
 #include "framework/Files.h"
 #include "framework/headless/HeadlessBackend.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/LionFullScreen.h"
+#include "app/DesktopFullScreen.h"
 #include "app/WindowBoundsAdapter.h"
 #include "framework/headless/Input.h"
 #include "support/ProcessState.h"
@@ -44,7 +44,7 @@ void HeadlessGame::Restart() {
 
 void HeadlessGame::ResetGameState() {
   ResetProcessState();
-  modOSXLion::SetIsLionForTesting(std::nullopt);
+  DesktopFullScreen::SetOfferedForTesting(std::nullopt);
   ResetMenuBar1();
 }
 

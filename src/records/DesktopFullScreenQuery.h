@@ -5,8 +5,8 @@
 
 #include "records/BoundsWindow.h"
 
-namespace modOSXLion {
+namespace DesktopFullScreen {
 
 bool IsFullScreen(const BoundsWindow* window);
 
-}  // namespace modOSXLion
+}  // namespace DesktopFullScreen

@@ -1,8 +1,8 @@
-#include "records/modOSXLion.h"
+#include "records/DesktopFullScreenQuery.h"
 
 #include <stdexcept>
 
-namespace modOSXLion {
+namespace DesktopFullScreen {
 
 bool IsFullScreen(const BoundsWindow* window) {
   if (window == nullptr) return false;
@@ -15,4 +15,4 @@ bool IsFullScreen(const BoundsWindow* window) {
   }
 }
 
-}  // namespace modOSXLion
+}  // namespace DesktopFullScreen
