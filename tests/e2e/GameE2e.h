@@ -25,6 +25,9 @@ bool Xdotool(const std::vector<std::string>& args);
 // asked again until one shows or the deadline passes ("" then).
 std::string FindWindow(const std::vector<std::string>& search, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y);
+// Saves a screenshot for a look into the folder TESSORA_E2E_SHOTS names,
+// when it is set.
+void KeepScreenshot(const fw::PicturePtr& shot, const std::string& name);
 
 // What a run stored, read from its preferences file after it ended.
 struct StoredSettings {
@@ -75,6 +78,12 @@ class GameRun {
   fw::Rect Content(int contentHeight, int scale = 1);
   // Activates the window and types keys (xdotool names).
   bool Keys(const std::vector<std::string>& keys);
+  // "i" typed with Shift held: the instructions zoom in or out slowly (120
+  // ticks, two seconds), as the key's delayed push of the info button reads
+  // the Shift key.
+  bool SlowInstructionsKey();
+  // The windows of the game's process on screen (its main window, dialogs).
+  int VisibleWindows();
   // The window manager's close (Alt+F4 in openbox): the window's close box.
   bool CloseThroughWindowManager();
   void Signal(int sig);
