@@ -277,6 +277,40 @@ TEST_F(WindowPictureTest, ARefreshShowsAtItsPlaceAndNativeControlsStayAbove) {
   }
 }
 
+// A loop's presentation (UpdateNow) leaves to GTK only where GTK has drawn a
+// native control: the change beneath the check box, which draws no
+// background, still reaches the screen at the next pass of the loop, the
+// box on top. A control shown again within a loop that runs no events has
+// not been drawn yet: the frame shows the drawing at its place, never what
+// was there before, and GTK draws the control once the loop lets it.
+TEST_F(WindowPictureTest, ALoopsFramesLeaveToGtkOnlyTheNativeControlsItHasDrawn) {
+  Launch();
+  const int boxX = 267, besideX = 375, y = 242;  // the check box's square, its rectangle right of the caption
+  fw::PicturePtr shot = ScreenshotShowing(besideX, y, 0x806040);
+  ASSERT_NE(shot, nullptr) << "the canvas beneath the check box never showed";
+  const uint32_t box = PixelAt(shot, PixelX(boxX), PixelY(y));
+  ASSERT_NE(box, 0x806040u);
+
+  child_->Send("recolournow under FF0000");
+  ASSERT_EQ(Next("recoloured now"), "recoloured now");
+  shot = ScreenshotShowing(besideX, y, 0xFF0000);
+  ASSERT_NE(shot, nullptr) << "the change beneath the check box never showed";
+  EXPECT_EQ(PixelAt(shot, PixelX(255), PixelY(228)), 0xFF0000u);
+  EXPECT_EQ(PixelAt(shot, PixelX(boxX), PixelY(y)), box) << "the check box stays above the drawing";
+
+  child_->Send("showinloop");
+  ASSERT_EQ(Next("shown in loop"), "shown in loop");
+  shot = Screenshot();
+  for (int x : {255, boxX, 300, besideX})
+    EXPECT_EQ(PixelAt(shot, PixelX(x), PixelY(y)), 0x00FFFFu) << x << " within the loop";
+  child_->Send("continue");
+  ASSERT_EQ(Next("continued"), "continued");
+  EXPECT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), PixelX(boxX), PixelY(y)) == box; }))
+      << "the check box never came back";
+  child_->Send("quit");
+  EXPECT_EQ(child_->WaitForExit(), 0);
+}
+
 TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
   Launch();
   // The button covers part of the green canvas; a click there is the button's.

@@ -358,8 +358,8 @@ bool GtkWindowPeer::PresentWanted() {
   cairo_region_t* inside = cairo_region_copy(redrawWanted_);
   cairo_region_intersect_rectangle(inside, &s);
   bool touchesNative = false;
-  for (const Rect& n : NativeRects()) {
-    const cairo_rectangle_int_t r{n.Left, n.Top, n.Width, n.Height};
+  for (const auto& [widget, n] : drawnNatives_) {
+    const cairo_rectangle_int_t r{n.drawn.Left, n.drawn.Top, n.drawn.Width, n.drawn.Height};
     touchesNative = touchesNative || cairo_region_contains_rectangle(inside, &r) != CAIRO_REGION_OVERLAP_OUT;
   }
   cairo_region_destroy(inside);
@@ -386,12 +386,6 @@ Rect GtkWindowPeer::ShownArea() const {
   return shown;
 }
 
-std::vector<Rect> GtkWindowPeer::NativeRects() const {
-  std::vector<Rect> rects;
-  for (const auto& [widget, rect] : drawnNatives_) rects.push_back(rect);
-  return rects;
-}
-
 void GtkWindowPeer::NativeDrawn(GtkWidget* widget) {
   if (closed_ || !gtk_widget_get_realized(area_)) return;
   // The drawn area: the widget's allocation and what it draws beyond it
@@ -401,7 +395,8 @@ void GtkWindowPeer::NativeDrawn(GtkWidget* widget) {
   gtk_widget_get_clip(widget, &clip);
   int cx = 0, cy = 0;
   gtk_widget_translate_coordinates(widget, area_, 0, 0, &cx, &cy);
-  drawnNatives_[widget] = Rect{cx + clip.x - ca.x, cy + clip.y - ca.y, clip.width, clip.height};
+  drawnNatives_[widget] =
+      NativeArea{Rect{cx, cy, ca.width, ca.height}, Rect{cx + clip.x - ca.x, cy + clip.y - ca.y, clip.width, clip.height}};
 }
 
 void GtkWindowPeer::NativeUnmapped(GtkWidget* widget) { drawnNatives_.erase(widget); }
@@ -480,16 +475,25 @@ void GtkWindowPeer::PresentNow() {
   const Rect shown = ShownArea();
   const cairo_rectangle_int_t r{shown.Left, shown.Top, shown.Width, shown.Height};
   cairo_region_t* region = cairo_region_create_rectangle(&r);
-  // A native control that GTK has drawn lies above the drawing: its area is
-  // left to GTK, which draws what changed there, the control on top, at its
-  // next paint. One shown since it was last drawn (a loop that lets no
+  // A native control that GTK has drawn lies above the drawing: its
+  // rectangle is left alone, and what changed where it draws (its shadows
+  // too, which this frame paints over) GTK shows at its next paint, the
+  // control on top. One shown since it was last drawn (a loop that lets no
   // events run draws none) gets the drawing until GTK draws it.
-  for (const Rect& n : NativeRects()) {
-    const cairo_rectangle_int_t cr{n.Left, n.Top, n.Width, n.Height};
-    cairo_region_subtract_rectangle(region, &cr);
+  cairo_region_t* toGtk = cairo_region_create();
+  for (const auto& [widget, n] : drawnNatives_) {
+    const cairo_rectangle_int_t laidOut{n.laidOut.Left, n.laidOut.Top, n.laidOut.Width, n.laidOut.Height};
+    const cairo_rectangle_int_t drawn{n.drawn.Left, n.drawn.Top, n.drawn.Width, n.drawn.Height};
+    cairo_region_subtract_rectangle(region, &laidOut);
+    cairo_region_union_rectangle(toGtk, &drawn);
   }
-  if (PaintRegion(region)) cairo_region_subtract(wanted, region);
+  if (PaintRegion(region)) {
+    cairo_region_intersect(toGtk, wanted);
+    cairo_region_subtract(wanted, region);
+    cairo_region_union(wanted, toGtk);
+  }
   if (!cairo_region_is_empty(wanted)) gtk_widget_queue_draw_region(area_, wanted);
+  cairo_region_destroy(toGtk);
   cairo_region_destroy(wanted);
   cairo_region_destroy(region);
 }

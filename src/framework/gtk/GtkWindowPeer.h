@@ -87,13 +87,19 @@ class GtkWindowPeer : public WindowPeer {
   bool PresentWanted();
   // Takes the wanted areas (an empty region when none).
   cairo_region_t* TakeWantedRedraw();
-  // The part of the drawing area the backing surface covers, and the
-  // rectangles of the native controls on screen (drawing-area points):
-  // where GTK last drew each one that is still mapped, the area it draws
-  // beyond its allocation (shadows) included. A control shown or moved
-  // since counts where it was drawn, the place the screen shows it.
+  // The part of the drawing area the backing surface covers.
   Rect ShownArea() const;
-  std::vector<Rect> NativeRects() const;
+  // A native control on screen, where GTK last drew it (drawing-area
+  // points): its laid-out rectangle, and the area it drew, what it draws
+  // beyond that rectangle (shadows) included. A control shown or moved since
+  // counts where it was drawn, the place the screen shows it; one that GTK
+  // has not drawn since it was shown has none. The one rule of both ways of
+  // showing: a direct showing never paints a laid-out rectangle, and what
+  // changed within a drawn area is GTK's to show, the control on top.
+  struct NativeArea {
+    Rect laidOut;
+    Rect drawn;
+  };
   // Paints the region (drawing-area points) from the backing surface onto
   // the window and shows it.
   bool PaintRegion(cairo_region_t* region);
@@ -137,7 +143,7 @@ class GtkWindowPeer : public WindowPeer {
   // of the loop, dropped when a direct presentation comes first.
   cairo_region_t* redrawWanted_ = nullptr;
   // The native widgets on screen, where GTK last drew them.
-  std::map<GtkWidget*, Rect> drawnNatives_;
+  std::map<GtkWidget*, NativeArea> drawnNatives_;
   guint redrawIdle_ = 0;
   Cursors cursorKind_ = Cursors::Standard;
 };
