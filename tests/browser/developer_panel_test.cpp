@@ -349,6 +349,64 @@ TEST_F(DeveloperPanelTest, WithTheSoundSliderOpenAClickOnThePanelOnlyClosesTheSl
   EXPECT_EQ(w.chkWire->Value(), !wire);
 }
 
+// Who takes a press on the panel's widgets on each screen of the game: the
+// widgets themselves while the game is played or paused; the sound slider's
+// cover while the slider is open (the widgets stay shown); nobody's widget
+// under the level list or the instructions, which hide them.
+TEST_F(DeveloperPanelTest, APressOnThePanelsPlaceGoesToTheControlOnTopOnEveryScreen) {
+  enum Taker { kWidget, kCover, kHiddenWidget };
+  struct Case {
+    const char* screen;
+    std::function<void(winGame&)> open, close;
+    Taker taker;
+  };
+  auto clickOn = [](winGame& w, const fw::Control* c) {
+    fw::headless::SendClick(w, c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
+  };
+  const Case cases[] = {
+      {"playing", [](winGame&) {}, [](winGame&) {}, kWidget},
+      {"paused",
+       [&](winGame& w) {
+         w.NeedClockStart();
+         hb.Advance(500);
+         fw::headless::SendKey(w, "p");
+         hb.Advance(500);
+         EXPECT_TRUE(w.isGamePaused());
+       },
+       [](winGame& w) { fw::headless::SendKey(w, "p"); }, kWidget},
+      {"the sound slider open", [&](winGame& w) { clickOn(w, w.btnSound); }, [](winGame& w) { w.CloseSoundSlider(); },
+       kCover},
+      {"the level list open", [](winGame& w) { w.btnLevelList_Action(); },
+       [](winGame& w) { fw::headless::SendKey(w, "\x1B"); }, kHiddenWidget},
+      {"the instructions open", [](winGame& w) { w.ToggleInstructions(false); },
+       [](winGame& w) { w.ToggleInstructions(false); }, kHiddenWidget},
+  };
+  winGame& w = Start();
+  CloseLaunchInstructions(w);
+  hb.Advance(600);
+  w.ShowDebug();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    c.open(w);
+    hb.Advance(600);
+    for (const fw::NativeControl* n : PanelWidgets(w)) {
+      SCOPED_TRACE(n->Name());
+      const fw::Control* hit = w.HitTest(n->Left() + n->Width() / 2, n->Top() + n->Height() / 2);
+      EXPECT_EQ(n->ShownOnScreen(), c.taker != kHiddenWidget);
+      EXPECT_EQ(hit == n, c.taker == kWidget);
+      if (c.taker == kCover) {
+        EXPECT_EQ(hit, w.cSoundCover);
+      }
+      if (c.taker == kHiddenWidget) {
+        EXPECT_FALSE(hit && hit->IsNative());
+      }
+    }
+    c.close(w);
+    hb.Advance(600);
+    for (const fw::NativeControl* n : PanelWidgets(w)) EXPECT_TRUE(n->TakesPresses()) << n->Name() << " afterwards";
+  }
+}
+
 // The shown canvases created after a native widget (stacked above it) that
 // paint over part of its rectangle.
 std::vector<std::string> PaintedOver(const winGame& w, const fw::Control& n) {
