@@ -11,7 +11,7 @@
 //        drawnow (then continue) | open | save NAME | wmfullscreen | stall MS | after MS
 //        recolour NAME RRGGBB (a canvas takes the colour and is refreshed)
 //        recolournow NAME RRGGBB (the same, then shown at once with UpdateNow)
-//        showinloop (then continue: see the command)
+//        showinloop (then continue: see the command) | cover (shows the cover, which says "covered")
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -155,6 +155,18 @@ class ExampleWindow : public fw::Window {
     fw::CheckBox* checkPtr = check.get();
     check->Action = [checkPtr] { Say(std::string("check ") + (checkPtr->Value() ? "1" : "0")); };
     AddControl(std::move(check));
+    // A cover over the whole window that paints nothing and takes the next
+    // press, then goes ("cover" shows it).
+    auto cover = std::make_unique<fw::Canvas>("cover");
+    cover->SetBounds(0, 0, 400, 300);
+    cover->SetVisible(false);
+    fw::Canvas* coverPtr = cover.get();
+    cover->MouseDown = [coverPtr](int x, int y) {
+      Say("down cover" + Join({x, y}));
+      coverPtr->SetVisible(false);
+      return false;
+    };
+    AddControl(std::move(cover));
   }
   void AddMenuHandlers() override {
     AddMenuHandler("FileNew", [] {
@@ -369,6 +381,9 @@ class ExampleApp : public fw::Application {
         canvas->Refresh();
       }
       Say("recoloured");
+    } else if (verb == "cover") {
+      w.FindControl("cover")->SetVisible(true);
+      Say("covered");
     } else if (verb == "recolournow") {
       std::string name, hex;
       in >> name >> hex;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "E2eSupport.h"
 
@@ -326,6 +329,38 @@ TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
   // A click on a native control leaves the keys with the window.
   ASSERT_TRUE(Xdotool({"key", "x"}));
   EXPECT_EQ(Next("key "), "key 120");
+}
+
+// A cover that paints nothing and takes presses lies over the native
+// controls: they stay on screen, and a click on the button or the check
+// box is the cover's (which goes) and works neither; the next click does.
+TEST_F(WindowPictureTest, ACoverThatTakesPressesTakesThemOverTheNativeControls) {
+  Launch();
+  fw::PicturePtr before = ScreenshotShowing(375, 242, 0x806040);
+  ASSERT_NE(before, nullptr);
+  struct Case { const char* control; int x, y; const char* works; };
+  for (const Case& c : {Case{"push", 250, 195, "action push"}, Case{"check", 267, 242, "check 1"}}) {
+    SCOPED_TRACE(c.control);
+    before = Screenshot();
+    child_->Send("cover");
+    ASSERT_EQ(Next("covered"), "covered");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    fw::PicturePtr covered = Screenshot();
+    EXPECT_EQ(PixelAt(covered, PixelX(c.x), PixelY(c.y)), PixelAt(before, PixelX(c.x), PixelY(c.y)))
+        << "the control stays shown";
+    ASSERT_TRUE(MoveTo(c.x, c.y));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    EXPECT_EQ(Next("down "), "down cover" + std::string(" ") + std::to_string(c.x) + " " + std::to_string(c.y));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    EXPECT_EQ(Next(c.works), c.works);
+    // The first click worked nothing: the one line came from the second.
+    child_->Send("bounds");
+    ASSERT_NE(Next("bounds "), "");
+    const auto& lines = child_->Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.works)), 1);
+  }
+  child_->Send("quit");
+  EXPECT_EQ(child_->WaitForExit(), 0);
 }
 
 TEST_F(WindowPictureTest, ScaleTwoGivesRetinaMultipleTwoAndASharpPicture) {
