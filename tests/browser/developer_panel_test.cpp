@@ -367,10 +367,14 @@ TEST_F(DeveloperPanelTest, APressOnThePanelsPlaceGoesToTheControlOnTopOnEveryScr
       {"playing", [](winGame&) {}, [](winGame&) {}, kWidget},
       {"paused",
        [&](winGame& w) {
+         // A key that comes during an animation (a puzzle that arrived late)
+         // is not taken: pressed again until the clock stands.
          w.NeedClockStart();
-         hb.Advance(500);
-         fw::headless::SendKey(w, "p");
-         hb.Advance(500);
+         for (int i = 0; i < 20 && !w.isGamePaused(); ++i) {
+           hb.Advance(500);
+           fw::headless::SendKey(w, "p");
+           hb.Advance(500);
+         }
          EXPECT_TRUE(w.isGamePaused());
        },
        [](winGame& w) { fw::headless::SendKey(w, "p"); }, kWidget},
