@@ -348,7 +348,8 @@ TEST_F(WindowTest, ACanvasThatTakesPressesTakesThemOverTheNativeWidgetBeneathIt)
         widget = button;
       }
       if (c.where == kOver || c.where == kBeside) canvas = addCanvas(nullptr, place);
-      if (c.where == kChildOver) canvas = addCanvas(w.Add(place.Left, place.Top, place.Width, place.Height), {45, 55, 10, 20});
+      if (c.where == kChildOver)
+        canvas = addCanvas(w.Add(place.Left, place.Top, place.Width, place.Height), Rect{45, 55, 10, 20});
       canvas->SetVisible(c.shown);
       w.Show();
       EXPECT_EQ(widget->ShownOnScreen(), c.widgetShown);

@@ -395,8 +395,8 @@ void GtkWindowPeer::NativeDrawn(GtkWidget* widget) {
   gtk_widget_get_clip(widget, &clip);
   int cx = 0, cy = 0;
   gtk_widget_translate_coordinates(widget, area_, 0, 0, &cx, &cy);
-  drawnNatives_[widget] =
-      NativeArea{Rect{cx, cy, ca.width, ca.height}, Rect{cx + clip.x - ca.x, cy + clip.y - ca.y, clip.width, clip.height}};
+  const Rect laidOut{cx, cy, ca.width, ca.height};
+  drawnNatives_[widget] = NativeArea{laidOut, Rect{cx + clip.x - ca.x, cy + clip.y - ca.y, clip.width, clip.height}};
 }
 
 void GtkWindowPeer::NativeUnmapped(GtkWidget* widget) { drawnNatives_.erase(widget); }
