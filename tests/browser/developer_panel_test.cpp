@@ -302,6 +302,115 @@ TEST_F(DeveloperPanelTest, NativeWidgetsHideWhileADrawnControlAboveThemIsShown) 
   EXPECT_TRUE(w.btnImport->ShownOnScreen());
 }
 
+std::vector<fw::NativeControl*> PanelWidgets(const winGame& w) {
+  return {w.popGrad1, w.popGrad2, w.popContrast, w.chkWire, w.stDebug, w.btnImport, w.btnExport};
+}
+
+// The sound slider's cover lies over the whole window while the slider is
+// open, and a press on it only closes the slider. The panel's widgets, made
+// before it, stay shown above it but take no press: a click on export,
+// import or the wire-frame box closes the slider and works none of them.
+// With the slider closed the same clicks work them.
+TEST_F(DeveloperPanelTest, WithTheSoundSliderOpenAClickOnThePanelOnlyClosesTheSlider) {
+  winGame& w = Start();
+  CloseLaunchInstructions(w);
+  hb.Advance(600);
+  w.ShowDebug();
+  const bool wire = w.chkWire->Value();
+  const int menuRow = w.popGrad1->ListIndex();
+  auto clickOn = [&](const fw::Control* c) {
+    fw::headless::SendClick(w, c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
+  };
+  auto openSlider = [&] {
+    clickOn(w.btnSound);
+    hb.Advance(400);
+    ASSERT_TRUE(w.cSound->Visible());
+  };
+  for (const fw::NativeControl* n : PanelWidgets(w)) {
+    SCOPED_TRACE(n->Name());
+    openSlider();
+    EXPECT_TRUE(n->ShownOnScreen()) << "the cover paints nothing";
+    EXPECT_FALSE(n->TakesPresses());
+    clickOn(n);
+    EXPECT_FALSE(w.cSound->Visible()) << "the press closed the slider";
+    EXPECT_FALSE(w.cSoundCover->Visible());
+    EXPECT_TRUE(n->TakesPresses());
+    hb.Advance(400);
+    EXPECT_TRUE(hb.FileDialogs.empty());
+    EXPECT_EQ(w.chkWire->Value(), wire);
+    EXPECT_EQ(w.popGrad1->ListIndex(), menuRow);
+  }
+  clickOn(w.btnExport);
+  clickOn(w.btnImport);
+  ASSERT_EQ(hb.FileDialogs.size(), 2u);
+  EXPECT_TRUE(hb.FileDialogs[0].Save);
+  EXPECT_FALSE(hb.FileDialogs[1].Save);
+  clickOn(w.chkWire);
+  EXPECT_EQ(w.chkWire->Value(), !wire);
+}
+
+// Who takes a press on the panel's widgets on each screen of the game: the
+// widgets themselves while the game is played or paused; the sound slider's
+// cover while the slider is open (the widgets stay shown); nobody's widget
+// under the level list or the instructions, which hide them.
+TEST_F(DeveloperPanelTest, APressOnThePanelsPlaceGoesToTheControlOnTopOnEveryScreen) {
+  enum Taker { kWidget, kCover, kHiddenWidget };
+  struct Case {
+    const char* screen;
+    std::function<void(winGame&)> open, close;
+    Taker taker;
+  };
+  auto clickOn = [](winGame& w, const fw::Control* c) {
+    fw::headless::SendClick(w, c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
+  };
+  const Case cases[] = {
+      {"playing", [](winGame&) {}, [](winGame&) {}, kWidget},
+      {"paused",
+       [&](winGame& w) {
+         // A key that comes during an animation (a puzzle that arrived late)
+         // is not taken: pressed again until the clock stands.
+         w.NeedClockStart();
+         for (int i = 0; i < 20 && !w.isGamePaused(); ++i) {
+           hb.Advance(500);
+           fw::headless::SendKey(w, "p");
+           hb.Advance(500);
+         }
+         EXPECT_TRUE(w.isGamePaused());
+       },
+       [](winGame& w) { fw::headless::SendKey(w, "p"); }, kWidget},
+      {"the sound slider open", [&](winGame& w) { clickOn(w, w.btnSound); }, [](winGame& w) { w.CloseSoundSlider(); },
+       kCover},
+      {"the level list open", [](winGame& w) { w.btnLevelList_Action(); },
+       [](winGame& w) { fw::headless::SendKey(w, "\x1B"); }, kHiddenWidget},
+      {"the instructions open", [](winGame& w) { w.ToggleInstructions(false); },
+       [](winGame& w) { w.ToggleInstructions(false); }, kHiddenWidget},
+  };
+  winGame& w = Start();
+  CloseLaunchInstructions(w);
+  hb.Advance(600);
+  w.ShowDebug();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    c.open(w);
+    hb.Advance(600);
+    for (const fw::NativeControl* n : PanelWidgets(w)) {
+      SCOPED_TRACE(n->Name());
+      const fw::Control* hit = w.HitTest(n->Left() + n->Width() / 2, n->Top() + n->Height() / 2);
+      EXPECT_EQ(n->ShownOnScreen(), c.taker != kHiddenWidget);
+      EXPECT_EQ(hit == n, c.taker == kWidget);
+      if (c.taker == kCover) {
+        EXPECT_EQ(hit, w.cSoundCover);
+      }
+      if (c.taker == kHiddenWidget) {
+        EXPECT_FALSE(hit && hit->IsNative());
+      }
+    }
+    c.close(w);
+    hb.Advance(600);
+    for (const fw::NativeControl* n : PanelWidgets(w)) EXPECT_TRUE(n->TakesPresses()) << n->Name() << " afterwards";
+  }
+}
+
 // The shown canvases created after a native widget (stacked above it) that
 // paint over part of its rectangle.
 std::vector<std::string> PaintedOver(const winGame& w, const fw::Control& n) {
@@ -381,10 +490,6 @@ TEST_F(DeveloperPanelTest, PanelHoldsTogetherAndNoWidgetShowsOverALaterControlAt
     EXPECT_EQ(WidgetsAboveLaterControls(w), std::vector<std::string>{});
     Restart();
   }
-}
-
-std::vector<fw::NativeControl*> PanelWidgets(const winGame& w) {
-  return {w.popGrad1, w.popGrad2, w.popContrast, w.chkWire, w.stDebug, w.btnImport, w.btnExport};
 }
 
 std::string Joined(const std::vector<std::string>& names) {

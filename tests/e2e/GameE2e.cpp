@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sstream>
+#include <thread>
 #include <stdlib.h>
 
 #include "records/AchievementManager.h"
@@ -21,6 +22,10 @@ bool Xdotool(const std::vector<std::string>& args) {
 uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y) {
   if (!shot || x < 0 || y < 0 || x >= shot->Width() || y >= shot->Height()) return 0xDEADBEEF;
   return shot->ConstRow(y)[x] & 0xFFFFFF;
+}
+
+void KeepScreenshot(const fw::PicturePtr& shot, const std::string& name) {
+  if (const char* dir = ::getenv("TESSORA_E2E_SHOTS"); dir && shot) shot->Save(std::filesystem::path(dir) / name);
 }
 
 GameRun::GameRun() : home_("tessora-game-e2e") {}
@@ -138,6 +143,22 @@ bool GameRun::Keys(const std::vector<std::string>& keys) {
   std::vector<std::string> args{"key", "--delay", "40"};
   args.insert(args.end(), keys.begin(), keys.end());
   return Xdotool(args);
+}
+
+bool GameRun::SlowInstructionsKey() {
+  if (!Xdotool({"windowactivate", "--sync", window_})) return false;
+  const bool typed = Xdotool({"keydown", "shift"}) && Xdotool({"key", "i"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return Xdotool({"keyup", "shift"}) && typed;
+}
+
+int GameRun::VisibleWindows() {
+  if (!child_) return 0;
+  const RunResult r = Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(child_->Pid())});
+  int n = 0;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) n += !line.empty();
+  return n;
 }
 
 bool GameRun::CloseThroughWindowManager() { return Keys({"alt+F4"}); }

@@ -32,6 +32,9 @@ bool IsDialog(const std::string& window);
 std::vector<std::string> GameWindowsOf(pid_t pid);
 // The first of them, asked again until one shows or the deadline passes ("" then).
 std::string FindGameWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Saves a screenshot for a look into the folder TESSORA_E2E_SHOTS names,
+// when it is set.
+void KeepScreenshot(const fw::PicturePtr& shot, const std::string& name);
 
 // What a run stored, read from its preferences file after it ended.
 struct StoredSettings {
@@ -82,6 +85,12 @@ class GameRun {
   fw::Rect Content(int contentHeight, int scale = 1);
   // Activates the window and types keys (xdotool names).
   bool Keys(const std::vector<std::string>& keys);
+  // "i" typed with Shift held: the instructions zoom in or out slowly (120
+  // ticks, two seconds), as the key's delayed push of the info button reads
+  // the Shift key.
+  bool SlowInstructionsKey();
+  // The windows of the game's process on screen (its main window, dialogs).
+  int VisibleWindows();
   // The window manager's close (Alt+F4 in openbox): the window's close box.
   bool CloseThroughWindowManager();
   void Signal(int sig);

@@ -10,6 +10,8 @@
 //        quit | screens | modifiers | dialog [within] | message-from-thread | url URL | paste | visible
 //        drawnow (then continue) | open | save NAME | wmfullscreen | stall MS | after MS
 //        recolour NAME RRGGBB (a canvas takes the colour and is refreshed)
+//        recolournow NAME RRGGBB (the same, then shown at once with UpdateNow)
+//        showinloop (then continue: see the command) | cover (shows the cover, which says "covered")
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -143,12 +145,28 @@ class ExampleWindow : public fw::Window {
     push->SetCaption("Push me");
     push->Action = [] { Say("action push"); };
     AddControl(std::move(push));
+    // A canvas beneath the check box, which draws no background of its own.
+    auto under = std::make_unique<ReportingCanvas>("under", 0x806040);
+    under->SetBounds(250, 225, 140, 34);
+    AddControl(std::move(under));
     auto check = std::make_unique<fw::CheckBox>("check");
     check->SetBounds(260, 230, 120, 24);
     check->SetCaption("Check me");
     fw::CheckBox* checkPtr = check.get();
     check->Action = [checkPtr] { Say(std::string("check ") + (checkPtr->Value() ? "1" : "0")); };
     AddControl(std::move(check));
+    // A cover over the whole window that paints nothing and takes the next
+    // press, then goes ("cover" shows it).
+    auto cover = std::make_unique<fw::Canvas>("cover");
+    cover->SetBounds(0, 0, 400, 300);
+    cover->SetVisible(false);
+    fw::Canvas* coverPtr = cover.get();
+    cover->MouseDown = [coverPtr](int x, int y) {
+      Say("down cover" + Join({x, y}));
+      coverPtr->SetVisible(false);
+      return false;
+    };
+    AddControl(std::move(cover));
   }
   void AddMenuHandlers() override {
     AddMenuHandler("FileNew", [] {
@@ -354,14 +372,7 @@ class ExampleApp : public fw::Application {
       g->FillRect(0, 0, green->Width(), green->Height());
       w.UpdateNow();
       Say("drawn");
-      for (;;) {
-        gchar* line = nullptr;
-        if (g_io_channel_read_line(channel_, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) break;
-        bool go = g_str_has_prefix(line, "continue");
-        g_free(line);
-        if (go) break;
-      }
-      Say("continued");
+      HoldUntilContinue();
     } else if (verb == "recolour") {
       std::string name, hex;
       in >> name >> hex;
@@ -370,6 +381,34 @@ class ExampleApp : public fw::Application {
         canvas->Refresh();
       }
       Say("recoloured");
+    } else if (verb == "cover") {
+      w.FindControl("cover")->SetVisible(true);
+      Say("covered");
+    } else if (verb == "recolournow") {
+      std::string name, hex;
+      in >> name >> hex;
+      if (auto* canvas = dynamic_cast<ReportingCanvas*>(w.FindControl(name))) {
+        canvas->SetColour(static_cast<fw::Color>(std::stoul(hex, nullptr, 16)));
+        canvas->Refresh();
+        w.UpdateNow();
+      }
+      Say("recoloured now");
+    } else if (verb == "showinloop") {
+      // Two frames of a loop that runs no events: the check box hidden over
+      // a yellow canvas, then shown again over a cyan one. GTK cannot draw
+      // it before "continue".
+      auto* under = static_cast<ReportingCanvas*>(w.FindControl("under"));
+      fw::Control* check = w.FindControl("check");
+      check->SetVisible(false);
+      under->SetColour(0xFFFF00);
+      under->Refresh();
+      w.UpdateNow();
+      check->SetVisible(true);
+      under->SetColour(0x00FFFF);
+      under->Refresh();
+      w.UpdateNow();
+      Say("shown in loop");
+      HoldUntilContinue();
     } else if (verb == "stall") {
       // Keeps the loop busy, as a loaded machine would: what happens
       // meanwhile is handled afterwards, all at once.
@@ -389,6 +428,19 @@ class ExampleApp : public fw::Application {
     } else if (verb == "quit") {
       Quit(0);
     }
+  }
+
+  // Holds the loop until the test sends "continue": what is on screen
+  // meanwhile came from the presentations made before.
+  void HoldUntilContinue() {
+    for (;;) {
+      gchar* line = nullptr;
+      if (g_io_channel_read_line(channel_, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) break;
+      bool go = g_str_has_prefix(line, "continue");
+      g_free(line);
+      if (go) break;
+    }
+    Say("continued");
   }
 
   std::unique_ptr<ExampleWindow> window_;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GameE2e.h"
 
@@ -19,11 +20,12 @@ using namespace std::chrono_literals;
 
 int Grey(uint32_t c) { return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3; }
 
-// Sampled pixels of `area` that differ between two screenshots.
-int Differences(const fw::PicturePtr& a, const fw::PicturePtr& b, const fw::Rect& area) {
+// Pixels of `area` (every `step`th along each side) that differ between two
+// screenshots.
+int Differences(const fw::PicturePtr& a, const fw::PicturePtr& b, const fw::Rect& area, int step = 2) {
   int n = 0;
-  for (int y = area.Top; y < area.Top + area.Height; y += 2)
-    for (int x = area.Left; x < area.Left + area.Width; x += 2) n += PixelAt(a, x, y) != PixelAt(b, x, y);
+  for (int y = area.Top; y < area.Top + area.Height; y += step)
+    for (int x = area.Left; x < area.Left + area.Width; x += step) n += PixelAt(a, x, y) != PixelAt(b, x, y);
   return n;
 }
 
@@ -47,6 +49,124 @@ fw::PicturePtr SettledShot(const fw::Rect& area) {
     last = now;
   }
   return last;
+}
+
+// A game at 587 x 471 in the top left corner of the screen, its launch
+// instructions closed; the game area on the screen.
+fw::Rect LaunchAtTheCorner(GameRun& run, const std::vector<std::string>& env = {}) {
+  if (!run.Launch(env) || !run.Keys({"Escape"})) return {};
+  std::this_thread::sleep_for(1s);
+  if (!Xdotool({"windowmove", "--sync", run.WindowId(), "0", "0"})) return {};
+  std::this_thread::sleep_for(500ms);
+  return run.Content(471);
+}
+
+bool Click(int x, int y) { return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+
+// The panel's native widgets at the design size (game points), each with a
+// margin of two points for what GTK draws beyond its rectangle.
+struct Widget {
+  const char* name;
+  fw::Rect place;
+};
+const Widget kPanelWidgets[] = {
+    {"first menu", {31, 252, 117, 24}},  {"second menu", {31, 275, 117, 24}}, {"contrast menu", {31, 298, 117, 24}},
+    {"wire frame", {31, 321, 104, 22}},  {"read-out", {23, 363, 132, 83}},    {"import", {7, 449, 64, 22}},
+    {"export", {79, 449, 64, 22}},
+};
+
+fw::Rect OnScreen(const fw::Rect& place, const fw::Rect& content) {
+  return fw::Rect{content.Left + place.Left, content.Top + place.Top, place.Width, place.Height};
+}
+
+// The panel shown and the sound slider open: the slider's cover lies over
+// the window, the panel's widgets stay shown above it, and a press on
+// export closes the slider and opens no window. With the slider closed the
+// same press opens the export dialog.
+TEST(DeveloperPanelE2e, WithTheSoundSliderOpenAPressOnExportOnlyClosesTheSlider) {
+  GameRun run;
+  const fw::Rect content = LaunchAtTheCorner(run);
+  ASSERT_FALSE(content.IsEmpty());
+  const fw::Rect exportButton = OnScreen({81, 451, 60, 18}, content);
+  const fw::Rect slider = OnScreen({281, 13, 79, 16}, content);
+  ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
+  ASSERT_TRUE(WaitUntil([&] { return Brightest(Screenshot(), exportButton) >= 0xD0; })) << "the panel did not show";
+  std::this_thread::sleep_for(500ms);
+  const fw::PicturePtr closed = Screenshot();
+
+  ASSERT_TRUE(Click(content.Left + 367 + 15, content.Top + 7 + 15));
+  ASSERT_TRUE(WaitUntil([&] { return Differences(Screenshot(), closed, slider) > 20; })) << "the slider did not open";
+  std::this_thread::sleep_for(400ms);
+  const fw::PicturePtr open = Screenshot();
+  KeepScreenshot(open, "panel-slider-open.png");
+  EXPECT_EQ(Differences(open, closed, exportButton, 1), 0) << "the button stays shown above the cover";
+
+  ASSERT_TRUE(Click(exportButton.Left + 30, exportButton.Top + 9));
+  EXPECT_TRUE(WaitUntil([&] { return Differences(Screenshot(), closed, slider) == 0; })) << "the slider stayed open";
+  std::this_thread::sleep_for(1s);
+  KeepScreenshot(Screenshot(), "panel-after-press-on-export.png");
+  EXPECT_EQ(run.VisibleWindows(), 1) << "the press opened a window";
+
+  ASSERT_TRUE(Click(exportButton.Left + 30, exportButton.Top + 9));
+  EXPECT_TRUE(WaitUntil([&] { return run.VisibleWindows() == 2; })) << "no export dialog with the slider closed";
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  ASSERT_TRUE(WaitUntil([&] { return run.VisibleWindows() == 1; })) << "the dialog did not close";
+
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+}
+
+// The instructions zoom out slowly with the panel shown. The zoom's loop
+// runs no events, so GTK draws none of the panel's widgets that come out
+// from under the shrinking overlay until it ends: every frame shows at their
+// places the game's drawing (as with the panel hidden) or, once the loop has
+// ended, the widgets, never a piece of the overlay that has moved away.
+TEST(DeveloperPanelE2e, TheInstructionsZoomLeavesNoPieceOfTheOverlayWhereThePanelsWidgetsAre) {
+  GameRun run;
+  const fw::Rect content = LaunchAtTheCorner(run, {"TESSORA_FRAME_LOG=1"});
+  ASSERT_FALSE(content.IsEmpty());
+  const fw::Rect exportButton = OnScreen({81, 451, 60, 18}, content);
+  // The overlay shrinks onto the info button: it covers the button until
+  // the zoom's last frame.
+  const fw::Rect infoButton = OnScreen({409, 7, 30, 30}, content);
+  std::this_thread::sleep_for(500ms);
+  const fw::PicturePtr gameOnly = Screenshot();
+  ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
+  ASSERT_TRUE(WaitUntil([&] { return Brightest(Screenshot(), exportButton) >= 0xD0; })) << "the panel did not show";
+  std::this_thread::sleep_for(500ms);
+  const fw::PicturePtr panel = Screenshot();
+  ASSERT_TRUE(run.Keys({"i"}));
+  std::this_thread::sleep_for(1500ms);
+
+  run.Process()->ClearLines();
+  ASSERT_TRUE(run.SlowInstructionsKey());
+  // 72 of the zoom's 120 ticks: the overlay has shrunk to 0.4 of the window
+  // towards the info button, far from the panel.
+  for (int frame = 0; frame < 72; ++frame) ASSERT_TRUE(run.Process()->WaitForLine("frame")) << frame;
+  std::vector<fw::PicturePtr> shots;
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < end) shots.push_back(Screenshot());
+  std::this_thread::sleep_for(1s);
+  const fw::PicturePtr after = Screenshot();
+  KeepScreenshot(after, "panel-after-zoom.png");
+
+  int duringTheZoom = 0;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    if (Differences(shots[i], after, infoButton, 1) == 0) continue;  // taken after the zoom
+    ++duringTheZoom;
+    KeepScreenshot(shots[i], "panel-during-zoom-" + std::to_string(i) + ".png");
+    for (const Widget& w : kPanelWidgets) {
+      const fw::Rect r = OnScreen(w.place, content);
+      EXPECT_TRUE(Differences(shots[i], gameOnly, r, 1) == 0 || Differences(shots[i], panel, r, 1) == 0)
+          << w.name << " in screenshot " << i << " shows neither the game's drawing nor the widget";
+    }
+  }
+  EXPECT_GE(duringTheZoom, 1) << "no screenshot was taken during the zoom";
+  for (const Widget& w : kPanelWidgets)
+    EXPECT_EQ(Differences(after, panel, OnScreen(w.place, content), 1), 0) << w.name << " after the zoom";
+
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
 }
 
 TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelList) {

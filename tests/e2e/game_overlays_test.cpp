@@ -4,10 +4,8 @@
 // handled after it), and the volume set with a real drag on the sound slider
 // and kept in the preferences file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -19,11 +17,6 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
-
-// Set TESSORA_E2E_SHOTS to a folder to keep the screenshots for a look.
-void Keep(const fw::PicturePtr& shot, const std::string& name) {
-  if (const char* dir = ::getenv("TESSORA_E2E_SHOTS"); dir && shot) shot->Save(std::filesystem::path(dir) / name);
-}
 
 // Light pixels of the lettered title: the band across the top of the
 // overlay, between the piece and the top-row buttons and above the board
@@ -45,15 +38,6 @@ int Differences(const fw::PicturePtr& a, const fw::PicturePtr& b, const fw::Rect
 
 void Sleep(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
 
-// Shift held while "i" is typed: the info button's delayed push reads it
-// and the zoom takes 120 ticks (two seconds).
-bool SlowInstructionsKey(GameRun& run) {
-  if (!Xdotool({"windowactivate", "--sync", run.WindowId()})) return false;
-  bool ok = Xdotool({"keydown", "shift"}) && Xdotool({"key", "i"});
-  Sleep(300ms);
-  return Xdotool({"keyup", "shift"}) && ok;
-}
-
 TEST(OverlaysE2e, InstructionsAtFirstStartZoomWithTheKeyAndAQuitDuringTheZoomIsKept) {
   GameRun run;
   const auto launched = std::chrono::steady_clock::now();
@@ -67,7 +51,7 @@ TEST(OverlaysE2e, InstructionsAtFirstStartZoomWithTheKeyAndAQuitDuringTheZoomIsK
     shown = Screenshot();
     return TitlePixels(shown, content) > 100;
   })) << "no instructions at launch";
-  Keep(shown, "overlay-at-launch.png");
+  KeepScreenshot(shown, "overlay-at-launch.png");
   // The close mark at the top right.
   EXPECT_GT(Grey(PixelAt(shown, content.Left + 587 - 15, content.Top + 16)), 0xB0);
 
@@ -84,12 +68,12 @@ TEST(OverlaysE2e, InstructionsAtFirstStartZoomWithTheKeyAndAQuitDuringTheZoomIsK
   EXPECT_GE(after, 9s);
   Sleep(300ms);
   closed = Screenshot();
-  Keep(closed, "overlay-closed-by-itself.png");
+  KeepScreenshot(closed, "overlay-closed-by-itself.png");
   for (int x : {565, 466, 424, 382}) EXPECT_GT(Grey(PixelAt(closed, content.Left + x, content.Top + 22)), 0x20) << x;
 
   // "i" with Shift: the slow zoom; screenshots taken while its loop runs
   // show the overlay part of the way, the game still around it.
-  ASSERT_TRUE(SlowInstructionsKey(run));
+  ASSERT_TRUE(run.SlowInstructionsKey());
   int between = 0;
   fw::PicturePtr last;
   for (int i = 0; i < 12; ++i) {
@@ -97,7 +81,7 @@ TEST(OverlaysE2e, InstructionsAtFirstStartZoomWithTheKeyAndAQuitDuringTheZoomIsK
     const bool grown = Differences(s, closed, fw::Rect{content.Left + 300, content.Top + 5, 280, 60}) > 50;
     const bool gameStillThere = Differences(s, closed, lowerLeft) == 0;
     if (grown && gameStillThere) {
-      if (between == 0) Keep(s, "overlay-zoom-pass.png");
+      if (between == 0) KeepScreenshot(s, "overlay-zoom-pass.png");
       ++between;
     }
     last = s;
@@ -116,7 +100,7 @@ TEST(OverlaysE2e, InstructionsAtFirstStartZoomWithTheKeyAndAQuitDuringTheZoomIsK
   ASSERT_TRUE(run.Keys({"i"}));
   ASSERT_TRUE(WaitUntil([&] { return TitlePixels(Screenshot(), content) > 100; }));
   Sleep(300ms);
-  ASSERT_TRUE(SlowInstructionsKey(run));
+  ASSERT_TRUE(run.SlowInstructionsKey());
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
   StoredSettings s = run.ReadSettings();
@@ -145,7 +129,7 @@ TEST(OverlaysE2e, VolumeSetWithARealDragIsStoredAtQuit) {
   ASSERT_TRUE(Xdotool({"mousedown", "1"}));
   Sleep(450ms);
   fw::PicturePtr panel = Screenshot();
-  Keep(panel, "sound-panel-open.png");
+  KeepScreenshot(panel, "sound-panel-open.png");
   ASSERT_TRUE(move(sliderLeft + 40, sliderY));
   Sleep(250ms);
   ASSERT_TRUE(move(sliderLeft + 20, sliderY));
@@ -154,7 +138,7 @@ TEST(OverlaysE2e, VolumeSetWithARealDragIsStoredAtQuit) {
   Sleep(400ms);
   // The panel closed at the release: the backdrop shows where it was.
   fw::PicturePtr after = Screenshot();
-  Keep(after, "sound-after-gesture.png");
+  KeepScreenshot(after, "sound-after-gesture.png");
   EXPECT_LT(Grey(PixelAt(after, sliderLeft - 4, sliderY)), Grey(PixelAt(panel, sliderLeft - 4, sliderY)));
 
   // A click opens the panel; a drag on the slider sets the volume and

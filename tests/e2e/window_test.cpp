@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "E2eSupport.h"
 
@@ -277,6 +280,40 @@ TEST_F(WindowPictureTest, ARefreshShowsAtItsPlaceAndNativeControlsStayAbove) {
   }
 }
 
+// A loop's presentation (UpdateNow) leaves to GTK only where GTK has drawn a
+// native control: the change beneath the check box, which draws no
+// background, still reaches the screen at the next pass of the loop, the
+// box on top. A control shown again within a loop that runs no events has
+// not been drawn yet: the frame shows the drawing at its place, never what
+// was there before, and GTK draws the control once the loop lets it.
+TEST_F(WindowPictureTest, ALoopsFramesLeaveToGtkOnlyTheNativeControlsItHasDrawn) {
+  Launch();
+  const int boxX = 267, besideX = 375, y = 242;  // the check box's square, its rectangle right of the caption
+  fw::PicturePtr shot = ScreenshotShowing(besideX, y, 0x806040);
+  ASSERT_NE(shot, nullptr) << "the canvas beneath the check box never showed";
+  const uint32_t box = PixelAt(shot, PixelX(boxX), PixelY(y));
+  ASSERT_NE(box, 0x806040u);
+
+  child_->Send("recolournow under FF0000");
+  ASSERT_EQ(Next("recoloured now"), "recoloured now");
+  shot = ScreenshotShowing(besideX, y, 0xFF0000);
+  ASSERT_NE(shot, nullptr) << "the change beneath the check box never showed";
+  EXPECT_EQ(PixelAt(shot, PixelX(255), PixelY(228)), 0xFF0000u);
+  EXPECT_EQ(PixelAt(shot, PixelX(boxX), PixelY(y)), box) << "the check box stays above the drawing";
+
+  child_->Send("showinloop");
+  ASSERT_EQ(Next("shown in loop"), "shown in loop");
+  shot = Screenshot();
+  for (int x : {255, boxX, 300, besideX})
+    EXPECT_EQ(PixelAt(shot, PixelX(x), PixelY(y)), 0x00FFFFu) << x << " within the loop";
+  child_->Send("continue");
+  ASSERT_EQ(Next("continued"), "continued");
+  EXPECT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), PixelX(boxX), PixelY(y)) == box; }))
+      << "the check box never came back";
+  child_->Send("quit");
+  EXPECT_EQ(child_->WaitForExit(), 0);
+}
+
 TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
   Launch();
   // The button covers part of the green canvas; a click there is the button's.
@@ -292,6 +329,38 @@ TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
   // A click on a native control leaves the keys with the window.
   ASSERT_TRUE(Xdotool({"key", "x"}));
   EXPECT_EQ(Next("key "), "key 120");
+}
+
+// A cover that paints nothing and takes presses lies over the native
+// controls: they stay on screen, and a click on the button or the check
+// box is the cover's (which goes) and works neither; the next click does.
+TEST_F(WindowPictureTest, ACoverThatTakesPressesTakesThemOverTheNativeControls) {
+  Launch();
+  fw::PicturePtr before = ScreenshotShowing(375, 242, 0x806040);
+  ASSERT_NE(before, nullptr);
+  struct Case { const char* control; int x, y; const char* works; };
+  for (const Case& c : {Case{"push", 250, 195, "action push"}, Case{"check", 267, 242, "check 1"}}) {
+    SCOPED_TRACE(c.control);
+    before = Screenshot();
+    child_->Send("cover");
+    ASSERT_EQ(Next("covered"), "covered");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    fw::PicturePtr covered = Screenshot();
+    EXPECT_EQ(PixelAt(covered, PixelX(c.x), PixelY(c.y)), PixelAt(before, PixelX(c.x), PixelY(c.y)))
+        << "the control stays shown";
+    ASSERT_TRUE(MoveTo(c.x, c.y));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    EXPECT_EQ(Next("down "), "down cover" + std::string(" ") + std::to_string(c.x) + " " + std::to_string(c.y));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    EXPECT_EQ(Next(c.works), c.works);
+    // The first click worked nothing: the one line came from the second.
+    child_->Send("bounds");
+    ASSERT_NE(Next("bounds "), "");
+    const auto& lines = child_->Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.works)), 1);
+  }
+  child_->Send("quit");
+  EXPECT_EQ(child_->WaitForExit(), 0);
 }
 
 TEST_F(WindowPictureTest, ScaleTwoGivesRetinaMultipleTwoAndASharpPicture) {

@@ -267,6 +267,143 @@ TEST_F(WindowTest, ANativeWidgetHidesOnlyUnderALaterCanvasThatPaints) {
   }
 }
 
+// A class of its own that takes presses in its Event_MouseDown and paints
+// nothing (a cover that catches the next press).
+struct OwnCover : Canvas {
+  using Canvas::Canvas;
+  std::vector<std::string>* log = nullptr;
+  bool Event_MouseDown(int, int) override {
+    log->push_back("canvas");
+    return false;
+  }
+  bool Paints() const override { return false; }
+  bool TakesPresses() const override { return true; }
+};
+
+// While a canvas that takes presses lies over a native widget made before
+// it, the widget takes no press anywhere on it: over the canvas the press is
+// the canvas's, beside it it passes on to what lies beneath (here the
+// window). The widget stays shown unless the canvas paints. A press that
+// reaches a push button or a check box works it (a click pushes, a click
+// toggles), as the toolkit's widget does.
+TEST_F(WindowTest, ACanvasThatTakesPressesTakesThemOverTheNativeWidgetBeneathIt) {
+  enum Where { kOver, kBeside, kUnder, kChildOver };
+  enum Kind { kPlain, kOwnCover };
+  struct Case {
+    const char* what;
+    Where where;
+    Kind kind;
+    bool paints, presses, shown;
+    bool widgetShown;
+    const char* onBoth;     // a click where the widget and the canvas's place overlap
+    const char* onWidget;   // a click on the widget beside the canvas
+  };
+  const Case cases[] = {
+      {"a pressing canvas over it that paints nothing", kOver, kPlain, false, true, true, true, "canvas", "window"},
+      {"a pressing canvas over it that paints", kOver, kPlain, true, true, true, false, "canvas", "window"},
+      {"a pressing canvas beside it", kBeside, kPlain, false, true, true, true, "widget", "widget"},
+      {"a pressing canvas beside it that paints", kBeside, kPlain, true, true, true, true, "widget", "widget"},
+      {"a pressing canvas under it", kUnder, kPlain, false, true, true, true, "widget", "widget"},
+      {"a pressing canvas under it that paints", kUnder, kPlain, true, true, true, true, "widget", "widget"},
+      {"a hidden pressing canvas over it", kOver, kPlain, false, true, false, true, "widget", "widget"},
+      {"a canvas over it that paints nothing and takes no presses", kOver, kPlain, false, false, true, true,
+       "widget", "widget"},
+      {"a canvas over it that paints and takes no presses", kOver, kPlain, true, false, true, false, "nobody",
+       "window"},
+      {"a class of its own over it that takes presses and paints nothing", kOver, kOwnCover, false, true, true, true,
+       "canvas", "window"},
+      {"a pressing child of a plain container over it", kChildOver, kPlain, false, true, true, true, "canvas",
+       "window"},
+  };
+  for (bool checkBox : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (checkBox ? ", a check box" : ", a push button"));
+      TestWindow w(200, 200);
+      std::vector<std::string> log;
+      const Rect place = c.where == kBeside ? Rect{100, 50, 60, 60} : Rect{40, 50, 100, 100};
+      auto addCanvas = [&](fw::Control* parent, const Rect& r) -> Canvas* {
+        if (c.kind == kOwnCover) {
+          auto* cover = w.Add<OwnCover>(r.Left, r.Top, r.Width, r.Height, parent);
+          cover->log = &log;
+          return cover;
+        }
+        Canvas* k = w.Add(r.Left, r.Top, r.Width, r.Height, parent);
+        if (c.paints) k->Paint = [](fw::Graphics& g, const std::vector<Rect>&) { g.FillRect(0, 0, 2, 2); };
+        if (c.presses) k->MouseDown = [&log](int, int) {
+          log.push_back("canvas");
+          return false;
+        };
+        return k;
+      };
+      Canvas* canvas = c.where == kUnder ? addCanvas(nullptr, place) : nullptr;
+      // The widget reaches out of the canvas's place to the left.
+      fw::NativeControl* widget;
+      if (checkBox) {
+        auto* box = w.Add<fw::CheckBox>(20, 60, 40, 20);
+        box->Action = [&log] { log.push_back("widget"); };
+        widget = box;
+      } else {
+        auto* button = w.Add<fw::PushButton>(20, 60, 40, 20);
+        button->Action = [&log] { log.push_back("widget"); };
+        widget = button;
+      }
+      if (c.where == kOver || c.where == kBeside) canvas = addCanvas(nullptr, place);
+      if (c.where == kChildOver)
+        canvas = addCanvas(w.Add(place.Left, place.Top, place.Width, place.Height), Rect{45, 55, 10, 20});
+      canvas->SetVisible(c.shown);
+      w.Show();
+      EXPECT_EQ(widget->ShownOnScreen(), c.widgetShown);
+
+      auto pressAt = [&](int x, int y) {
+        log.clear();
+        w.presses.clear();
+        SendClick(w, x, y);
+        if (!w.presses.empty()) log.push_back("window");
+        EXPECT_LE(log.size(), 1u);
+        return log.empty() ? std::string("nobody") : log[0];
+      };
+      EXPECT_EQ(pressAt(50, 65), c.onBoth);
+      EXPECT_EQ(pressAt(30, 65), c.onWidget);
+    }
+  }
+}
+
+// The widget takes presses again as soon as the cover over it goes or moves
+// away, and not while a cover is shown over it or moved onto it.
+TEST_F(WindowTest, AWidgetTakesPressesAgainOnceTheCoverOverItGoes) {
+  TestWindow w(300, 200);
+  int pushes = 0, covered = 0;
+  auto* button = w.Add<fw::PushButton>(20, 60, 40, 20);
+  button->Action = [&] { ++pushes; };
+  Canvas* cover = w.Add(0, 0, 300, 200);
+  cover->MouseDown = [&](int, int) {
+    ++covered;
+    cover->SetVisible(false);
+    return false;
+  };
+  w.Show();
+  EXPECT_TRUE(button->ShownOnScreen());
+  EXPECT_TRUE(button->UnderPressingCanvas());
+  SendClick(w, 30, 65);
+  EXPECT_EQ(covered, 1) << "the cover takes the press and goes";
+  EXPECT_EQ(pushes, 0);
+  EXPECT_FALSE(button->UnderPressingCanvas());
+  SendClick(w, 30, 65);
+  EXPECT_EQ(pushes, 1);
+  cover->SetBounds(100, 0, 200, 200);
+  cover->SetVisible(true);
+  EXPECT_TRUE(button->TakesPresses()) << "beside it";
+  cover->SetLeft(59);
+  EXPECT_FALSE(button->TakesPresses()) << "over its right column";
+  button->SetEnabled(false);
+  cover->SetLeft(60);
+  EXPECT_FALSE(button->TakesPresses()) << "disabled";
+  button->SetEnabled(true);
+  EXPECT_TRUE(button->TakesPresses());
+  SendClick(w, 30, 65);
+  EXPECT_EQ(pushes, 2);
+}
+
 // A container that gains a backdrop paints from then on, and one that loses
 // it stops: the widget beneath hides and shows at once.
 TEST_F(WindowTest, ABackdropSetOrRemovedOnALaterContainerHidesOrShowsTheWidgetBeneath) {

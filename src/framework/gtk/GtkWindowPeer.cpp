@@ -324,10 +324,18 @@ void GtkWindowPeer::DropWantedRedraw() {
 gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
   GtkWindowPeer* self = Self(p);
   self->redrawIdle_ = 0;
-  if (self->redrawWanted_ && !self->closed_ && !self->PresentWanted())
+  if (!self->redrawWanted_ || self->closed_) return G_SOURCE_REMOVE;
+  if (!self->PresentWanted()) {
     gtk_widget_queue_draw_region(self->area_, self->redrawWanted_);
-  self->DropWantedRedraw();
+    self->DropWantedRedraw();
+  }
   return G_SOURCE_REMOVE;
+}
+
+cairo_region_t* GtkWindowPeer::TakeWantedRedraw() {
+  cairo_region_t* wanted = redrawWanted_ ? redrawWanted_ : cairo_region_create();
+  redrawWanted_ = nullptr;
+  return wanted;
 }
 
 bool GtkWindowPeer::PresentWanted() {
@@ -345,23 +353,28 @@ bool GtkWindowPeer::PresentWanted() {
   areasPacer_.SetRefreshRate(rate);
   const int64_t now = Microseconds();
   if (pacer_.WaitBeforeFrame(now) > 0 || areasPacer_.WaitBeforeFrame(now) > 0) return false;
-  cairo_region_t* region = cairo_region_copy(redrawWanted_);
   const Rect shown = ShownArea();
   const cairo_rectangle_int_t s{shown.Left, shown.Top, shown.Width, shown.Height};
-  cairo_region_intersect_rectangle(region, &s);
+  cairo_region_t* inside = cairo_region_copy(redrawWanted_);
+  cairo_region_intersect_rectangle(inside, &s);
   bool touchesNative = false;
-  for (const Rect& n : NativeRects(true)) {
-    const cairo_rectangle_int_t r{n.Left, n.Top, n.Width, n.Height};
-    touchesNative = touchesNative || cairo_region_contains_rectangle(region, &r) != CAIRO_REGION_OVERLAP_OUT;
+  for (const auto& [widget, n] : drawnNatives_) {
+    const cairo_rectangle_int_t r{n.drawn.Left, n.drawn.Top, n.drawn.Width, n.drawn.Height};
+    touchesNative = touchesNative || cairo_region_contains_rectangle(inside, &r) != CAIRO_REGION_OVERLAP_OUT;
   }
-  bool done = !touchesNative;
-  if (done && !cairo_region_is_empty(region)) {
+  cairo_region_destroy(inside);
+  if (touchesNative) return false;
+  // The areas are taken before the paint: what the paint itself asks for
+  // is shown by the next presentation.
+  cairo_region_t* region = TakeWantedRedraw();
+  cairo_region_intersect_rectangle(region, &s);
+  if (!cairo_region_is_empty(region)) {
     areasPacer_.FramePresented(now);
     window_.RenderPending();
-    done = PaintRegion(region);
+    if (!PaintRegion(region)) gtk_widget_queue_draw_region(area_, region);
   }
   cairo_region_destroy(region);
-  return done;
+  return true;
 }
 
 Rect GtkWindowPeer::ShownArea() const {
@@ -373,25 +386,20 @@ Rect GtkWindowPeer::ShownArea() const {
   return shown;
 }
 
-std::vector<Rect> GtkWindowPeer::NativeRects(bool drawn) const {
-  std::vector<Rect> rects;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(fixed_));
-  for (GList* l = children; l; l = l->next) {
-    GtkWidget* child = GTK_WIDGET(l->data);
-    if (!gtk_widget_get_visible(child)) continue;
-    GtkAllocation ca, clip;
-    gtk_widget_get_allocation(child, &ca);
-    gtk_widget_get_clip(child, &clip);
-    int cx = 0, cy = 0;
-    gtk_widget_translate_coordinates(child, area_, 0, 0, &cx, &cy);
-    if (drawn)
-      rects.push_back(Rect{cx + clip.x - ca.x, cy + clip.y - ca.y, clip.width, clip.height});
-    else
-      rects.push_back(Rect{cx, cy, ca.width, ca.height});
-  }
-  g_list_free(children);
-  return rects;
+void GtkWindowPeer::NativeDrawn(GtkWidget* widget) {
+  if (closed_ || !gtk_widget_get_realized(area_)) return;
+  // The drawn area: the widget's allocation and what it draws beyond it
+  // (shadows, focus rings), in the drawing area's points.
+  GtkAllocation ca, clip;
+  gtk_widget_get_allocation(widget, &ca);
+  gtk_widget_get_clip(widget, &clip);
+  int cx = 0, cy = 0;
+  gtk_widget_translate_coordinates(widget, area_, 0, 0, &cx, &cy);
+  const Rect laidOut{cx, cy, ca.width, ca.height};
+  drawnNatives_[widget] = NativeArea{laidOut, Rect{cx + clip.x - ca.x, cy + clip.y - ca.y, clip.width, clip.height}};
 }
+
+void GtkWindowPeer::NativeUnmapped(GtkWidget* widget) { drawnNatives_.erase(widget); }
 
 bool GtkWindowPeer::PaintRegion(cairo_region_t* region) {
   GdkWindow* top = gtk_widget_get_window(toplevel_);
@@ -406,7 +414,6 @@ bool GtkWindowPeer::PaintRegion(cairo_region_t* region) {
   cairo_translate(cr, ox, oy);
   PaintBacking(cr);
   gdk_window_end_draw_frame(top, context);
-  DropWantedRedraw();
   LogPresentedFrame();
   gdk_display_flush(gtk_widget_get_display(toplevel_));
   return true;
@@ -461,16 +468,33 @@ void GtkWindowPeer::PresentNow() {
   pacer_.SetRefreshRate(MonitorRefreshRate());
   if (int64_t wait = pacer_.WaitBeforeFrame(Microseconds()); wait > 0) g_usleep(static_cast<gulong>(wait));
   pacer_.FramePresented(Microseconds());
+  // The areas are taken before the paint: what the paint itself asks for
+  // is shown by the next presentation.
+  cairo_region_t* wanted = TakeWantedRedraw();
   window_.RenderPending();
   const Rect shown = ShownArea();
   const cairo_rectangle_int_t r{shown.Left, shown.Top, shown.Width, shown.Height};
   cairo_region_t* region = cairo_region_create_rectangle(&r);
-  // The native controls lie above the drawing: their areas are left alone.
-  for (const Rect& n : NativeRects(false)) {
-    const cairo_rectangle_int_t cr{n.Left, n.Top, n.Width, n.Height};
-    cairo_region_subtract_rectangle(region, &cr);
+  // A native control that GTK has drawn lies above the drawing: its
+  // rectangle is left alone, and what changed where it draws (its shadows
+  // too, which this frame paints over) GTK shows at its next paint, the
+  // control on top. One shown since it was last drawn (a loop that lets no
+  // events run draws none) gets the drawing until GTK draws it.
+  cairo_region_t* toGtk = cairo_region_create();
+  for (const auto& [widget, n] : drawnNatives_) {
+    const cairo_rectangle_int_t laidOut{n.laidOut.Left, n.laidOut.Top, n.laidOut.Width, n.laidOut.Height};
+    const cairo_rectangle_int_t drawn{n.drawn.Left, n.drawn.Top, n.drawn.Width, n.drawn.Height};
+    cairo_region_subtract_rectangle(region, &laidOut);
+    cairo_region_union_rectangle(toGtk, &drawn);
   }
-  PaintRegion(region);
+  if (PaintRegion(region)) {
+    cairo_region_intersect(toGtk, wanted);
+    cairo_region_subtract(wanted, region);
+    cairo_region_union(wanted, toGtk);
+  }
+  if (!cairo_region_is_empty(wanted)) gtk_widget_queue_draw_region(area_, wanted);
+  cairo_region_destroy(toGtk);
+  cairo_region_destroy(wanted);
   cairo_region_destroy(region);
 }
 
@@ -664,9 +688,8 @@ gboolean GtkWindowPeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer p) {
   // move to another monitor) is caught here.
   int multiple = self->RetinaMultiple();
   if (multiple != self->window_.RetinaMultiple()) self->window_.DispatchRetinaMultiple(multiple);
-  self->window_.RenderPending();
-  self->PaintBacking(cr);
-  // What this draw showed needs no presentation of its own any more.
+  // What this draw shows needs no presentation of its own any more; what
+  // the paint itself asks for is shown by the next one.
   if (self->redrawWanted_) {
     cairo_rectangle_list_t* shown = cairo_copy_clip_rectangle_list(cr);
     if (shown->status == CAIRO_STATUS_SUCCESS) {
@@ -680,6 +703,8 @@ gboolean GtkWindowPeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer p) {
     }
     cairo_rectangle_list_destroy(shown);
   }
+  self->window_.RenderPending();
+  self->PaintBacking(cr);
   LogPresentedFrame();
   return TRUE;
 }
@@ -804,10 +829,27 @@ class GtkNativePeer : public NativePeer {
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_style_context_add_class(gtk_widget_get_style_context(widget_), "tessora-native");
     CompactNativeStyle();
+    // Where GTK draws the widget, the window's own presentations leave the
+    // screen to GTK until the widget is unmapped.
+    g_signal_connect(widget_, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t*, gpointer self) -> gboolean {
+                       static_cast<GtkNativePeer*>(self)->window_.NativeDrawn(w);
+                       return FALSE;
+                     }),
+                     this);
+    g_signal_connect(widget_, "unmap", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
+                       static_cast<GtkNativePeer*>(self)->window_.NativeUnmapped(w);
+                     }),
+                     this);
+    // Its input windows exist once it is realized and show when it maps.
+    g_signal_connect_after(widget_, "map", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                             static_cast<GtkNativePeer*>(self)->ApplyPassThrough();
+                           }),
+                           this);
     gtk_fixed_put(GTK_FIXED(window_.NativeLayer()), widget_, 0, 0);
   }
 
   ~GtkNativePeer() override {
+    window_.NativeUnmapped(widget_);
     g_signal_handlers_disconnect_by_data(widget_, this);
     if (GtkWidget* parent = gtk_widget_get_parent(widget_)) gtk_container_remove(GTK_CONTAINER(parent), widget_);
     g_object_unref(widget_);
@@ -822,10 +864,11 @@ class GtkNativePeer : public NativePeer {
     gtk_widget_set_size_request(widget_, std::max(1, r.Width), std::max(1, r.Height));
     gtk_widget_set_visible(widget_, control_.ShownOnScreen());
     gtk_widget_set_sensitive(widget_, control_.Enabled());
+    ApplyPassThrough();
     if (auto* b = dynamic_cast<PushButton*>(&control_)) {
-      gtk_button_set_label(GTK_BUTTON(widget_), b->Caption().c_str());
+      SetCaption(b->Caption());
     } else if (auto* c = dynamic_cast<CheckBox*>(&control_)) {
-      gtk_button_set_label(GTK_BUTTON(widget_), c->Caption().c_str());
+      SetCaption(c->Caption());
       gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(widget_), c->State() == 2);
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget_), c->State() == 1);
     } else if (auto* m = dynamic_cast<PopupMenu*>(&control_)) {
@@ -849,6 +892,25 @@ class GtkNativePeer : public NativePeer {
   }
 
  private:
+  // Under a canvas that takes presses the widget takes none: its input
+  // windows (a button's, the inner button of a popup menu) let the pointer
+  // through to the drawing area, whose window hands the press to the
+  // canvas. It still draws as it is.
+  void ApplyPassThrough() {
+    if (GdkWindow* layer = gtk_widget_get_window(window_.NativeLayer()))
+      PassThrough(layer, control_.UnderPressingCanvas());
+  }
+  void PassThrough(GdkWindow* parent, bool through) {
+    for (GList* l = gdk_window_peek_children(parent); l; l = l->next) {
+      GdkWindow* child = GDK_WINDOW(l->data);
+      gpointer owner = nullptr;
+      gdk_window_get_user_data(child, &owner);
+      if (owner && (owner == widget_ || gtk_widget_is_ancestor(GTK_WIDGET(owner), widget_)))
+        gdk_window_set_pass_through(child, through);
+      PassThrough(child, through);
+    }
+  }
+
   void UpdateStyle() {
     std::string css = "* {";
     if (!control_.TextFont().empty() && control_.TextFont() != "System")
@@ -868,16 +930,26 @@ class GtkNativePeer : public NativePeer {
     if (auto* c = dynamic_cast<CheckBox*>(&control_)) StyleCaption(c->CaptionColor());
   }
 
+  // GTK makes a new caption label at every setting of the caption: it is set
+  // only when it changes.
+  void SetCaption(const std::string& caption) {
+    const gchar* now = gtk_button_get_label(GTK_BUTTON(widget_));
+    if (!now || caption != now) gtk_button_set_label(GTK_BUTTON(widget_), caption.c_str());
+  }
+
   // Only the caption takes the colour: the box keeps the theme's own, so its
-  // check mark stays visible.
+  // check mark stays visible. A new label (another caption) takes it too; it
+  // is known by a mark of its own, not by its address, which a label made
+  // after a freed one may have again.
   void StyleCaption(Color colour) {
     GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget_));
     if (!label || !GTK_IS_LABEL(label)) return;
     if (!captionCss_) captionCss_ = gtk_css_provider_new();
-    if (label != captionLabel_) {
+    static const char kStyled[] = "tessora-caption-styled";
+    if (!g_object_get_data(G_OBJECT(label), kStyled)) {
       gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(captionCss_),
                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-      captionLabel_ = label;
+      g_object_set_data(G_OBJECT(label), kStyled, GINT_TO_POINTER(1));
     }
     char css[48];
     g_snprintf(css, sizeof css, "label { color: #%06x; }", static_cast<unsigned>(colour & 0xFFFFFF));
@@ -893,7 +965,6 @@ class GtkNativePeer : public NativePeer {
   GtkCssProvider* css_ = nullptr;
   std::string css_text_;
   GtkCssProvider* captionCss_ = nullptr;
-  GtkWidget* captionLabel_ = nullptr;
   std::string captionCssText_;
   std::vector<std::string> rows_;
   bool updating_ = false;

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <map>
 #include <vector>
 
 #include "framework/gtk/GtkInput.h"
@@ -40,6 +41,9 @@ class GtkWindowPeer : public WindowPeer {
   GtkWidget* NativeLayer() const { return fixed_; }
   bool IsClosed() const { return closed_; }
   bool IsShownOnScreen() const;
+  // A native widget was drawn by GTK, or unmapped (or destroyed).
+  void NativeDrawn(GtkWidget* widget);
+  void NativeUnmapped(GtkWidget* widget);
   void RebuildMenuBar();
   // Microseconds until this window may present again: 0 unless it presented
   // directly within the display's current refresh.
@@ -81,11 +85,21 @@ class GtkWindowPeer : public WindowPeer {
   // to draw them (a native control touches them, the display's refresh has
   // had its frame, the window is not on screen).
   bool PresentWanted();
-  // The part of the drawing area the backing surface covers, and the
-  // rectangles of the shown native controls (drawing-area points): where
-  // they are laid out, or where they draw (shadows beyond that included).
+  // Takes the wanted areas (an empty region when none).
+  cairo_region_t* TakeWantedRedraw();
+  // The part of the drawing area the backing surface covers.
   Rect ShownArea() const;
-  std::vector<Rect> NativeRects(bool drawn) const;
+  // A native control on screen, where GTK last drew it (drawing-area
+  // points): its laid-out rectangle, and the area it drew, what it draws
+  // beyond that rectangle (shadows) included. A control shown or moved since
+  // counts where it was drawn, the place the screen shows it; one that GTK
+  // has not drawn since it was shown has none. The one rule of both ways of
+  // showing: a direct showing never paints a laid-out rectangle, and what
+  // changed within a drawn area is GTK's to show, the control on top.
+  struct NativeArea {
+    Rect laidOut;
+    Rect drawn;
+  };
   // Paints the region (drawing-area points) from the backing surface onto
   // the window and shows it.
   bool PaintRegion(cairo_region_t* region);
@@ -128,6 +142,8 @@ class GtkWindowPeer : public WindowPeer {
   // The areas (drawing-area points) to redraw, asked of GTK at the next pass
   // of the loop, dropped when a direct presentation comes first.
   cairo_region_t* redrawWanted_ = nullptr;
+  // The native widgets on screen, where GTK last drew them.
+  std::map<GtkWidget*, NativeArea> drawnNatives_;
   guint redrawIdle_ = 0;
   Cursors cursorKind_ = Cursors::Standard;
 };

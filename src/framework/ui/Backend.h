@@ -30,8 +30,10 @@ class Window;
 
 // A native widget of a NativeControl. Update re-reads everything from the
 // model (effective bounds in window points, effective visibility and
-// enabled state, caption, rows, selection, value, text, font); it must not
-// raise the model's events.
+// enabled state, whether it takes presses, caption, rows, selection, value,
+// text, font); it must not raise the model's events. A widget under a canvas
+// that takes presses (NativeControl::UnderPressingCanvas) lets the pointer
+// through to the window's drawing, which hands the press to the model.
 class NativePeer {
  public:
   virtual ~NativePeer() = default;

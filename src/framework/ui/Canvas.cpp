@@ -27,6 +27,8 @@ bool Canvas::Paints() const {
   return backdrop_ || Paint || Opaque || typeid(*this) != typeid(Canvas);
 }
 
+bool Canvas::TakesPresses() const { return static_cast<bool>(MouseDown); }
+
 int Canvas::RetinaMultiple() const { return TrueWindow() ? TrueWindow()->RetinaMultiple() : 1; }
 
 namespace {

@@ -12,6 +12,12 @@
 // plain canvas with none of these is a pure container: it puts nothing on
 // the window, so what lies beneath it shows through, native widgets
 // included (see Paints).
+//
+// A canvas takes presses when it has a MouseDown handler (see TakesPresses):
+// while it is shown over any part of a native widget created before it, that
+// widget takes no press, even where it still shows; the press goes to the
+// drawn controls (a cover spread over the window to catch the next press
+// catches it over the widgets too).
 #pragma once
 
 #include <functional>
@@ -50,6 +56,14 @@ class Canvas : public Control {
   // until the next repaint and does not count. A class of its own that
   // draws nothing may say so here.
   virtual bool Paints() const;
+
+  // Whether a press on the canvas is the canvas's: it has a MouseDown
+  // handler. While it is shown, a native widget created before it takes no
+  // press where they overlap or anywhere else on the widget (the widget
+  // stays shown when the canvas paints nothing). A class of its own that
+  // takes presses in its Event_MouseDown says so here. The handler is read
+  // when controls are shown, hidden or moved.
+  virtual bool TakesPresses() const;
 
   // Device pixels per point of the window's surface (1 outside a window).
   int RetinaMultiple() const;

@@ -41,6 +41,23 @@ void PushButton::Push() {
   if (Enabled()) Event_Action();
 }
 
+namespace {
+// A release at control coordinates lies on the control.
+bool ReleasedOn(const Control& c, int x, int y) {
+  return c.Visible() && c.Enabled() && c.VisibleBounds().Contains(c.Left() + x, c.Top() + y);
+}
+}  // namespace
+
+bool PushButton::Event_MouseDown(int x, int y) {
+  NativeControl::Event_MouseDown(x, y);
+  return true;
+}
+
+void PushButton::Event_MouseUp(int x, int y) {
+  NativeControl::Event_MouseUp(x, y);
+  if (ReleasedOn(*this, x, y)) Push();
+}
+
 void CheckBox::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   Changed();
@@ -52,6 +69,16 @@ void CheckBox::SetState(int state) {
   state_ = state;
   Changed();
   Event_Action();
+}
+
+bool CheckBox::Event_MouseDown(int x, int y) {
+  NativeControl::Event_MouseDown(x, y);
+  return true;
+}
+
+void CheckBox::Event_MouseUp(int x, int y) {
+  NativeControl::Event_MouseUp(x, y);
+  if (ReleasedOn(*this, x, y)) SetValue(!Value());
 }
 
 Color CheckBox::CaptionColor() const {

@@ -28,6 +28,13 @@ class NativeControl : public Control {
   // (Canvas::Paints) leaves it shown.
   bool ShownOnScreen() const { return Visible() && !covered_; }
   bool CoveredByDrawnControl() const { return covered_; }
+  // While a shown canvas created after it that takes presses
+  // (Canvas::TakesPresses) lies over any part of it, the widget takes no
+  // press anywhere: the pointer passes through it to the drawn controls
+  // beneath, and the canvas takes the press where it lies. The widget may
+  // stay shown (a canvas that paints nothing leaves it shown).
+  bool TakesPresses() const { return ShownOnScreen() && Enabled() && !underPressingCanvas_; }
+  bool UnderPressingCanvas() const { return underPressingCanvas_; }
 
   // Text style; each setter updates the widget.
   const std::string& TextFont() const { return textFont_; }
@@ -49,6 +56,7 @@ class NativeControl : public Control {
  private:
   friend class Window;
   bool covered_ = false;
+  bool underPressingCanvas_ = false;
   std::string textFont_ = "System";
   double textSize_ = 0;
   bool bold_ = false;
@@ -69,6 +77,11 @@ class PushButton : public NativeControl {
   virtual void Event_Action() {
     if (Action) Action();
   }
+  // A press that reaches the button through the window (where the backend
+  // leaves presses to the model, as the headless one does) is a click when
+  // it is released on the button, as the toolkit's button takes it.
+  bool Event_MouseDown(int x, int y) override;
+  void Event_MouseUp(int x, int y) override;
 
  private:
   std::string caption_;
@@ -92,6 +105,9 @@ class CheckBox : public NativeControl {
   virtual void Event_Action() {
     if (Action) Action();
   }
+  // A press released on the box (see PushButton) turns it on or off.
+  bool Event_MouseDown(int x, int y) override;
+  void Event_MouseUp(int x, int y) override;
 
  private:
   std::string caption_;

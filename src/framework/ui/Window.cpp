@@ -488,22 +488,24 @@ void Window::UpdateNativeCover() {
     if (!n->IsNative()) continue;
     auto& native = static_cast<NativeControl&>(*n);
     bool covered = false;
+    bool underPressing = false;
     if (native.Visible()) {
       // The widget shows at its whole rectangle: no parent clips it.
       Rect mine = native.Bounds();
       for (Control* c : order_) {
         if (c->CreationIndex() <= native.CreationIndex() || !c->Visible()) continue;
-        // A container that paints nothing shows the widget beneath it.
         const auto* canvas = dynamic_cast<const Canvas*>(c);
-        if (!canvas || !canvas->Paints()) continue;
-        if (c->VisibleBounds().Intersects(mine)) {
-          covered = true;
-          break;
-        }
+        if (!canvas || !c->VisibleBounds().Intersects(mine)) continue;
+        // A container that paints nothing shows the widget beneath it; one
+        // that takes presses takes them over the widget as well.
+        covered = covered || canvas->Paints();
+        underPressing = underPressing || canvas->TakesPresses();
+        if (covered && underPressing) break;
       }
     }
-    if (covered != native.covered_) {
+    if (covered != native.covered_ || underPressing != native.underPressingCanvas_) {
       native.covered_ = covered;
+      native.underPressingCanvas_ = underPressing;
       native.Changed();
     }
   }
@@ -523,7 +525,9 @@ Control* Window::HitTest(int x, int y) const {
     for (auto it = paintOrder.rbegin(); it != paintOrder.rend(); ++it) {
       Control* c = *it;
       if (c->IsNative() != (pass == 0)) continue;
-      if (c->IsNative() && static_cast<const NativeControl*>(c)->CoveredByDrawnControl()) continue;
+      // A widget hidden under a drawn control, or under a canvas that takes
+      // presses, lets the pointer through to the drawn controls.
+      if (c->IsNative() && !static_cast<const NativeControl*>(c)->TakesPresses()) continue;
       if (c->Visible() && c->Enabled() && c->VisibleBounds().Contains(x, y)) return c;
     }
   }

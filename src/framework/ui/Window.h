@@ -16,7 +16,8 @@
 //
 // Input: backends deliver pointer and key events through the Dispatch*
 // entry points in window coordinates; the window routes them: hit-testing
-// (topmost effectively visible and enabled control), capture after a
+// (topmost effectively visible and enabled control; a native widget under a
+// later canvas that takes presses is passed by), capture after a
 // MouseDown that returns True (drags and the release go to that control,
 // even outside it), enter/exit, wheel bubbling to the parents and then the
 // window, keys to the focused control and then the window, double-click.
@@ -148,7 +149,9 @@ class Window {
   }
   const std::vector<Control*>& Controls() const { return order_; }
   Control* FindControl(const std::string& name) const;
-  // The topmost effectively visible and enabled control at a window point.
+  // The topmost effectively visible and enabled control at a window point;
+  // a native widget counts only while it takes presses
+  // (NativeControl::TakesPresses).
   Control* HitTest(int x, int y) const;
   Control* CapturedControl() const { return capture_; }
   Control* ControlUnderMouse() const { return hover_; }
@@ -237,7 +240,8 @@ class Window {
   void SetFocusTo(Control* c);
   void UpdateHover(int x, int y);
   void ControlChanged(Control& c, const Rect& before);
-  // Recomputes which native widgets a later canvas that paints covers.
+  // Recomputes which native widgets a later canvas that paints covers, and
+  // which lie under a later canvas that takes presses.
   void UpdateNativeCover();
   std::vector<Control*> PaintOrder() const;
   int PaintPosition(int creationIndex) const;
