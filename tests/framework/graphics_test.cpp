@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -321,59 +321,67 @@ TEST(Graphics, PicturesDrawnThroughASmallPartMatchTheWholeDrawing) {
           }
 }
 
-// A large picture drawn through a small part reads only the rows of it that
-// can show there (and the filter's margin), also where the part meets the
-// picture's edge, at multiple 2 and stretched: a repaint of a button over
-// the window's backdrop costs the button, not the window. The source's other
-// rows cannot be read at all here (each row is a page of its own, and those
-// pages are closed), so a drawing that reads them ends the process.
+// A large picture drawn through a small part reads only the rows of it (and
+// of its mask) that can show there, with the filter's margin, also where the
+// part meets the picture's edge, at multiple 2, stretched and shrunk: a
+// repaint of a button over the window's masked backdrop costs the button,
+// not the window. In a child process the pages of the picture's and the
+// mask's other rows are closed, so a drawing that reads them ends it.
 TEST(Graphics, ADrawingThroughASmallPartReadsOnlyTheRowsThatCanShow) {
-  constexpr int kSide = 1024;  // 4096 bytes a row
-  if (sysconf(_SC_PAGESIZE) != kSide * 4) GTEST_SKIP() << "rows of one page each need 4096-byte pages";
-  const size_t bytes = size_t(kSide) * kSide * 4;
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(memory, MAP_FAILED);
-  auto* pixels = static_cast<uint32_t*>(memory);
-  for (size_t i = 0; i < size_t(kSide) * kSide; ++i) pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+  constexpr int kSide = 1024;
   constexpr int kOpenRows = 80;
-  ASSERT_EQ(mprotect(static_cast<char*>(memory) + size_t(kOpenRows) * kSide * 4, bytes - size_t(kOpenRows) * kSide * 4,
-                     PROT_NONE),
-            0);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  auto masked = Picture::Create(kSide, kSide);
+  auto plain = Picture::Create(kSide, kSide);
+  ASSERT_TRUE(masked && plain);
+  Picture* mask = masked->Mask(true);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const uint32_t colour = uint32_t((y * kSide + x) * 2654435761u) & 0xFFFFFF;
+      masked->Row(y)[x] = plain->Row(y)[x] = colour;
+      mask->Row(y)[x] = ((colour >> 8) & 0xFF) * 0x010101u;
+    }
+  // The whole pages past the open rows of a picture's buffer.
+  auto closeRowsBeyond = [&](const Picture& p) {
+    const auto begin = reinterpret_cast<uintptr_t>(p.ConstRow(kOpenRows));
+    const auto end = reinterpret_cast<uintptr_t>(p.ConstRow(p.Height() - 1)) + size_t(p.Width()) * 4;
+    const uintptr_t from = (begin + page - 1) / page * page, to = end / page * page;
+    return to <= from || mprotect(reinterpret_cast<void*>(from), to - from, PROT_NONE) == 0;
+  };
   struct Case {
     int rm;
-    int w, h;  // the drawing of the whole source, in points
+    int w, h;  // the drawing of the whole picture, in points
     int quality;
   } cases[] = {
-      {2, kSide, kSide, kInterpolationDefault},           // its own size at multiple 2
+      {2, kSide, kSide, kInterpolationDefault},  // its own size at multiple 2
       {2, kSide, kSide, kInterpolationHigh},
-      {1, kSide * 3 / 2, kSide * 3 / 2, kInterpolationDefault},  // stretched
-      {2, kSide / 2, kSide / 2, kInterpolationMedium},    // shrunk
+      {1, kSide * 2, kSide * 2, kInterpolationDefault},  // stretched
+      {2, kSide / 2, kSide / 2, kInterpolationMedium},   // shrunk
       {1, kSide / 2, kSide / 2, kInterpolationHigh},
   };
-  SharedPixels source(*Picture::Create(1, 1));
-  source.pixels = pixels;
-  source.width = source.height = kSide;
-  source.stride = kSide * 4;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "multiple " << c.rm << ", " << c.w << " points, quality " << c.quality);
-    // A 30 x 20 part at the top edge (rows 0 to 20 points down, 40 at the
-    // most of the source), 500 points in.
-    EXPECT_EXIT(
-        {
-          cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600 * c.rm, 30 * c.rm);
-          cairo_surface_set_device_scale(s, c.rm, c.rm);
+  for (const PicturePtr& src : {masked, plain})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (src->HasMask() ? "masked" : "plain") << ", multiple " << c.rm << ", "
+                                      << c.w << " points, quality " << c.quality);
+      // A 30 x 20 part at the top edge, 500 points in: at most the top 40
+      // rows of the picture can show there.
+      EXPECT_EXIT(
           {
-            Graphics g(s, 600, 30);
-            auto inner = g.Clip(500, 0, 30, 20);
-            inner->Interpolation = c.quality;
-            inner->DrawShared(source, -500, 0, c.w, c.h, 0, 0, kSide, kSide);
-          }
-          cairo_surface_destroy(s);
-          std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
-  }
-  munmap(memory, bytes);
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600 * c.rm, 30 * c.rm);
+            cairo_surface_set_device_scale(s, c.rm, c.rm);
+            if (!closeRowsBeyond(*src) || (src->HasMask() && !closeRowsBeyond(*src->Mask()))) _exit(2);
+            {
+              Graphics g(s, 600, 30);
+              auto inner = g.Clip(500, 0, 30, 20);
+              inner->Interpolation = c.quality;
+              inner->DrawPicture(src, -500, 0, c.w, c.h, 0, 0, kSide, kSide);
+            }
+            cairo_surface_destroy(s);
+            // Straight out: nothing at exit (a leak check) reads the closed pages.
+            _exit(0);
+          },
+          testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(Graphics, TextHasMetricsAndDraws) {
