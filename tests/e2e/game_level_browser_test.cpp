@@ -95,22 +95,23 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   fw::PicturePtr game = Screenshot();
   const fw::Rect board{content.Left + 300, content.Top + 150, 200, 200};
 
-  // The key "l" opens the browser.
+  // The key "l" opens the browser: its panel in place (the rim and its dark
+  // card at the left edge, not the board sliding away under the cells), the
+  // first screen of thumbnails fills in.
   ASSERT_TRUE(run.Keys({"l"}));
   fw::PicturePtr shot;
   const bool filled = WaitUntil([&] {
     shot = Screenshot();
+    if (PixelAt(shot, content.Left + 7, content.Top + 250) != 0x1F1F1Fu) return false;
     for (int i = 0; i < 12; ++i)
       if (!CellHasPicture(shot, PreviewCell(content, i))) return false;
     return true;
   });
-  ASSERT_TRUE(filled) << "the first screen of thumbnails did not fill in";
+  ASSERT_TRUE(filled) << "the panel did not come in place with its first screen of thumbnails";
   // The backdrop around the panel: the gradient's lighter bottom below it
   // and beside it, where the game area was.
   EXPECT_GE(Grey(PixelAt(shot, content.Left + 300, content.Top + 469)), 0x28);
   EXPECT_GE(Grey(PixelAt(shot, content.Left + 2, content.Top + 460)), 0x28);
-  // The panel's rim and its dark card.
-  EXPECT_EQ(PixelAt(shot, content.Left + 7, content.Top + 250), 0x1F1F1Fu);
 
   // One wheel notch over the grid scrolls it as far as a toolkit list moves
   // per notch: the 415-point page to the power 2/3, 56 pixels.
