@@ -103,10 +103,6 @@ void BM_SlideStep(benchmark::State& state) {
   AnimationTimer& t = *w.tmrAnimLevels;
   t.AnimOut = true;
   t.AnimDuration = 20;
-  t.SourceX = w.Width() + 19;
-  t.SourceY = 19;
-  t.TargetX = w.Width() / 2 - w.cLevelsContainer->Width() / 2;
-  t.TargetY = -(w.cGameContainer->Width() + 19);
   int k = 0;
   for (auto _ : state) {
     t.AnimEndTick = fw::Ticks() + 8 + (k++ % 4);  // half-way, a little further each step

@@ -64,8 +64,11 @@ void BM_LiveResizeStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveResizeStep)->Args({587, 471})->Args({1600, 1200})->Unit(benchmark::kMillisecond);
 
+// One glow step at a size and a retina multiple (third argument; 2 as with
+// GDK_SCALE=2): a step costs the button's pixels, whatever the window's size.
 void BM_SolvedGlowStep(benchmark::State& state) {
   GameWindowBench& b = Bench();
+  b.hb.SetRetinaMultiple(static_cast<int>(state.range(2)));
   b.w->SetBounds(0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   b.hb.Advance(1000);
   b.w->StartPulse();
@@ -77,7 +80,14 @@ void BM_SolvedGlowStep(benchmark::State& state) {
   }
   b.w->NewButton_Reset();
   b.w->RenderPending();
+  b.hb.SetRetinaMultiple(1);
 }
-BENCHMARK(BM_SolvedGlowStep)->Args({587, 471})->Args({1600, 1200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SolvedGlowStep)
+    ->Args({587, 471, 1})
+    ->Args({1600, 1200, 1})
+    ->Args({587, 471, 2})
+    ->Args({1200, 860, 2})
+    ->Args({1600, 1200, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,7 +28,10 @@ one line "frame <CLOCK_MONOTONIC ms>" per presented frame. Figures:
 - quit: from Ctrl+Q to the window leaving the screen and to the process's
   end, median of N runs, half a second after a new puzzle (once its
   slide-in is over, while its pictures may still be on their way to the
-  disk), after the level list first opened and after a solve.
+  disk), after the level list first opened and after a solve;
+- with --solved-glow-scales (a run of its own): CPU while the solved screen
+  glows at 587 x 471 and 1200 x 860 points, at multiples 1 and 2
+  (GDK_SCALE), median of N starts each.
 """
 import contextlib
 import json
@@ -289,12 +292,16 @@ def mark_stored_game_solved(home):
 
 
 def resize_to(game, width, height):
+    """The game area resized to width x height points; at a multiple above 1
+    (GDK_SCALE) the X window has that many times as many pixels."""
     if (width, height) == (587, 471):
         return
+    scale = int(os.environ.get("GDK_SCALE", "1") or 1)
     r = subprocess.run(["xwininfo", "-id", game.window], capture_output=True, text=True)
     h = [int(l.split(":")[1]) for l in r.stdout.splitlines() if l.strip().startswith("Height:")][0]
-    subprocess.run(["xdotool", "windowsize", "--sync", game.window, str(width), str(height + h - 471)],
-                   capture_output=True)
+    menu_bar = h - 471 * scale
+    subprocess.run(["xdotool", "windowsize", "--sync", game.window, str(width * scale),
+                    str(height * scale + menu_bar)], capture_output=True)
 
 
 def solved_screen_cpu(binary, width, height):
@@ -621,8 +628,60 @@ def oversize_cache_memory(binary):
     return result
 
 
+# ---- The solved screen's glow at multiples 1 and 2 ----
+#
+# Run on its own (play_figures.sh's second section, on a screen large enough
+# for 1200 x 860 points at multiple 2) with --solved-glow-scales; its figures
+# join the file's others under "solved_glow_scales".
+
+GLOW_SIZES = [(587, 471), (1200, 860)]
+
+
+def solved_glow_at_scales(binary, runs):
+    """CPU of the process while the solved screen glows (solved_screen_cpu),
+    median of `runs` starts, at each size of GLOW_SIZES (points) at
+    multiples 1 and 2 (GDK_SCALE)."""
+    rows = []
+    before = os.environ.get("GDK_SCALE")
+    try:
+        for scale in (1, 2):
+            os.environ["GDK_SCALE"] = str(scale)
+            for width, height in GLOW_SIZES:
+                samples = [solved_screen_cpu(binary, width, height) for _ in range(runs)]
+                samples = [s for s in samples if s]
+                cpu = [s["cpu_percent"] for s in samples]
+                rows.append({"scale": scale, "window": "%d x %d" % (width, height),
+                             "cpu_percent_median": statistics.median(cpu) if cpu else None,
+                             "cpu_percent": cpu, "frames_per_s": [s["frames_per_s"] for s in samples]})
+    finally:
+        if before is None:
+            os.environ.pop("GDK_SCALE", None)
+        else:
+            os.environ["GDK_SCALE"] = before
+    return {"rows": rows, "goal": "at most 1 % of a core at 1200 x 860, scale 2"}
+
+
+def solved_glow_main(build, runs, out):
+    result = solved_glow_at_scales(os.path.join(build, "bin", "tessora"), runs)
+    figures = {}
+    try:
+        with open(out) as f:
+            figures = json.load(f)
+    except (OSError, ValueError):
+        pass
+    if not isinstance(figures, dict):
+        figures = {}
+    figures["solved_glow_scales"] = result
+    with open(out, "w") as f:
+        json.dump(figures, f, indent=2)
+    print(json.dumps({"solved_glow_scales": result}, indent=2))
+
+
 def main():
     build, runs, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    if sys.argv[4:] == ["--solved-glow-scales"]:
+        solved_glow_main(build, runs, out)
+        return
     binary = os.path.join(build, "bin", "tessora")
     result = {"startup": startup(binary, runs),
               "animations": [animations_at(binary, 587, 471), animations_at(binary, 1600, 1200)],

@@ -2,6 +2,7 @@
 #include "app/BoardLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/GameWindow.h"
 #include "effects/ImagePlayEffectsLibrary.h"
@@ -13,10 +14,15 @@ BoardLayoutResult ComputeBoardLayout(const BoardLayoutInput& in) {
   BoardLayoutResult r;
   r.boardSide = fw::Int(std::min((in.containerWidth - 10) * kBoardWidthFactor, double(in.containerHeight) - 41));
   r.pieceSide = fw::Int(r.boardSide * 0.32);
-  r.pieceLeft = fw::Int(in.windowWidth / 2.0 - (double(r.boardSide) + r.pieceSide + 20) / 2.0 + in.containerLeft - 19);
+  // Rounded down, not toward zero: the pair keeps its place in the container
+  // wherever the container lies (beyond the left edge while the level list
+  // is open), so a resize during the list's slide leaves it where a resize
+  // of the closed game area would.
+  r.pieceLeft = fw::Int(std::floor(in.windowWidth / 2.0 - (double(r.boardSide) + r.pieceSide + 20) / 2.0) +
+                        double(in.containerLeft) - 19);
   r.boardLeft = r.pieceLeft + r.pieceSide + 20;
   r.paneTop = in.pieceTop + r.pieceSide + 6;
-  r.paneLeft = fw::Int(r.pieceLeft + (r.pieceSide / 2.0 - in.paneWidth * 0.28));
+  r.paneLeft = fw::Int(r.pieceLeft + std::floor(r.pieceSide / 2.0 - in.paneWidth * 0.28));
   return r;
 }
 
@@ -109,6 +115,7 @@ void winGame::Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>&) {
 
 void winGame::Event_Resizing() {
   bResizing = true;
+  PlaceLevelListPanels();
   AlignBoard();
   BuildBackdrops();
   UpdateLevelsScrollbar();
@@ -116,6 +123,7 @@ void winGame::Event_Resizing() {
 
 void winGame::Event_Resized() {
   bResizing = tmrWindowResize->Mode() != 0;
+  PlaceLevelListPanels();
   AlignBoard();
   BuildBackdrops();
   UpdateLevelsScrollbar();

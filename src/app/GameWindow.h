@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/LevelBrowserMath.h"
 #include "controls/AnimationTimer.h"
 #include "controls/DrawIntoCanvas.h"
 #include "controls/ImageGrid.h"
@@ -357,6 +358,13 @@ class winGame : public fw::Window {
   bool bLevelListSelectNextWhenAnimationDone = false;
   void LoadLevels();
   void LoadLevels_Updater();
+  // The slide's present step between the closed and the open layout of the
+  // window's present size.
+  LevelBrowser::SlideFrame LevelListSlideFrame() const;
+  // Places the level list and the game area for the window's present size:
+  // at the slide's present step while it runs, in the open layout while the
+  // list is shown (the resize handlers call it).
+  void PlaceLevelListPanels();
 
   // ======== The game type selector and the level icon ========
  public:

@@ -28,6 +28,10 @@ struct SlideFrame {
 SlideFrame SlideStep(bool opening, int32_t remaining, int32_t duration, int32_t sourceX, int32_t targetX,
                      int32_t sourceY, int32_t targetY);
 
+// The browser's Left when closed: 19 pixels beyond the window's right edge.
+inline int32_t ClosedBrowserLeft(int32_t windowWidth) { return windowWidth + 19; }
+// The game area's Left when the browser is closed.
+constexpr int32_t kClosedGameLeft = 19;
 // The browser's Left when open: centred in the window.
 int32_t OpenBrowserLeft(int32_t windowWidth, int32_t browserWidth);
 // The game area's Left when the browser is open: its right edge 19 pixels

@@ -24,10 +24,6 @@ void winGame::ToggleLevelList() {
   t.AnimOut = opening;
   t.AnimDuration = LevelBrowser::kSlideTicks;
   t.AnimEndTick = fw::Ticks() + t.AnimDuration;
-  t.SourceX = Width() + 19;
-  t.SourceY = 19;
-  t.TargetX = LevelBrowser::OpenBrowserLeft(Width(), cLevelsContainer->Width());
-  t.TargetY = LevelBrowser::OpenGameLeft(cGameContainer->Width());
   cLevelsContainer->SetHeight(Height() - cLevelsContainer->Top() - 5);
   t.SetMode(2);
 }
@@ -36,10 +32,32 @@ void winGame::ShowLevelList() {
   if (!cLevelsContainer->VisibleSetting()) ToggleLevelList();
 }
 
+LevelBrowser::SlideFrame winGame::LevelListSlideFrame() const {
+  // The ends are taken at every step, not at the start, so a slide that the
+  // window's resize meets ends where a slide at the new size would.
+  const AnimationTimer& t = *tmrAnimLevels;
+  return LevelBrowser::SlideStep(t.AnimOut, t.AnimEndTick - fw::Ticks(), t.AnimDuration,
+                                 LevelBrowser::ClosedBrowserLeft(Width()),
+                                 LevelBrowser::OpenBrowserLeft(Width(), cLevelsContainer->Width()),
+                                 LevelBrowser::kClosedGameLeft, LevelBrowser::OpenGameLeft(cGameContainer->Width()));
+}
+
+void winGame::PlaceLevelListPanels() {
+  if (tmrAnimLevels->Mode() != 0) {
+    const LevelBrowser::SlideFrame f = LevelListSlideFrame();
+    cLevelsContainer->SetLeft(f.levelsLeft);
+    cGameContainer->SetLeft(f.gameLeft);
+  } else if (cLevelsContainer->VisibleSetting()) {
+    // The locks keep the list centred; the hidden game area, which they
+    // widen, goes on lying beyond the left edge.
+    cLevelsContainer->SetLeft(LevelBrowser::OpenBrowserLeft(Width(), cLevelsContainer->Width()));
+    cGameContainer->SetLeft(LevelBrowser::OpenGameLeft(cGameContainer->Width()));
+  }
+}
+
 void winGame::tmrAnimLevels_Action() {
   AnimationTimer& t = *tmrAnimLevels;
-  const LevelBrowser::SlideFrame f = LevelBrowser::SlideStep(t.AnimOut, t.AnimEndTick - fw::Ticks(), t.AnimDuration,
-                                                             t.SourceX, t.TargetX, t.SourceY, t.TargetY);
+  const LevelBrowser::SlideFrame f = LevelListSlideFrame();
   cLevelsContainer->SetLeft(f.levelsLeft);
   cGameContainer->SetLeft(f.gameLeft);
   if (!f.ended) {

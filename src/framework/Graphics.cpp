@@ -395,35 +395,38 @@ void Graphics::PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, c
   cairo_save(cr_);
   cairo_rectangle(cr_, dx, dy, dw, dh);
   cairo_clip(cr_);
-  // A mask is turned into alpha only over the part of the source the clip
-  // lets show, with a margin wider than any filter reaches: a paint of a
-  // small area over a large masked picture (a control repainted over the
-  // window's backdrop) costs that area, not the picture's. The alpha keeps
-  // the picture's coordinates, so it is read exactly as a whole one.
-  cairo_surface_t* alpha = nullptr;
-  cairo_surface_t* subAlpha = nullptr;
-  if (maskOf) {
-    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
-    cairo_clip_extents(cr_, &cx1, &cy1, &cx2, &cy2);
-    const double perX = sw / dw, perY = sh / dh;
-    const int marginX = 4 + static_cast<int>(std::ceil(4 * std::max(1.0, perX)));
-    const int marginY = 4 + static_cast<int>(std::ceil(4 * std::max(1.0, perY)));
-    auto part = [](double from, double to, int margin, int lo, int hi) {
-      const int a = static_cast<int>(std::clamp(std::floor(from) - margin, static_cast<double>(lo), static_cast<double>(hi)));
-      const int b = static_cast<int>(std::clamp(std::ceil(to) + margin, static_cast<double>(lo), static_cast<double>(hi)));
-      return std::pair<int, int>{a, b};
-    };
-    const auto [ax1, ax2] = part(sx0 + (cx1 - dx) * perX, sx0 + (cx2 - dx) * perX, marginX, sx0, sx1);
-    const auto [ay1, ay2] = part(sy0 + (cy1 - dy) * perY, sy0 + (cy2 - dy) * perY, marginY, sy0, sy1);
-    if (ax2 <= ax1 || ay2 <= ay1) {
-      // Nothing of the picture can show.
-      cairo_restore(cr_);
-      if (copy) cairo_surface_destroy(copy);
-      Done();
-      return;
-    }
-    alpha = maskOf->CreateAlphaSurface(ax1, ay1, ax2 - ax1, ay2 - ay1);
+  // Only the part of the source that the clip lets show, with a margin wider
+  // than any filter reaches, is read: a paint of a small area over a large
+  // picture (a control repainted over the window's backdrop) costs that
+  // area, not the picture's. The mask is turned into alpha over that part
+  // only, and a scaled drawing reads the source through a rectangle of that
+  // part: Cairo copies a rectangle of a surface whole whenever its filter
+  // reads beyond it (at a picture's edges, at any device scale above 1), so
+  // a rectangle of the whole picture would cost the whole picture each time.
+  // Where the part meets the picture's edges it ends there, so the edges pad
+  // as those of the whole picture; elsewhere the margin keeps every read
+  // inside it, so the pixels are those of a drawing of the whole picture.
+  double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+  cairo_clip_extents(cr_, &cx1, &cy1, &cx2, &cy2);
+  const double perX = sw / dw, perY = sh / dh;
+  const int marginX = 4 + static_cast<int>(std::ceil(4 * std::max(1.0, perX)));
+  const int marginY = 4 + static_cast<int>(std::ceil(4 * std::max(1.0, perY)));
+  auto part = [](double from, double to, int margin, int lo, int hi) {
+    const int a = static_cast<int>(std::clamp(std::floor(from) - margin, static_cast<double>(lo), static_cast<double>(hi)));
+    const int b = static_cast<int>(std::clamp(std::ceil(to) + margin, static_cast<double>(lo), static_cast<double>(hi)));
+    return std::pair<int, int>{a, b};
+  };
+  const auto [ax1, ax2] = part(sx0 + (cx1 - dx) * perX, sx0 + (cx2 - dx) * perX, marginX, sx0, sx1);
+  const auto [ay1, ay2] = part(sy0 + (cy1 - dy) * perY, sy0 + (cy2 - dy) * perY, marginY, sy0, sy1);
+  if (ax2 <= ax1 || ay2 <= ay1) {
+    // Nothing of the picture can show.
+    cairo_restore(cr_);
+    if (copy) cairo_surface_destroy(copy);
+    Done();
+    return;
   }
+  // The alpha holds the part only: its pixel (0, 0) is the picture's (ax1, ay1).
+  cairo_surface_t* alpha = maskOf ? maskOf->CreateAlphaSurface(ax1, ay1, ax2 - ax1, ay2 - ay1) : nullptr;
   cairo_pattern_t* pattern;
   cairo_pattern_t* maskPattern = nullptr;
   cairo_surface_t* sub = nullptr;
@@ -435,22 +438,24 @@ void Graphics::PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, c
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     if (alpha) {
       maskPattern = cairo_pattern_create_for_surface(alpha);
-      cairo_matrix_init_translate(&m, sx0 - dx, sy0 - dy);
+      cairo_matrix_init_translate(&m, sx0 - ax1 - dx, sy0 - ay1 - dy);
       cairo_pattern_set_matrix(maskPattern, &m);
       cairo_pattern_set_filter(maskPattern, CAIRO_FILTER_NEAREST);
     }
   } else {
-    sub = cairo_surface_create_for_rectangle(src, offX, offY, sw, sh);
+    sub = cairo_surface_create_for_rectangle(src, offX + (ax1 - sx0), offY + (ay1 - sy0), ax2 - ax1, ay2 - ay1);
     pattern = cairo_pattern_create_for_surface(sub);
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, sw / dw, sh / dh);
+    cairo_matrix_init_scale(&m, perX, perY);
     cairo_matrix_translate(&m, -dx, -dy);
+    cairo_matrix_t toPart;
+    cairo_matrix_init_translate(&toPart, sx0 - ax1, sy0 - ay1);
+    cairo_matrix_multiply(&m, &m, &toPart);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, FilterFor(Interpolation));
     if (alpha) {
-      subAlpha = cairo_surface_create_for_rectangle(alpha, sx0, sy0, sw, sh);
-      maskPattern = cairo_pattern_create_for_surface(subAlpha);
+      maskPattern = cairo_pattern_create_for_surface(alpha);
       cairo_pattern_set_matrix(maskPattern, &m);
       cairo_pattern_set_extend(maskPattern, CAIRO_EXTEND_PAD);
       cairo_pattern_set_filter(maskPattern, FilterFor(Interpolation));
@@ -478,7 +483,6 @@ void Graphics::PaintSurface(cairo_surface_t* src, int srcWidth, int srcHeight, c
   cairo_pattern_destroy(pattern);
   if (maskPattern) cairo_pattern_destroy(maskPattern);
   if (sub) cairo_surface_destroy(sub);
-  if (subAlpha) cairo_surface_destroy(subAlpha);
   if (alpha) cairo_surface_destroy(alpha);
   if (copy) cairo_surface_destroy(copy);
   Done();

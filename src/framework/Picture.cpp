@@ -261,9 +261,8 @@ cairo_surface_t* Picture::CreateAlphaSurface(int x, int y, int width, int height
   if (!mask_) return nullptr;
   const int x0 = std::clamp(x, 0, width_), y0 = std::clamp(y, 0, height_);
   const int w = std::clamp(x + width, x0, width_) - x0, h = std::clamp(y + height, y0, height_) - y0;
-  // Only the part is written: a large alpha's other pixels are whatever its
-  // pages held, and a drawing through it reads only near the part.
-  cairo_surface_t* a = NewImageSurface(width_, height_, CAIRO_FORMAT_A8);
+  if (w <= 0 || h <= 0) return nullptr;
+  cairo_surface_t* a = NewImageSurface(w, h, CAIRO_FORMAT_A8);
   if (cairo_surface_status(a) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(a);
     return nullptr;
@@ -273,7 +272,7 @@ cairo_surface_t* Picture::CreateAlphaSurface(int x, int y, int width, int height
   int stride = cairo_image_surface_get_stride(a);
   for (int row = 0; row < h; ++row) {
     const uint32_t* src = mask_->ConstRow(y0 + row) + x0;
-    unsigned char* dst = data + static_cast<size_t>(y0 + row) * stride + x0;
+    unsigned char* dst = data + static_cast<size_t>(row) * stride;
     for (int col = 0; col < w; ++col) dst[col] = static_cast<unsigned char>(255 - ((src[col] >> 8) & 0xFF));
   }
   cairo_surface_mark_dirty(a);

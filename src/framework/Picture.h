@@ -119,10 +119,9 @@ class Picture : public std::enable_shared_from_this<Picture> {
 
   // The Cairo surface behind the picture (for the framework's own use).
   cairo_surface_t* CairoSurface() const;
-  // A new A8 surface of the picture's size holding the mask as alpha
-  // (255 - grey) within the part at x, y of the given size; outside the part
-  // its pixels are unspecified (a drawing reads only what it shows). Null
-  // without a mask.
+  // A new A8 surface holding the mask as alpha (255 - grey) over the part at
+  // x, y of the given size (clipped to the picture): its pixel (0, 0) is the
+  // part's upper left corner. Null without a mask or for an empty part.
   cairo_surface_t* CreateAlphaSurface(int x, int y, int width, int height) const;
 
  private:

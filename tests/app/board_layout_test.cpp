@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/BoardLayout.h"
 #include "support/GameWindowFixture.h"
@@ -43,12 +44,26 @@ TEST(BoardLayout, BoardPieceAndPaneFollowTheContainer) {
 }
 
 TEST(BoardLayout, MovedContainerShiftsThePairByTheSameAmount) {
-  BoardLayoutInput in{587, 19, 549, 441, 11, 134};
-  BoardLayoutResult home = ComputeBoardLayout(in);
-  in.containerLeft = 19 - 587;
-  BoardLayoutResult away = ComputeBoardLayout(in);
-  EXPECT_EQ(away.pieceLeft, home.pieceLeft - 587);
-  EXPECT_EQ(away.boardSide, home.boardSide);
+  // Sizes whose centring falls on half a pixel too (1200 x 860, 1001 x 777):
+  // the pair and the pane keep their place in the container wherever it
+  // lies, beyond the left edge as well (the level list's open layout).
+  struct Case {
+    int32_t windowWidth, windowHeight;
+  };
+  for (const Case& c : {Case{587, 471}, Case{1200, 860}, Case{1001, 777}, Case{450, 400}, Case{1440, 900}}) {
+    BoardLayoutInput in{c.windowWidth, 19, c.windowWidth - 38, c.windowHeight - 30, 11, 134};
+    const BoardLayoutResult home = ComputeBoardLayout(in);
+    for (int32_t left : {19 - 587, -(in.containerWidth + 19), -3, 0, 250}) {
+      SCOPED_TRACE(std::to_string(c.windowWidth) + " at " + std::to_string(left));
+      in.containerLeft = left;
+      const BoardLayoutResult away = ComputeBoardLayout(in);
+      EXPECT_EQ(away.pieceLeft, home.pieceLeft + left - 19);
+      EXPECT_EQ(away.boardLeft, home.boardLeft + left - 19);
+      EXPECT_EQ(away.paneLeft, home.paneLeft + left - 19);
+      EXPECT_EQ(away.boardSide, home.boardSide);
+      EXPECT_EQ(away.paneTop, home.paneTop);
+    }
+  }
 }
 
 TEST(BoardLayout, BeamRunsClockwiseFromThePiecesLowerLeftCorner) {

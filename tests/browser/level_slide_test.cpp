@@ -508,3 +508,130 @@ TEST_F(LevelBrowserTest, SettleStepsAfterASlideWaitForAnotherRunningAnimation) {
 }
 
 }  // namespace
+
+// A resize during the level list's slide, or while the list is shown, ends
+// where a slide at the new size would: the list centred with nothing of the
+// game area beside or above it, and the game area, once the list has slid
+// out again, laid out as at that size. Each way is checked against a list
+// opened and closed at the new size in the same game.
+class LevelSlideResizeTest : public LevelBrowserTest {
+ protected:
+  struct Look {
+    int32_t levels = 0, game = 0, piece = 0, board = 0, pane = 0;
+    fw::PicturePtr frame;
+  };
+
+  Look Take(winGame& w) {
+    hb.Advance(400);
+    return {w.cLevelsContainer->Left(), w.cGameContainer->Left(), w.cCurrentPiece->Left(), w.cGameBoard->Left(),
+            w.cGameLevelPane->Left(), hb.LastFrame(w)};
+  }
+
+  // The pixels that differ outside `skip` (window points, scale 1).
+  static int Differing(const fw::PicturePtr& a, const fw::PicturePtr& b, const fw::Rect& skip) {
+    if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) return -1;
+    fw::RGBSurface sa(*a), sb(*b);
+    int n = 0;
+    for (int y = 0; y < a->Height(); ++y)
+      for (int x = 0; x < a->Width(); ++x)
+        if (!skip.Contains(x, y) && (sa.Pixel(x, y) & 0xFFFFFF) != (sb.Pixel(x, y) & 0xFFFFFF)) ++n;
+    return n;
+  }
+
+  static void ExpectSameLook(const Look& got, const Look& want, const fw::Rect& skip) {
+    EXPECT_EQ(got.levels, want.levels);
+    EXPECT_EQ(got.game, want.game);
+    EXPECT_EQ(got.piece, want.piece);
+    EXPECT_EQ(got.board, want.board);
+    EXPECT_EQ(got.pane, want.pane);
+    EXPECT_EQ(Differing(got.frame, want.frame, skip), 0);
+  }
+};
+
+TEST_F(LevelSlideResizeTest, AResizedSlideEndsWhereASlideAtTheNewSizeWould) {
+  UseLevels(10);
+  winGame& w = Start();
+  CloseLaunchInstructions(w);
+  hb.Advance(1000);
+  const fw::Rect home = w.Bounds();
+  struct Size {
+    const char* name;
+    int width, height;  // 0: full screen (F11)
+  };
+  auto resize = [&](const Size& s) {
+    if (s.width > 0) {
+      fw::headless::UserResize(w, s.width, s.height);
+    } else {
+      ASSERT_TRUE(fw::headless::ChooseMenuItem("FileFullscreen"));
+      hb.RunPending();
+      ASSERT_TRUE(w.IsNativeFullScreen());
+    }
+  };
+  auto goHome = [&](const Size& s) {
+    if (s.width == 0) {
+      hb.Advance(400);
+      ASSERT_TRUE(fw::headless::ChooseMenuItem("FileFullscreen"));
+      hb.RunPending();
+    }
+    fw::headless::UserResize(w, home.Width, home.Height);
+    hb.Advance(400);
+    ASSERT_EQ(w.Bounds().Width, home.Width);
+  };
+  auto toggle = [&] {
+    ASSERT_EQ(w.tmrAnimLevels->Mode(), 0);
+    w.btnLevelList_Action();
+    ASSERT_NE(w.tmrAnimLevels->Mode(), 0);
+  };
+  for (const Size& size : {Size{"wider", 1200, 860}, Size{"narrower", 450, 400}, Size{"full screen", 0, 0}}) {
+    SCOPED_TRACE(size.name);
+    // The list opened and closed at the new size.
+    resize(size);
+    hb.Advance(400);
+    toggle();
+    SettleSlide();
+    const Look open = Take(w);
+    const fw::Rect grid = w.cLevelListContainer->Bounds();
+    toggle();
+    SettleSlide();
+    const Look closed = Take(w);
+    ASSERT_EQ(closed.game, LevelBrowser::kClosedGameLeft);
+    goHome(size);
+
+    {
+      SCOPED_TRACE("resized while the list slides in");
+      toggle();
+      hb.Advance(100);
+      ASSERT_NE(w.tmrAnimLevels->Mode(), 0);
+      resize(size);
+      SettleSlide();
+      ExpectSameLook(Take(w), open, grid);
+      toggle();
+      SettleSlide();
+      ExpectSameLook(Take(w), closed, fw::Rect{});
+      goHome(size);
+    }
+    {
+      SCOPED_TRACE("resized while the list is shown");
+      toggle();
+      SettleSlide();
+      resize(size);
+      ExpectSameLook(Take(w), open, grid);
+      toggle();
+      SettleSlide();
+      ExpectSameLook(Take(w), closed, fw::Rect{});
+      goHome(size);
+    }
+    {
+      SCOPED_TRACE("resized while the list slides out");
+      toggle();
+      SettleSlide();
+      toggle();
+      hb.Advance(100);
+      ASSERT_NE(w.tmrAnimLevels->Mode(), 0);
+      resize(size);
+      SettleSlide();
+      ExpectSameLook(Take(w), closed, fw::Rect{});
+      goHome(size);
+    }
+  }
+}

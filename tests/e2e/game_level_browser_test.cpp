@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "GameE2e.h"
 #include "ScenarioSupport.h"
@@ -90,22 +91,23 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   fw::PicturePtr game = Screenshot();
   const fw::Rect board{content.Left + 300, content.Top + 150, 200, 200};
 
-  // The key "l" opens the browser.
+  // The key "l" opens the browser: its panel in place (the rim and its dark
+  // card at the left edge, not the board sliding away under the cells), the
+  // first screen of thumbnails fills in.
   ASSERT_TRUE(run.Keys({"l"}));
   fw::PicturePtr shot;
   const bool filled = WaitUntil([&] {
     shot = Screenshot();
+    if (PixelAt(shot, content.Left + 7, content.Top + 250) != 0x1F1F1Fu) return false;
     for (int i = 0; i < 12; ++i)
       if (!CellHasPicture(shot, PreviewCell(content, i))) return false;
     return true;
   });
-  ASSERT_TRUE(filled) << "the first screen of thumbnails did not fill in";
+  ASSERT_TRUE(filled) << "the panel did not come in place with its first screen of thumbnails";
   // The backdrop around the panel: the gradient's lighter bottom below it
   // and beside it, where the game area was.
   EXPECT_GE(Grey(PixelAt(shot, content.Left + 300, content.Top + 469)), 0x28);
   EXPECT_GE(Grey(PixelAt(shot, content.Left + 2, content.Top + 460)), 0x28);
-  // The panel's rim and its dark card.
-  EXPECT_EQ(PixelAt(shot, content.Left + 7, content.Top + 250), 0x1F1F1Fu);
 
   // One wheel notch over the grid scrolls it as far as a toolkit list moves
   // per notch: the 415-point page to the power 2/3, 56 pixels.
@@ -150,6 +152,108 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   LevelManager::BuildLevelsDB();
   EXPECT_EQ(PieceLevelKey(s), LevelManager::sEntryKey.at(2));
   (void)game;
+}
+
+// Pixels of `area` that differ between two screenshots, leaving out `skip`.
+int DifferingOutside(const fw::PicturePtr& a, const fw::PicturePtr& b, const fw::Rect& area, const fw::Rect& skip) {
+  int n = 0;
+  for (int y = area.Top; y < area.Top + area.Height; ++y)
+    for (int x = area.Left; x < area.Left + area.Width; ++x)
+      n += !skip.Contains(x, y) && PixelAt(a, x, y) != PixelAt(b, x, y);
+  return n;
+}
+
+// A resize or full screen that comes while the list slides in leaves the
+// same picture beside and above the list as a list opened at that size:
+// the backdrop and the list's header strip, with no piece of the game area.
+TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  const int menuBar = run.Frame().Height - 471;
+  ASSERT_TRUE(run.Keys({"Escape"}));  // the instructions of a first start
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(Xdotool({"windowmove", "--sync", run.WindowId(), "0", "0"}));
+  const std::filesystem::path shots = std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "e2e-shots" /
+                                      "resize-during-level-slide";
+  std::filesystem::create_directories(shots);
+
+  struct Case {
+    const char* name;
+    int width, height;  // the game area; 0: full screen (F11)
+  };
+  for (const Case& c : {Case{"1000x700", 1000, 700}, Case{"450x400", 450, 400}, Case{"fullscreen", 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    // The content area once the window has its new size.
+    auto resize = [&](fw::Rect& content) {
+      if (c.width == 0) {
+        ASSERT_TRUE(Xdotool({"key", "F11"}));
+        ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 1024 && run.Frame().Height == 768; }))
+            << "did not enter full screen";
+        content = run.Frame();
+      } else {
+        ASSERT_TRUE(Xdotool({"windowsize", run.WindowId(), std::to_string(c.width),
+                             std::to_string(c.height + menuBar)}));
+        ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == c.width; }));
+        const fw::Rect f = run.Frame();
+        content = fw::Rect{f.Left, f.Top + menuBar, f.Width, f.Height - menuBar};
+      }
+    };
+    auto goHome = [&] {
+      if (c.width == 0) {
+        ASSERT_TRUE(run.Keys({"F11"}));
+        ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width < 1024; }));
+      }
+      ASSERT_TRUE(Xdotool({"windowsize", "--sync", run.WindowId(), "587", std::to_string(471 + menuBar)}));
+      ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 587; }));
+      std::this_thread::sleep_for(700ms);
+    };
+    // The list's grid, which fills in with thumbnails meanwhile, is left
+    // out: it starts 46 points down and keeps 5 to the window's edges.
+    auto grid = [](const fw::Rect& content) {
+      return fw::Rect{content.Left + 5, content.Top + 46, content.Width - 10, content.Height - 51};
+    };
+    auto settled = [&](const fw::Rect& content) {
+      fw::PicturePtr last = Screenshot();
+      for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(400ms);
+        fw::PicturePtr now = Screenshot();
+        const bool still = DifferingOutside(last, now, content, grid(content)) == 0;
+        last = now;
+        if (still) break;
+      }
+      return last;
+    };
+
+    // The list opened at that size.
+    fw::Rect content;
+    resize(content);
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(run.Keys({"l"}));
+    std::this_thread::sleep_for(1s);
+    const fw::PicturePtr opened = settled(content);
+    const fw::Rect openedContent = content;
+    ASSERT_TRUE(run.Keys({"Escape"}));
+    std::this_thread::sleep_for(1s);
+    goHome();
+
+    // The same size reached 0.1 s after "l".
+    ASSERT_TRUE(run.Keys({"l"}));
+    std::this_thread::sleep_for(100ms);
+    resize(content);
+    ASSERT_EQ(content, openedContent);
+    std::this_thread::sleep_for(1s);
+    const fw::PicturePtr resized = settled(content);
+    const std::string name = c.name;
+    opened->Save(shots / (name + "-opened.png"));
+    resized->Save(shots / (name + "-resized.png"));
+    EXPECT_EQ(DifferingOutside(opened, resized, content, grid(content)), 0)
+        << "screenshots in " << shots.string();
+    ASSERT_TRUE(run.Keys({"Escape"}));
+    std::this_thread::sleep_for(1s);
+    goHome();
+  }
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -239,75 +242,146 @@ TEST(Graphics, PicturesAtTheirOwnSizeOnAScaledSurfaceKeepEdgesAndNeighboursOut) 
   cairo_surface_destroy(s);
 }
 
-// A masked picture drawn through a small part of a context (a control
-// repainted over the window's masked backdrop) shows there exactly what a
+// A picture drawn through a small part of a context (a control repainted
+// over the window's backdrop, masked or not) shows there exactly what a
 // drawing of the whole picture shows: at every interpolation and opacity, at
-// multiples 1 and 2 (where the filter reads between pixels), from a part of
-// the picture, and where the part meets the picture's edges.
-TEST(Graphics, MaskedPicturesDrawnThroughASmallPartMatchTheWholeDrawing) {
-  auto src = Picture::Create(120, 90);
-  Picture* mask = src->Mask(true);
+// multiples 1 and 2 (where the filter reads between pixels), at its own size
+// and stretched or shrunk, from a part of the picture, and where the part
+// meets the picture's edges.
+TEST(Graphics, PicturesDrawnThroughASmallPartMatchTheWholeDrawing) {
+  auto masked = Picture::Create(120, 90);
+  auto plain = Picture::Create(120, 90);
+  Picture* mask = masked->Mask(true);
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u; };
-  for (int y = 0; y < src->Height(); ++y)
-    for (int x = 0; x < src->Width(); ++x) {
-      src->Surface().SetPixel(x, y, (next() >> 8) & 0xFFFFFF);
+  for (int y = 0; y < masked->Height(); ++y)
+    for (int x = 0; x < masked->Width(); ++x) {
+      const uint32_t colour = (next() >> 8) & 0xFFFFFF;
+      masked->Surface().SetPixel(x, y, colour);
+      plain->Surface().SetPixel(x, y, colour);
       mask->Surface().SetPixel(x, y, ((next() >> 16) & 0xFF) * 0x010101u);
     }
   struct Placement {
-    int x, y;                          // where it goes, in points
-    int srcX, srcY, srcW, srcH;        // the part of the picture, drawn at its size
+    int x, y, w, h;                // where it goes, in points
+    int srcX, srcY, srcW, srcH;    // the part of the picture
   } placements[] = {
-      {7, 5, 0, 0, 120, 90},
-      {-20, -11, 0, 0, 120, 90},
-      {31, 17, 45, 20, 60, 70},
+      {7, 5, 120, 90, 0, 0, 120, 90},
+      {-20, -11, 120, 90, 0, 0, 120, 90},
+      {31, 17, 60, 70, 45, 20, 60, 70},
+      {-9, 3, 240, 180, 0, 0, 120, 90},  // stretched
+      {10, 8, 50, 40, 10, 5, 100, 80},   // shrunk
   };
   // The parts drawn through: inside, across the picture's edges, in a corner.
   const Rect parts[] = {{40, 30, 17, 13}, {0, 0, 12, 100}, {100, 70, 40, 40}, {5, 4, 3, 2}};
   const int qualities[] = {kInterpolationDefault, kInterpolationNone, kInterpolationLow, kInterpolationMedium,
                            kInterpolationHigh};
   constexpr int kW = 140, kH = 110;
-  for (int rm : {1, 2})
-    for (const Placement& at : placements)
-      for (int quality : qualities)
-        for (double opacity : {1.0, 0.6}) {
-          SCOPED_TRACE(testing::Message() << "multiple " << rm << ", at " << at.x << "," << at.y << " from "
-                                          << at.srcX << "," << at.srcY << ", quality " << quality << ", opacity "
-                                          << opacity);
-          auto draw = [&](const Rect& part) {
-            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW * rm, kH * rm);
-            cairo_surface_set_device_scale(s, rm, rm);
-            Graphics g(s, kW, kH);
-            g.ForeColor = 0x336699;
-            g.FillRect(0, 0, kW, kH);
-            auto inner = g.Clip(part.Left, part.Top, part.Width, part.Height);
-            inner->Interpolation = quality;
-            const int x = at.x - part.Left, y = at.y - part.Top;
-            if (opacity < 1.0)
-              inner->DrawPictureAlpha(src.get(), x, y, at.srcW, at.srcH, at.srcX, at.srcY, at.srcW, at.srcH, opacity);
-            else
-              inner->DrawPicture(src, x, y, at.srcW, at.srcH, at.srcX, at.srcY, at.srcW, at.srcH);
-            cairo_surface_flush(s);
-            return s;
-          };
-          cairo_surface_t* whole = draw(Rect{0, 0, kW, kH});
-          const int stride = cairo_image_surface_get_stride(whole);
-          auto pixel = [&](cairo_surface_t* s, int x, int y) {
-            return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + static_cast<size_t>(y) * stride +
-                                                      static_cast<size_t>(x) * 4);
-          };
-          for (const Rect& part : parts) {
-            cairo_surface_t* s = draw(part);
-            int differing = 0;
-            for (int y = part.Top * rm; y < std::min(part.Bottom(), kH) * rm; ++y)
-              for (int x = part.Left * rm; x < std::min(part.Right(), kW) * rm; ++x)
-                differing += pixel(s, x, y) != pixel(whole, x, y);
-            EXPECT_EQ(differing, 0) << "part " << part.Left << "," << part.Top << " " << part.Width << " x "
-                                    << part.Height;
-            cairo_surface_destroy(s);
+  for (const PicturePtr& src : {masked, plain})
+    for (int rm : {1, 2})
+      for (const Placement& at : placements)
+        for (int quality : qualities)
+          for (double opacity : {1.0, 0.6}) {
+            SCOPED_TRACE(testing::Message() << (src->HasMask() ? "masked" : "plain") << ", multiple " << rm << ", at "
+                                            << at.x << "," << at.y << " " << at.w << " x " << at.h << " from "
+                                            << at.srcX << "," << at.srcY << ", quality " << quality << ", opacity "
+                                            << opacity);
+            auto draw = [&](const Rect& part) {
+              cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW * rm, kH * rm);
+              cairo_surface_set_device_scale(s, rm, rm);
+              Graphics g(s, kW, kH);
+              g.ForeColor = 0x336699;
+              g.FillRect(0, 0, kW, kH);
+              auto inner = g.Clip(part.Left, part.Top, part.Width, part.Height);
+              inner->Interpolation = quality;
+              const int x = at.x - part.Left, y = at.y - part.Top;
+              if (opacity < 1.0)
+                inner->DrawPictureAlpha(src.get(), x, y, at.w, at.h, at.srcX, at.srcY, at.srcW, at.srcH, opacity);
+              else
+                inner->DrawPicture(src, x, y, at.w, at.h, at.srcX, at.srcY, at.srcW, at.srcH);
+              cairo_surface_flush(s);
+              return s;
+            };
+            cairo_surface_t* whole = draw(Rect{0, 0, kW, kH});
+            const int stride = cairo_image_surface_get_stride(whole);
+            auto pixel = [&](cairo_surface_t* s, int x, int y) {
+              return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                        static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4);
+            };
+            for (const Rect& part : parts) {
+              cairo_surface_t* s = draw(part);
+              int differing = 0;
+              for (int y = part.Top * rm; y < std::min(part.Bottom(), kH) * rm; ++y)
+                for (int x = part.Left * rm; x < std::min(part.Right(), kW) * rm; ++x)
+                  differing += pixel(s, x, y) != pixel(whole, x, y);
+              EXPECT_EQ(differing, 0) << "part " << part.Left << "," << part.Top << " " << part.Width << " x "
+                                      << part.Height;
+              cairo_surface_destroy(s);
+            }
+            cairo_surface_destroy(whole);
           }
-          cairo_surface_destroy(whole);
-        }
+}
+
+// A large picture drawn through a small part reads only the rows of it (and
+// of its mask) that can show there, with the filter's margin, also where the
+// part meets the picture's edge, at multiple 2, stretched and shrunk: a
+// repaint of a button over the window's masked backdrop costs the button,
+// not the window. In a child process the pages of the picture's and the
+// mask's other rows are closed, so a drawing that reads them ends it.
+TEST(Graphics, ADrawingThroughASmallPartReadsOnlyTheRowsThatCanShow) {
+  constexpr int kSide = 1024;
+  constexpr int kOpenRows = 80;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  auto masked = Picture::Create(kSide, kSide);
+  auto plain = Picture::Create(kSide, kSide);
+  ASSERT_TRUE(masked && plain);
+  Picture* mask = masked->Mask(true);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const uint32_t colour = uint32_t((y * kSide + x) * 2654435761u) & 0xFFFFFF;
+      masked->Row(y)[x] = plain->Row(y)[x] = colour;
+      mask->Row(y)[x] = ((colour >> 8) & 0xFF) * 0x010101u;
+    }
+  // The whole pages past the open rows of a picture's buffer.
+  auto closeRowsBeyond = [&](const Picture& p) {
+    const auto begin = reinterpret_cast<uintptr_t>(p.ConstRow(kOpenRows));
+    const auto end = reinterpret_cast<uintptr_t>(p.ConstRow(p.Height() - 1)) + size_t(p.Width()) * 4;
+    const uintptr_t from = (begin + page - 1) / page * page, to = end / page * page;
+    return to <= from || mprotect(reinterpret_cast<void*>(from), to - from, PROT_NONE) == 0;
+  };
+  struct Case {
+    int rm;
+    int w, h;  // the drawing of the whole picture, in points
+    int quality;
+  } cases[] = {
+      {2, kSide, kSide, kInterpolationDefault},  // its own size at multiple 2
+      {2, kSide, kSide, kInterpolationHigh},
+      {1, kSide * 2, kSide * 2, kInterpolationDefault},  // stretched
+      {2, kSide / 2, kSide / 2, kInterpolationMedium},   // shrunk
+      {1, kSide / 2, kSide / 2, kInterpolationHigh},
+  };
+  for (const PicturePtr& src : {masked, plain})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (src->HasMask() ? "masked" : "plain") << ", multiple " << c.rm << ", "
+                                      << c.w << " points, quality " << c.quality);
+      // A 30 x 20 part at the top edge, 500 points in: at most the top 40
+      // rows of the picture can show there.
+      EXPECT_EXIT(
+          {
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600 * c.rm, 30 * c.rm);
+            cairo_surface_set_device_scale(s, c.rm, c.rm);
+            if (!closeRowsBeyond(*src) || (src->HasMask() && !closeRowsBeyond(*src->Mask()))) _exit(2);
+            {
+              Graphics g(s, 600, 30);
+              auto inner = g.Clip(500, 0, 30, 20);
+              inner->Interpolation = c.quality;
+              inner->DrawPicture(src, -500, 0, c.w, c.h, 0, 0, kSide, kSide);
+            }
+            cairo_surface_destroy(s);
+            // Straight out: nothing at exit (a leak check) reads the closed pages.
+            _exit(0);
+          },
+          testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(Graphics, TextHasMetricsAndDraws) {
