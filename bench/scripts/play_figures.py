@@ -642,10 +642,8 @@ def solved_glow_at_scales(binary, runs):
     median of `runs` starts, at each size of GLOW_SIZES (points) at
     multiples 1 and 2 (GDK_SCALE)."""
     rows = []
-    before = os.environ.get("GDK_SCALE")
-    try:
-        for scale in (1, 2):
-            os.environ["GDK_SCALE"] = str(scale)
+    for scale in (1, 2):
+        with environment(GDK_SCALE=str(scale)):
             for width, height in GLOW_SIZES:
                 samples = [solved_screen_cpu(binary, width, height) for _ in range(runs)]
                 samples = [s for s in samples if s]
@@ -653,16 +651,12 @@ def solved_glow_at_scales(binary, runs):
                 rows.append({"scale": scale, "window": "%d x %d" % (width, height),
                              "cpu_percent_median": statistics.median(cpu) if cpu else None,
                              "cpu_percent": cpu, "frames_per_s": [s["frames_per_s"] for s in samples]})
-    finally:
-        if before is None:
-            os.environ.pop("GDK_SCALE", None)
-        else:
-            os.environ["GDK_SCALE"] = before
     return {"rows": rows, "goal": "at most 1 % of a core at 1200 x 860, scale 2"}
 
 
-def solved_glow_main(build, runs, out):
-    result = solved_glow_at_scales(os.path.join(build, "bin", "tessora"), runs)
+def add_to_figures(out, key, value):
+    """Puts value under key in the figures file out, keeping what else it
+    holds (a missing or unreadable file starts empty)."""
     figures = {}
     try:
         with open(out) as f:
@@ -671,9 +665,14 @@ def solved_glow_main(build, runs, out):
         pass
     if not isinstance(figures, dict):
         figures = {}
-    figures["solved_glow_scales"] = result
+    figures[key] = value
     with open(out, "w") as f:
         json.dump(figures, f, indent=2)
+
+
+def solved_glow_main(build, runs, out):
+    result = solved_glow_at_scales(os.path.join(build, "bin", "tessora"), runs)
+    add_to_figures(out, "solved_glow_scales", result)
     print(json.dumps({"solved_glow_scales": result}, indent=2))
 
 

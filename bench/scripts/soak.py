@@ -27,7 +27,7 @@ import tempfile
 import threading
 import time
 
-from play_figures import Game, second_start
+from play_figures import Game, add_to_figures, second_start
 
 
 def rss_kib(pid):
@@ -170,17 +170,7 @@ def main():
     build, minutes = sys.argv[1], float(sys.argv[2])
     out = sys.argv[3] if len(sys.argv) > 3 else os.path.join(build, "play_figures.json")
     result = soak(os.path.join(build, "bin", "tessora"), minutes)
-    figures = {}
-    try:
-        with open(out) as f:
-            figures = json.load(f)
-    except (OSError, ValueError):
-        pass
-    if not isinstance(figures, dict):
-        figures = {}
-    figures["soak"] = result
-    with open(out, "w") as f:
-        json.dump(figures, f, indent=2)
+    add_to_figures(out, "soak", result)
     summary = {k: v for k, v in result.items() if k not in ("curve_s_mb", "actions_s")}
     print(json.dumps(summary, indent=2))
 
