@@ -373,26 +373,20 @@ class ExampleApp : public fw::Application {
       w.UpdateNow();
       Say("drawn");
       HoldUntilContinue();
-    } else if (verb == "recolour") {
+    } else if (verb == "recolour" || verb == "recolournow") {
+      // "recolournow" shows the change at once instead of at the next paint.
+      const bool now = verb == "recolournow";
       std::string name, hex;
       in >> name >> hex;
       if (auto* canvas = dynamic_cast<ReportingCanvas*>(w.FindControl(name))) {
         canvas->SetColour(static_cast<fw::Color>(std::stoul(hex, nullptr, 16)));
         canvas->Refresh();
+        if (now) w.UpdateNow();
       }
-      Say("recoloured");
+      Say(now ? "recoloured now" : "recoloured");
     } else if (verb == "cover") {
       w.FindControl("cover")->SetVisible(true);
       Say("covered");
-    } else if (verb == "recolournow") {
-      std::string name, hex;
-      in >> name >> hex;
-      if (auto* canvas = dynamic_cast<ReportingCanvas*>(w.FindControl(name))) {
-        canvas->SetColour(static_cast<fw::Color>(std::stoul(hex, nullptr, 16)));
-        canvas->Refresh();
-        w.UpdateNow();
-      }
-      Say("recoloured now");
     } else if (verb == "showinloop") {
       // Two frames of a loop that runs no events: the check box hidden over
       // a yellow canvas, then shown again over a cyan one. GTK cannot draw

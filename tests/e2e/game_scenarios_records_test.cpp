@@ -59,20 +59,23 @@ class RecordsScenarios : public ScenarioTest {
     std::this_thread::sleep_for(1500ms);
   }
 
-  // A visible window of the game's process that is not its game window
+  // A visible window of a game's process that is not its game window
   // (a message box), or "" when none shows within the wait.
-  std::string WaitForMessage(GameRun& run, std::chrono::milliseconds wait) {
+  std::string WaitForMessage(pid_t pid, const std::string& gameWindow, std::chrono::milliseconds wait) {
     std::string dialog;
     WaitUntil(
         [&] {
-          RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid())});
+          RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
           std::istringstream ids(r.out);
           for (std::string id; std::getline(ids, id);)
-            if (!id.empty() && id != run.WindowId()) dialog = id;
+            if (!id.empty() && id != gameWindow) dialog = id;
           return !dialog.empty();
         },
         wait);
     return dialog;
+  }
+  std::string WaitForMessage(GameRun& run, std::chrono::milliseconds wait) {
+    return WaitForMessage(run.Pid(), run.WindowId(), wait);
   }
 
   bool GameWindowShown(GameRun& run) {
@@ -359,16 +362,7 @@ TEST_F(RecordsScenarios, WhereTheSettingsFolderCannotBeLockedNoGameErasesAnother
     // is told while the window is still on screen.
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
     ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
-    std::string message;
-    WaitUntil(
-        [&] {
-          RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(other.Pid())});
-          std::istringstream ids(r.out);
-          for (std::string id; std::getline(ids, id);)
-            if (!id.empty() && id != otherWindow) message = id;
-          return !message.empty();
-        },
-        10s);
+    const std::string message = WaitForMessage(other.Pid(), otherWindow, 10s);
     ASSERT_FALSE(message.empty()) << "the quit did not tell";
     std::this_thread::sleep_for(500ms);
     Snap("kept-aside-at-quit");
