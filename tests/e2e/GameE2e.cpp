@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <sstream>
-#include <thread>
 #include <stdlib.h>
 
 #include "records/AchievementManager.h"
@@ -147,9 +146,20 @@ bool GameRun::Keys(const std::vector<std::string>& keys) {
 
 bool GameRun::SlowInstructionsKey() {
   if (!Xdotool({"windowactivate", "--sync", window_})) return false;
+  // The delayed push reads Shift a little after the key, however late a busy
+  // machine makes it: Shift stays down until the zoom has begun, which
+  // changes the window at its first pass.
+  const fw::Rect frame = Frame();
+  const fw::PicturePtr before = Screenshot();
   const bool typed = Xdotool({"keydown", "shift"}) && Xdotool({"key", "i"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  return Xdotool({"keyup", "shift"}) && typed;
+  const bool began = typed && WaitUntil([&] {
+    const fw::PicturePtr now = Screenshot();
+    for (int y = frame.Top; y < frame.Bottom(); y += 2)
+      for (int x = frame.Left; x < frame.Right(); x += 2)
+        if (PixelAt(now, x, y) != PixelAt(before, x, y)) return true;
+    return false;
+  });
+  return Xdotool({"keyup", "shift"}) && began;
 }
 
 int GameRun::VisibleWindows() {

@@ -87,7 +87,8 @@ class GameRun {
   bool Keys(const std::vector<std::string>& keys);
   // "i" typed with Shift held: the instructions zoom in or out slowly (120
   // ticks, two seconds), as the key's delayed push of the info button reads
-  // the Shift key.
+  // the Shift key. Returns once the zoom has begun (nothing else may change
+  // the window meanwhile).
   bool SlowInstructionsKey();
   // The windows of the game's process on screen (its main window, dialogs).
   int VisibleWindows();

@@ -1,0 +1,98 @@
+// What the real game shows once an animation has ended, read from
+// screenshots of its game area at scale 1, and waits for it. A test that
+// asserts something about the end of an animation waits for a look only the
+// end shows, never for a threshold the animation passes on its way nor for
+// a fixed time.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "GameE2e.h"
+
+namespace e2e {
+
+// A screenshot once `shown` holds for it; null at the deadline.
+inline fw::PicturePtr ShotWhen(const std::function<bool(const fw::PicturePtr&)>& shown,
+                               std::chrono::milliseconds timeout = kTimeout) {
+  fw::PicturePtr shot;
+  const bool held = WaitUntil(
+      [&] {
+        shot = Screenshot();
+        return shot && shown(shot);
+      },
+      timeout);
+  return held ? shot : nullptr;
+}
+
+// Pixels of `area` that differ between two screenshots.
+inline int ChangedPixels(const fw::PicturePtr& a, const fw::PicturePtr& b, const fw::Rect& area) {
+  int n = 0;
+  for (int y = area.Top; y < area.Bottom(); ++y)
+    for (int x = area.Left; x < area.Right(); ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y);
+  return n;
+}
+
+// A screenshot once `area` has stayed the same for `still`: an animation
+// changes it at every frame, so this is its end (or a screen that shows
+// none). Null at the deadline.
+inline fw::PicturePtr SettledShot(const fw::Rect& area,
+                                  std::chrono::milliseconds still = std::chrono::milliseconds(600),
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + timeout;
+  fw::PicturePtr last = Screenshot();
+  auto since = Clock::now();
+  while (Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fw::PicturePtr now = Screenshot();
+    if (!last || !now || ChangedPixels(last, now, area) != 0) {
+      last = now;
+      since = Clock::now();
+    } else if (Clock::now() - since >= still) {
+      return now;
+    }
+  }
+  return nullptr;
+}
+
+// The instructions are open and their zoom has ended: the overlay draws its
+// close mark at its top right corner only when no zoom runs (a zoom's
+// passes carry a grey border instead). Read on the mark's own ring around
+// its dark disc: the level-list button beneath shows no such ring.
+inline bool InstructionsCloseMarkShown(const fw::PicturePtr& shot, const fw::Rect& content) {
+  auto grey = [&](int x, int y) {
+    return static_cast<int>(PixelAt(shot, content.Right() - x, content.Top + y) & 0xFF);
+  };
+  // The ring's top, left and right; inside the ring beside the cross.
+  return grey(15, 7) > 0xB0 && grey(24, 15) > 0xB0 && grey(7, 15) > 0xB0 && grey(21, 15) < 0x60;
+}
+
+// The instructions are closed and their zoom has ended: the info button,
+// which the zoom covers from its first pass to its last, shows its pill. Read
+// on the rows above its icon, each of one grey (darker downwards), which no
+// pass of the zoom draws there.
+inline bool InfoButtonShown(const fw::PicturePtr& shot, const fw::Rect& content) {
+  const int left = content.Right() - 178 + 9, top = content.Top + 10;
+  int above = 0x100;
+  for (int y = top; y < top + 4; ++y) {
+    const uint32_t first = PixelAt(shot, left, y);
+    const int grey = static_cast<int>(first & 0xFF);
+    if (first != grey * 0x010101u || grey < 0x30 || grey > 0xA0 || grey >= above) return false;
+    for (int x = left; x < left + 12; ++x)
+      if (PixelAt(shot, x, y) != first) return false;
+    above = grey;
+  }
+  return true;
+}
+
+// The instructions that cover the window at a start, closed with Escape
+// once they show; returns when their zoom has ended (false at a deadline).
+inline bool CloseInstructionsAtStart(GameRun& run, const fw::Rect& content) {
+  if (!ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); })) return false;
+  if (!run.Keys({"Escape"})) return false;
+  return ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }) != nullptr;
+}
+
+}  // namespace e2e
