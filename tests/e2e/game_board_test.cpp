@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 #include "ScenarioSupport.h"
 #include "app/App.h"
 #include "app/BoardLayout.h"
@@ -86,28 +88,40 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   Layout l = DesignLayout();
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect board = OnScreen(content, l.board);
-  fw::PicturePtr before;
-  ASSERT_TRUE(WaitUntil([&] {
-    before = Screenshot();
-    // The board's white frame is on screen.
-    return PixelAt(before, board.Left, board.Top + board.Height / 2) == 0xFFFFFFu;
-  }));
-  std::this_thread::sleep_for(500ms);
-  before = Screenshot();
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+  // The board as it stays, its white frame on screen.
+  const fw::PicturePtr before = SettledShot(board);
+  ASSERT_TRUE(before);
+  ASSERT_EQ(PixelAt(before, board.Left, board.Top + board.Height / 2), 0xFFFFFFu) << "no board with its frame";
 
   // New Game from the File menu with Shift held: the slow slide (60 ticks).
+  // Shift is read as the slide begins and held until the board moves.
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
   fw::Rect frame = run.Frame();
+  const int itemX = frame.Left + 66, itemY = frame.Top + 37;
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(frame.Left + 19), std::to_string(frame.Top + 12), "click", "1"}));
-  std::this_thread::sleep_for(400ms);
+  const uint32_t underTheItem = PixelAt(before, itemX, itemY);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return PixelAt(s, itemX, itemY) != underTheItem; }))
+      << "the File menu did not open";
   ASSERT_TRUE(Xdotool({"keydown", "shift"}));
-  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(frame.Left + 66), std::to_string(frame.Top + 37), "click", "1"}));
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(itemX), std::to_string(itemY), "click", "1"}));
+  // Screenshots from the first moved frame until the board has stood still.
   std::vector<fw::PicturePtr> shots;
-  auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < 2500ms) shots.push_back(Screenshot());
+  const bool moved = WaitUntil([&] {
+    shots.push_back(Screenshot());
+    return MeanDifference(shots.back(), board, before, board) > 0;
+  });
   ASSERT_TRUE(Xdotool({"keyup", "shift"}));
-  std::this_thread::sleep_for(800ms);
-  fw::PicturePtr after = Screenshot();
+  ASSERT_TRUE(moved) << "New Game brought no new board";
+  fw::PicturePtr after;
+  auto stillSince = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] {
+    shots.push_back(Screenshot());
+    const fw::PicturePtr& last = shots[shots.size() - 2];
+    if (MeanDifference(shots.back(), board, last, board) > 0) stillSince = std::chrono::steady_clock::now();
+    after = shots.back();
+    return std::chrono::steady_clock::now() - stillSince >= 600ms;
+  })) << "the board did not come to rest";
 
   double change = MeanDifference(before, board, after, board);
   ASSERT_GT(change, 8) << "the new board looks like the old one";
@@ -145,21 +159,31 @@ TEST(GameBoardE2e, AnimationLoopsPresentAboutOneFramePerRefresh) {
   GameRun run;
   ASSERT_TRUE(run.Launch({"TESSORA_FRAME_LOG=1"}));
   Child& game = *run.Process();
-  // The first start opens the instructions; let their zoom end.
+  const fw::Rect content = run.Content(kContentHeight);
+  const fw::Rect board = OnScreen(content, DesignLayout().board);
+  // The first start shows the instructions; the frames of the start are
+  // over once they show with their close mark and the log is quiet.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }));
   FramesUntilQuiet(game);
   struct Case {
     const char* what;
     const char* key;
     int ticks;
+    // The animation's end on screen.
+    std::function<bool()> ended;
   } cases[] = {
       // Closing the instructions: a loop that lets no events in.
-      {"instructions zoom", "Escape", 20},
+      {"instructions zoom", "Escape", 20,
+       [&] { return ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }) != nullptr; }},
       // A new puzzle: a loop that lets events run between its frames.
-      {"slide-in", "n", 15},
+      {"slide-in", "n", 15, [&] { return SettledShot(board) != nullptr; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(run.Keys({c.key}));
+    // Counted once the end shows, so that no pause of a busy machine within
+    // the animation ends the count early.
+    ASSERT_TRUE(c.ended()) << "the animation did not end";
     const int frames = FramesUntilQuiet(game);
     // A 60 Hz display shows one frame a tick; the frames before and after the
     // loop and a busy machine's late wake-ups leave room for up to two. As
@@ -180,24 +204,22 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   fw::Rect board = OnScreen(content, l.board);
   fw::Rect info = OnScreen(content, l.info);
   fw::Rect pause = OnScreen(content, l.pauseButton);
-  ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + 20) == 0xFFFFFFu; }));
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+  ASSERT_EQ(PixelAt(Screenshot(), board.Left, board.Top + 20), 0xFFFFFFu) << "no board with its frame";
 
-  // The pause button starts the clock of a fresh puzzle (a first click may
-  // only close the instructions shown at the first start): the info line
-  // then counts.
+  // The pause button starts the clock of a fresh puzzle: the info line then
+  // counts (its figures change every second and a half).
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(pause.Left + 15), std::to_string(pause.Top + 15), "click", "1"}));
   fw::PicturePtr running;
-  bool counting = false;
-  for (int attempt = 0; attempt < 3 && !counting; ++attempt) {
-    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(pause.Left + 15), std::to_string(pause.Top + 15), "click", "1"}));
-    std::this_thread::sleep_for(1000ms);
-    fw::PicturePtr first = Screenshot();
-    std::this_thread::sleep_for(2000ms);
+  const fw::PicturePtr first = Screenshot();
+  ASSERT_TRUE(WaitUntil([&] {
     running = Screenshot();
-    counting = MeanDifference(first, info, running, info) > 0;
-  }
-  ASSERT_TRUE(counting) << "the clock did not start";
+    return MeanDifference(first, info, running, info) > 0;
+  })) << "the clock did not start";
+  // The board of the running clock, its fade over.
+  running = SettledShot(board);
+  ASSERT_TRUE(running);
   fw::Rect band{board.Left, board.Top + board.Height / 3, board.Width, board.Height / 3};
   int whiteRunning = WhitePixels(running, band);
 
@@ -208,12 +230,15 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   ASSERT_EQ(found.status, 0);
   std::string otherId = found.out.substr(0, found.out.find('\n'));
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherId}));
-  std::this_thread::sleep_for(600ms);
-  fw::PicturePtr paused1 = Screenshot();
+  // "Paused" on the veiled board once its fade has ended, and the clock
+  // stands still over the next three seconds.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return WhitePixels(s, band) > whiteRunning + 200; }))
+      << "the board did not show \"Paused\"";
+  fw::PicturePtr paused1 = SettledShot(board);
+  ASSERT_TRUE(paused1);
   std::this_thread::sleep_for(3000ms);
   fw::PicturePtr paused2 = Screenshot();
 
-  // "Paused" on the veiled board, and the clock stands still.
   EXPECT_GT(WhitePixels(paused1, band), whiteRunning + 200);
   EXPECT_LT(MeanDifference(paused1, board, paused2, board), 0.5);
   EXPECT_EQ(MeanDifference(paused1, info, paused2, info), 0.0) << "the info line moved while the window was inactive";

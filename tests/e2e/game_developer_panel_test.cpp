@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 
 namespace {
 
@@ -37,28 +37,14 @@ int Brightest(const fw::PicturePtr& shot, const fw::Rect& area) {
   return best;
 }
 
-// A screenshot once the area stopped changing (thumbnails still rendering)
-// for a second and a half.
-fw::PicturePtr SettledShot(const fw::Rect& area) {
-  fw::PicturePtr last = Screenshot();
-  int still = 0;
-  for (int i = 0; i < 80 && still < 2; ++i) {
-    std::this_thread::sleep_for(750ms);
-    fw::PicturePtr now = Screenshot();
-    still = Differences(last, now, area) == 0 ? still + 1 : 0;
-    last = now;
-  }
-  return last;
-}
-
 // A game at 587 x 471 in the top left corner of the screen, its launch
 // instructions closed; the game area on the screen.
 fw::Rect LaunchAtTheCorner(GameRun& run, const std::vector<std::string>& env = {}) {
-  if (!run.Launch(env) || !run.Keys({"Escape"})) return {};
-  std::this_thread::sleep_for(1s);
+  if (!run.Launch(env) || !CloseInstructionsAtStart(run, run.Content(471))) return {};
   if (!Xdotool({"windowmove", "--sync", run.WindowId(), "0", "0"})) return {};
-  std::this_thread::sleep_for(500ms);
-  return run.Content(471);
+  const fw::Rect content = run.Content(471);
+  if (!ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); })) return {};
+  return content;
 }
 
 bool Click(int x, int y) { return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
@@ -91,21 +77,28 @@ TEST(DeveloperPanelE2e, WithTheSoundSliderOpenAPressOnExportOnlyClosesTheSlider)
   const fw::Rect slider = OnScreen({281, 13, 79, 16}, content);
   ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
   ASSERT_TRUE(WaitUntil([&] { return Brightest(Screenshot(), exportButton) >= 0xD0; })) << "the panel did not show";
-  std::this_thread::sleep_for(500ms);
-  const fw::PicturePtr closed = Screenshot();
+  const fw::PicturePtr closed = SettledShot(content);
+  ASSERT_TRUE(closed);
 
-  ASSERT_TRUE(Click(content.Left + 367 + 15, content.Top + 7 + 15));
+  const int soundX = content.Left + 367 + 15, soundY = content.Top + 7 + 15;
+  ASSERT_TRUE(Click(soundX, soundY));
   ASSERT_TRUE(WaitUntil([&] { return Differences(Screenshot(), closed, slider) > 20; })) << "the slider did not open";
-  std::this_thread::sleep_for(400ms);
-  const fw::PicturePtr open = Screenshot();
+  const fw::PicturePtr open = SettledShot(content);
+  ASSERT_TRUE(open);
   KeepScreenshot(open, "panel-slider-open.png");
   EXPECT_EQ(Differences(open, closed, exportButton, 1), 0) << "the button stays shown above the cover";
 
   ASSERT_TRUE(Click(exportButton.Left + 30, exportButton.Top + 9));
   EXPECT_TRUE(WaitUntil([&] { return Differences(Screenshot(), closed, slider) == 0; })) << "the slider stayed open";
-  std::this_thread::sleep_for(1s);
+  // A dialog the click had opened would hold the window's input: a click on
+  // the sound button that opens the slider again came after it, and none is up.
+  ASSERT_TRUE(Click(soundX, soundY));
+  EXPECT_TRUE(WaitUntil([&] { return Differences(Screenshot(), closed, slider) > 20; }))
+      << "the next click did not reach the window";
   KeepScreenshot(Screenshot(), "panel-after-press-on-export.png");
   EXPECT_EQ(run.VisibleWindows(), 1) << "the press opened a window";
+  ASSERT_TRUE(Click(content.Left + 300, content.Top + 250));
+  ASSERT_TRUE(WaitUntil([&] { return Differences(Screenshot(), closed, slider) == 0; })) << "the slider stayed open";
 
   ASSERT_TRUE(Click(exportButton.Left + 30, exportButton.Top + 9));
   EXPECT_TRUE(WaitUntil([&] { return run.VisibleWindows() == 2; })) << "no export dialog with the slider closed";
@@ -126,33 +119,47 @@ TEST(DeveloperPanelE2e, TheInstructionsZoomLeavesNoPieceOfTheOverlayWhereThePane
   const fw::Rect content = LaunchAtTheCorner(run, {"TESSORA_FRAME_LOG=1"});
   ASSERT_FALSE(content.IsEmpty());
   const fw::Rect exportButton = OnScreen({81, 451, 60, 18}, content);
-  // The overlay shrinks onto the info button: it covers the button until
-  // the zoom's last frame.
-  const fw::Rect infoButton = OnScreen({409, 7, 30, 30}, content);
-  std::this_thread::sleep_for(500ms);
-  const fw::PicturePtr gameOnly = Screenshot();
+  const fw::PicturePtr gameOnly = SettledShot(content);
+  ASSERT_TRUE(gameOnly);
   ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
   ASSERT_TRUE(WaitUntil([&] { return Brightest(Screenshot(), exportButton) >= 0xD0; })) << "the panel did not show";
-  std::this_thread::sleep_for(500ms);
-  const fw::PicturePtr panel = Screenshot();
+  const fw::PicturePtr panel = SettledShot(content);
+  ASSERT_TRUE(panel);
   ASSERT_TRUE(run.Keys({"i"}));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }))
+      << "the instructions did not open";
 
   run.Process()->ClearLines();
   ASSERT_TRUE(run.SlowInstructionsKey());
-  // 72 of the zoom's 120 ticks: the overlay has shrunk to 0.4 of the window
-  // towards the info button, far from the panel.
-  for (int frame = 0; frame < 72; ++frame) ASSERT_TRUE(run.Process()->WaitForLine("frame")) << frame;
+  // 0.8 s of the zoom's 2 s, by the times of its passes: the overlay has
+  // shrunk to 0.6 of the window towards the info button, clear of the panel.
+  const auto first = run.Process()->WaitForLine("frame ");
+  ASSERT_TRUE(first) << "no pass of the zoom";
+  const double begun = std::stod(first->substr(6));
+  for (;;) {
+    const auto frame = run.Process()->WaitForLine("frame ");
+    ASSERT_TRUE(frame) << "the passes stopped";
+    if (std::stod(frame->substr(6)) >= begun + 800) break;
+  }
+  // Screenshots until the zoom has ended: the overlay shrinks onto the info
+  // button and covers it until its last pass.
   std::vector<fw::PicturePtr> shots;
-  const auto end = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < end) shots.push_back(Screenshot());
-  std::this_thread::sleep_for(1s);
-  const fw::PicturePtr after = Screenshot();
-  KeepScreenshot(after, "panel-after-zoom.png");
+  ASSERT_TRUE(WaitUntil([&] {
+    shots.push_back(Screenshot());
+    return InfoButtonShown(shots.back(), content);
+  })) << "the zoom did not end";
+  // GTK draws the widgets once the loop has let it.
+  const fw::PicturePtr after = ShotWhen([&](const fw::PicturePtr& s) {
+    for (const Widget& w : kPanelWidgets)
+      if (Differences(s, panel, OnScreen(w.place, content), 1) != 0) return false;
+    return true;
+  });
+  KeepScreenshot(after ? after : Screenshot(), "panel-after-zoom.png");
+  ASSERT_TRUE(after) << "the panel's widgets did not come back as they were";
 
   int duringTheZoom = 0;
   for (size_t i = 0; i < shots.size(); ++i) {
-    if (Differences(shots[i], after, infoButton, 1) == 0) continue;  // taken after the zoom
+    if (InfoButtonShown(shots[i], content)) continue;  // taken after the zoom
     ++duringTheZoom;
     KeepScreenshot(shots[i], "panel-during-zoom-" + std::to_string(i) + ".png");
     for (const Widget& w : kPanelWidgets) {
@@ -162,8 +169,6 @@ TEST(DeveloperPanelE2e, TheInstructionsZoomLeavesNoPieceOfTheOverlayWhereThePane
     }
   }
   EXPECT_GE(duringTheZoom, 1) << "no screenshot was taken during the zoom";
-  for (const Widget& w : kPanelWidgets)
-    EXPECT_EQ(Differences(after, panel, OnScreen(w.place, content), 1), 0) << w.name << " after the zoom";
 
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
@@ -180,9 +185,9 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
     GameRun run;
     ASSERT_TRUE(run.Launch());
     const int menuBar = run.Frame().Height - 471;
-    ASSERT_TRUE(run.Keys({"Escape"}));  // the instructions of a first start
-    // They zoom away first; a key that comes during an animation is not taken.
-    std::this_thread::sleep_for(1s);
+    // The instructions of a first start; they zoom away first (a key that
+    // comes during an animation is not taken).
+    ASSERT_TRUE(CloseInstructionsAtStart(run, run.Content(471)));
     fw::Rect content;
     if (c.width == 0) {
       ASSERT_TRUE(run.Keys({"F11"}));
@@ -190,17 +195,19 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
         const fw::Rect f = run.Frame();
         return f.Left == 0 && f.Top == 0 && f.Width == 1600 && f.Height == 1200;
       })) << "did not enter full screen";
-      std::this_thread::sleep_for(1s);
       content = run.Frame();  // no menu bar in full screen
     } else {
       ASSERT_TRUE(Xdotool({"windowmove", "--sync", run.WindowId(), "0", "0"}));
       ASSERT_TRUE(Xdotool({"windowsize", "--sync", run.WindowId(), std::to_string(c.width),
                            std::to_string(c.height + menuBar)}));
       ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == c.width; }));
-      std::this_thread::sleep_for(700ms);
       const fw::Rect f = run.Frame();
       content = fw::Rect{f.Left, f.Top + menuBar, f.Width, f.Height - menuBar};
     }
+    // The game drawn at its new size: the info button at its place from the
+    // right edge, and nothing moving any more.
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
+    ASSERT_TRUE(SettledShot(content));
     ASSERT_GE(content.Height, 460);
     const int down = content.Height - 471;  // how far the panel moved with the bottom edge
 
@@ -224,14 +231,21 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
     auto menuShows = [&] { return Brightest(Screenshot(), menu) >= 0xD0; };
     ASSERT_TRUE(run.Keys({"l"}));
     ASSERT_TRUE(WaitUntil([&] { return !menuShows(); })) << "the menu showed over the list";
-    fw::PicturePtr withPanel = SettledShot(content);
+    // Thumbnails fill in for a while: the list as it stays.
+    fw::PicturePtr withPanel = SettledShot(content, 1500ms);
+    ASSERT_TRUE(withPanel);
     ASSERT_TRUE(run.Keys({"Escape"}));
     ASSERT_TRUE(WaitUntil(menuShows)) << "the list did not close";
-    std::this_thread::sleep_for(500ms);
+    // Its slide over, the keys are taken again.
+    ASSERT_TRUE(SettledShot(content));
     ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
     ASSERT_TRUE(WaitUntil([&] { return !menuShows(); })) << "the panel did not hide";
+    const fw::PicturePtr beforeList = Screenshot();
     ASSERT_TRUE(run.Keys({"l"}));
-    fw::PicturePtr withoutPanel = SettledShot(content);
+    ASSERT_TRUE(WaitUntil([&] { return Differences(Screenshot(), beforeList, content) > 0; }))
+        << "the list did not open";
+    fw::PicturePtr withoutPanel = SettledShot(content, 1500ms);
+    ASSERT_TRUE(withoutPanel);
     EXPECT_EQ(Differences(withPanel, withoutPanel, content), 0) << "a widget of the panel showed over the list";
 
     ASSERT_TRUE(run.CloseThroughWindowManager());
