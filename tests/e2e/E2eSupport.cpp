@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 #include <thread>
@@ -199,6 +201,26 @@ fw::PicturePtr Screenshot() {
   auto pic = fw::Picture::Open(file);
   std::filesystem::remove(file);
   return pic;
+}
+
+fw::PicturePtr ScreenshotAtOnce() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return nullptr;
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes screen{};
+  fw::PicturePtr picture;
+  if (XGetWindowAttributes(display, root, &screen)) {
+    if (XImage* image = XGetImage(display, root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap)) {
+      picture = fw::Picture::Create(screen.width, screen.height);
+      for (int y = 0; picture && y < screen.height; ++y) {
+        uint32_t* row = picture->Row(y);
+        for (int x = 0; x < screen.width; ++x) row[x] = 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
+      }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(display);
+  return picture;
 }
 
 }  // namespace e2e

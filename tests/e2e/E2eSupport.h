@@ -70,5 +70,9 @@ class Child {
 
 // The whole virtual screen.
 fw::PicturePtr Screenshot();
+// The same, read straight from the X server within milliseconds (a
+// Screenshot takes a tenth of a second and more): a look at one moment of an
+// animation.
+fw::PicturePtr ScreenshotAtOnce();
 
 }  // namespace e2e

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 #include "ScenarioSupport.h"
 #include "puzzle/KeyList.h"
 #include "puzzle/PuzzleObject.h"
@@ -85,10 +86,10 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   ASSERT_TRUE(run.Launch());
   const fw::Rect content = run.Content(471);
   // A click closes the instructions that cover the window at a first start.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }));
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 300), std::to_string(content.Top + 300), "click",
                        "1"}));
-  ::usleep(700 * 1000);
-  fw::PicturePtr game = Screenshot();
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
   const fw::Rect board{content.Left + 300, content.Top + 150, 200, 200};
 
   // The key "l" opens the browser: its panel in place (the rim and its dark
@@ -111,23 +112,22 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
 
   // One wheel notch over the grid scrolls it as far as a toolkit list moves
   // per notch: the 415-point page to the power 2/3, 56 pixels.
-  const fw::Rect cell0 = PreviewCell(content, 0);
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 290), std::to_string(content.Top + 250)}));
-  ASSERT_TRUE(Xdotool({"click", "5"}));
-  fw::PicturePtr scrolled;
-  ASSERT_TRUE(WaitUntil([&] {
-    scrolled = Screenshot();
-    return PixelAt(scrolled, cell0.Left + 48, cell0.Top + 20) != PixelAt(shot, cell0.Left + 48, cell0.Top + 20) ||
-           PixelAt(scrolled, cell0.Left + 20, cell0.Top + 70) != PixelAt(shot, cell0.Left + 20, cell0.Top + 70);
-  })) << "the wheel did not scroll the grid";
-  ::usleep(300 * 1000);
-  scrolled = Screenshot();
   const fw::Rect rows{content.Left + 20, content.Top + 130, 520, 220};
+  // The grid once it has moved and come to rest.
+  auto scrolledFrom = [&](const fw::PicturePtr& before) -> fw::PicturePtr {
+    if (!WaitUntil([&] { return ChangedPixels(Screenshot(), before, rows) > 0; })) return nullptr;
+    return SettledShot(rows);
+  };
+  ASSERT_TRUE(Xdotool({"click", "5"}));
+  const fw::PicturePtr scrolled = scrolledFrom(shot);
+  ASSERT_TRUE(scrolled) << "the wheel did not scroll the grid";
   EXPECT_NEAR(VerticalShift(shot, scrolled, rows, 150), 56, 2) << "one notch";
   // Notches one after another add up.
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(Xdotool({"click", "5"}));
-  ::usleep(500 * 1000);
-  EXPECT_NEAR(VerticalShift(scrolled, Screenshot(), rows, 150), 112, 3) << "two more notches";
+  const fw::PicturePtr further = scrolledFrom(scrolled);
+  ASSERT_TRUE(further) << "the wheel did not scroll the grid";
+  EXPECT_NEAR(VerticalShift(scrolled, further, rows, 150), 112, 3) << "two more notches";
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(Xdotool({"click", "4"}));
   ASSERT_TRUE(WaitUntil([&] { return CellHasPicture(Screenshot(), PreviewCell(content, 2)); }));
 
@@ -144,14 +144,13 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
            Chroma(PixelAt(after, board.Left + 100, board.Top + 100)) > 0 &&
            PixelAt(after, board.Left + 100, board.Top + 100) != 0x1F1F1Fu;
   })) << "the board did not come back";
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(SettledShot(board)) << "the board did not come to rest";
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
   const StoredSettings s = run.ReadSettings();
   test_support::ResetProcessState();
   LevelManager::BuildLevelsDB();
   EXPECT_EQ(PieceLevelKey(s), LevelManager::sEntryKey.at(2));
-  (void)game;
 }
 
 // Pixels of `area` that differ between two screenshots, leaving out `skip`.
@@ -170,8 +169,7 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
   GameRun run;
   ASSERT_TRUE(run.Launch());
   const int menuBar = run.Frame().Height - 471;
-  ASSERT_TRUE(run.Keys({"Escape"}));  // the instructions of a first start
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, run.Content(471)));  // the instructions of a first start
   ASSERT_TRUE(Xdotool({"windowmove", "--sync", run.WindowId(), "0", "0"}));
   const std::filesystem::path shots = std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "e2e-shots" /
                                       "resize-during-level-slide";
@@ -183,20 +181,48 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
   };
   for (const Case& c : {Case{"1000x700", 1000, 700}, Case{"450x400", 450, 400}, Case{"fullscreen", 0, 0}}) {
     SCOPED_TRACE(c.name);
-    // The content area once the window has its new size.
-    auto resize = [&](fw::Rect& content) {
-      if (c.width == 0) {
-        ASSERT_TRUE(Xdotool({"key", "F11"}));
-        ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 1024 && run.Frame().Height == 768; }))
-            << "did not enter full screen";
-        content = run.Frame();
-      } else {
-        ASSERT_TRUE(Xdotool({"windowsize", run.WindowId(), std::to_string(c.width),
-                             std::to_string(c.height + menuBar)}));
-        ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == c.width; }));
-        const fw::Rect f = run.Frame();
-        content = fw::Rect{f.Left, f.Top + menuBar, f.Width, f.Height - menuBar};
+    // The game area at that size.
+    const fw::Rect sized = c.width == 0 ? fw::Rect{0, 0, 1024, 768} : fw::Rect{0, menuBar, c.width, c.height};
+    const fw::Rect home{0, menuBar, 587, 471};
+    // Asks for that size; the window manager and the game follow later.
+    auto askSize = [&] {
+      return c.width == 0 ? Xdotool({"key", "F11"})
+                          : Xdotool({"windowsize", run.WindowId(), std::to_string(c.width),
+                                     std::to_string(c.height + menuBar)});
+    };
+    // The window at that size, and the game drawn at it (its info button at
+    // its place from the right edge).
+    auto reached = [&] {
+      if (!WaitUntil([&] {
+            const fw::Rect f = run.Frame();
+            return f.Width == sized.Width && f.Height == sized.Bottom();
+          }))
+        return false;
+      return ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, sized); }) != nullptr;
+    };
+    // The list's grid, which fills in with thumbnails meanwhile, is left
+    // out: it starts 46 points down and keeps 5 to the window's edges.
+    auto grid = [](const fw::Rect& content) {
+      return fw::Rect{content.Left + 5, content.Top + 46, content.Width - 10, content.Height - 51};
+    };
+    // A screenshot once the window beside the grid has come to rest.
+    auto settled = [&](const fw::Rect& content) -> fw::PicturePtr {
+      fw::PicturePtr last = Screenshot();
+      for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(400ms);
+        fw::PicturePtr now = Screenshot();
+        const bool still = DifferingOutside(last, now, content, grid(content)) == 0;
+        last = now;
+        if (still) return last;
       }
+      return nullptr;
+    };
+    // A key that moves the game's drawing, once it has moved and come to rest.
+    auto keyAndRest = [&](const char* key, const fw::Rect& content) -> fw::PicturePtr {
+      const fw::PicturePtr before = Screenshot();
+      if (!run.Keys({key})) return nullptr;
+      if (!WaitUntil([&] { return DifferingOutside(before, Screenshot(), content, fw::Rect{}) > 0; })) return nullptr;
+      return settled(content);
     };
     auto goHome = [&] {
       if (c.width == 0) {
@@ -205,52 +231,51 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
       }
       ASSERT_TRUE(Xdotool({"windowsize", "--sync", run.WindowId(), "587", std::to_string(471 + menuBar)}));
       ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 587; }));
-      std::this_thread::sleep_for(700ms);
-    };
-    // The list's grid, which fills in with thumbnails meanwhile, is left
-    // out: it starts 46 points down and keeps 5 to the window's edges.
-    auto grid = [](const fw::Rect& content) {
-      return fw::Rect{content.Left + 5, content.Top + 46, content.Width - 10, content.Height - 51};
-    };
-    auto settled = [&](const fw::Rect& content) {
-      fw::PicturePtr last = Screenshot();
-      for (int i = 0; i < 20; ++i) {
-        std::this_thread::sleep_for(400ms);
-        fw::PicturePtr now = Screenshot();
-        const bool still = DifferingOutside(last, now, content, grid(content)) == 0;
-        last = now;
-        if (still) break;
-      }
-      return last;
+      ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, home); }));
+      ASSERT_TRUE(settled(home));
     };
 
-    // The list opened at that size.
-    fw::Rect content;
-    resize(content);
-    std::this_thread::sleep_for(700ms);
-    ASSERT_TRUE(run.Keys({"l"}));
-    std::this_thread::sleep_for(1s);
-    const fw::PicturePtr opened = settled(content);
-    const fw::Rect openedContent = content;
-    ASSERT_TRUE(run.Keys({"Escape"}));
-    std::this_thread::sleep_for(1s);
-    goHome();
+    // The list opened at that size, and the game there without it.
+    ASSERT_TRUE(askSize());
+    ASSERT_TRUE(reached()) << "the game did not come to that size";
+    const fw::PicturePtr closedAtSize = settled(sized);
+    ASSERT_TRUE(closedAtSize);
+    const fw::PicturePtr opened = keyAndRest("l", sized);
+    ASSERT_TRUE(opened) << "the list did not open";
+    ASSERT_TRUE(keyAndRest("Escape", sized)) << "the list did not close";
+    ASSERT_NO_FATAL_FAILURE(goHome());
 
-    // The same size reached 0.1 s after "l".
+    // The same size asked for as soon as the list is seen on its way in
+    // ("l" pushes the button, whose action comes a tenth of a second later),
+    // looked at within milliseconds each time: the first picture at the new
+    // size shows the list still on its way, so the game took the size
+    // during the slide.
+    const fw::PicturePtr atHome = Screenshot();
+    const fw::Rect belowTheButtons{home.Left, home.Top + 46, home.Width, home.Height - 46};
     ASSERT_TRUE(run.Keys({"l"}));
-    std::this_thread::sleep_for(100ms);
-    resize(content);
-    ASSERT_EQ(content, openedContent);
-    std::this_thread::sleep_for(1s);
-    const fw::PicturePtr resized = settled(content);
+    ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotAtOnce(), atHome, belowTheButtons) > 0; }, 10s))
+        << "the list did not begin to slide in";
+    ASSERT_TRUE(askSize());
+    fw::PicturePtr duringTheSlide;
+    ASSERT_TRUE(WaitUntil([&] {
+      duringTheSlide = ScreenshotAtOnce();
+      return InfoButtonShown(duringTheSlide, sized);
+    })) << "the game did not come to that size";
     const std::string name = c.name;
     opened->Save(shots / (name + "-opened.png"));
+    closedAtSize->Save(shots / (name + "-closed.png"));
+    duringTheSlide->Save(shots / (name + "-during-the-slide.png"));
+    const fw::Rect belowAtSize{sized.Left, sized.Top + 46, sized.Width, sized.Height - 46};
+    ASSERT_GT(DifferingOutside(opened, duringTheSlide, sized, grid(sized)), 0)
+        << "the slide had ended when the game took the new size";
+    ASSERT_GT(ChangedPixels(closedAtSize, duringTheSlide, belowAtSize), 0) << "the list had not begun to slide in";
+    ASSERT_TRUE(reached()) << "the game did not come to that size";
+    const fw::PicturePtr resized = settled(sized);
+    ASSERT_TRUE(resized) << "the list did not come to rest";
     resized->Save(shots / (name + "-resized.png"));
-    EXPECT_EQ(DifferingOutside(opened, resized, content, grid(content)), 0)
-        << "screenshots in " << shots.string();
-    ASSERT_TRUE(run.Keys({"Escape"}));
-    std::this_thread::sleep_for(1s);
-    goHome();
+    EXPECT_EQ(DifferingOutside(opened, resized, sized, grid(sized)), 0) << "screenshots in " << shots.string();
+    ASSERT_TRUE(keyAndRest("Escape", sized)) << "the list did not close";
+    ASSERT_NO_FATAL_FAILURE(goHome());
   }
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
