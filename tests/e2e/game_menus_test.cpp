@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 #include "framework/Files.h"
 #include "puzzle/KeyList.h"
 #include "puzzle/PuzzleObject.h"
@@ -52,13 +53,23 @@ uint64_t SettledBoard(const fw::Rect& content) {
   return last;
 }
 
-// The instructions shown at launch closed with Esc, once the start-up step
-// has run; keys typed while they zoom away would be ignored.
-void CloseInstructions(GameRun& run, const fw::Rect& content) {
-  usleep(1500000);
-  ASSERT_TRUE(run.Keys({"Escape"}));
-  ASSERT_TRUE(WaitUntil([&] { return Grey(PixelAt(Screenshot(), content.Left + 466, content.Top + 22)) > 0x20; }));
-  usleep(500000);
+// Opens a menu of the menu bar with a click at (x, y) on the screen and
+// waits until it shows (the screen changes below the bar, where its items
+// come), so that the keys that follow go to the menu.
+bool OpenMenu(GameRun& run, int x, int y) {
+  const fw::Rect frame = run.Frame();
+  const fw::Rect below{frame.Left, frame.Top + 30, 200, 60};
+  const fw::PicturePtr before = Screenshot();
+  if (!Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}) || !Xdotool({"click", "1"})) return false;
+  return ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, below) > 0; }) != nullptr;
+}
+
+// The dialog window once it has the keyboard focus, so that typed keys reach it.
+bool DialogFocused(const std::string& dialog) {
+  return WaitUntil([&] {
+    const RunResult active = e2e::Run({"xdotool", "getactivewindow"});
+    return active.status == 0 && active.out.substr(0, active.out.find('\n')) == dialog;
+  });
 }
 
 // Settings written before a launch, as a player's earlier runs left them.
@@ -82,20 +93,14 @@ TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
   fw::Rect frame = run.Frame();
   fw::Rect content = run.Content(471);
   int menuBar = content.Top - frame.Top;
-  // The instructions close by themselves 10 s after a first start.
-  uint64_t first = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    first = SettledBoard(content);
-    return Grey(PixelAt(Screenshot(), content.Left + 466, content.Top + 22)) > 0x20;
-  }, 30s));
-  ASSERT_TRUE(WaitUntil([&] { return BoardChangesFrom(0, content); }, 30s));
-  first = SettledBoard(content);
+  // The instructions close by themselves 10 s after a first start (their
+  // timer would close the ones About opens before).
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }, 30s));
+  const uint64_t first = SettledBoard(content);
 
   // File > New Game with the pointer.
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
-  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(frame.Left + 20), std::to_string(frame.Top + menuBar / 2)}));
-  ASSERT_TRUE(Xdotool({"click", "1"}));
-  usleep(500000);
+  ASSERT_TRUE(OpenMenu(run, frame.Left + 20, frame.Top + menuBar / 2)) << "the File menu did not open";
   ASSERT_TRUE(Xdotool({"key", "Down", "Return"}));
   ASSERT_TRUE(BoardChangesFrom(first, content)) << "New Game from the menu brought no new puzzle";
   uint64_t second = SettledBoard(content);
@@ -108,12 +113,12 @@ TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
   // About Tessora (at the end of the Help menu, as Linux programs have it)
   // opens the instructions over the board; again closes them.
   for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(frame.Left + 103), std::to_string(frame.Top + menuBar / 2)}));
-    ASSERT_TRUE(Xdotool({"click", "1"}));
-    usleep(500000);
+    ASSERT_TRUE(OpenMenu(run, frame.Left + 103, frame.Top + menuBar / 2)) << "the Help menu did not open";
     ASSERT_TRUE(Xdotool({"key", "Up", "Return"}));
     if (round == 0) {
       ASSERT_TRUE(BoardChangesFrom(third, content)) << "About did not cover the board";
+      ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }))
+          << "About did not open the instructions";
     } else {
       ASSERT_TRUE(WaitUntil([&] { return SettledBoard(content) == third; })) << "About again did not close it";
     }
@@ -128,7 +133,7 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
   SeedScores(run, 2);
   ASSERT_TRUE(run.Launch());
   fw::Rect content = run.Content(471);
-  CloseInstructions(run, content);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
   ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
   // The export button (a native button) shows at the bottom left.
   fw::PicturePtr shot;
@@ -149,7 +154,7 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
     ASSERT_TRUE(Xdotool({"click", "1"}));
     RunResult dialog = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Save$"});
     ASSERT_EQ(dialog.status, 0) << "no save dialog";
-    usleep(600000);
+    ASSERT_TRUE(DialogFocused(dialog.out.substr(0, dialog.out.find('\n')))) << "the save dialog took no keys";
     // The name field holds the suggested name, selected: a typed path replaces it.
     ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "30", file.string()}));
@@ -172,11 +177,11 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
     ASSERT_TRUE(Xdotool({"click", "1"}));
     RunResult dialog = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Open$"});
     ASSERT_EQ(dialog.status, 0) << "no open dialog";
-    usleep(600000);
+    ASSERT_TRUE(DialogFocused(dialog.out.substr(0, dialog.out.find('\n')))) << "the open dialog took no keys";
     ASSERT_TRUE(Xdotool({"type", "--delay", "30", file.string()}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    usleep(800000);
-    imported = e2e::Run({"xdotool", "search", "--onlyvisible", "--name", "^Open$"}).status != 0;
+    imported =
+        WaitUntil([&] { return e2e::Run({"xdotool", "search", "--onlyvisible", "--name", "^Open$"}).status != 0; }, 5s);
     if (!imported) {
       Xdotool({"key", "Escape"});
       Xdotool({"key", "Escape"});
@@ -191,8 +196,7 @@ TEST(GameMenusE2e, FullScreenAcrossAQuitComesBackAndLeavesToTheOldRectangle) {
   GameRun run;
   ASSERT_TRUE(run.Launch());
   fw::Rect windowed = run.Frame();
-  ASSERT_TRUE(run.Keys({"Escape"}));
-  usleep(1000000);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, run.Content(471)));
   ASSERT_TRUE(run.Keys({"F11"}));
   ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 1024; })) << "F11 did not enter full screen";
   fw::PicturePtr shot;
@@ -218,8 +222,8 @@ TEST(GameMenusE2e, FullScreenAcrossAQuitComesBackAndLeavesToTheOldRectangle) {
 
   ASSERT_TRUE(run.Launch());
   ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 1024; })) << "the next start is not in full screen";
-  ASSERT_TRUE(run.Keys({"Escape"}));
-  usleep(1000000);
+  // The instructions of a later start close by themselves after a second.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, run.Frame()); }));
   ASSERT_TRUE(run.Keys({"F11"}));
   ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == windowed.Width; }));
   EXPECT_EQ(run.Frame().Height, windowed.Height);
