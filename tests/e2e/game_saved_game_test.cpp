@@ -11,14 +11,13 @@
 #include <thread>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 #include "puzzle/KeyList.h"
 
 namespace {
 
 using namespace e2e;
 using namespace std::chrono_literals;
-
-int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
 
 // The mean difference per channel of two screen areas of the same size.
 double MeanDifference(const fw::PicturePtr& a, const fw::Rect& ra, const fw::PicturePtr& b, const fw::Rect& rb) {
@@ -62,28 +61,20 @@ const fw::Rect kHintsLabel{80, 176, 40, 24};
 // The whole board canvas.
 const fw::Rect kBoardOnScreen{170, 50, 391, 391};
 
-fw::PicturePtr WaitForGame(const fw::Rect& content) {
-  fw::PicturePtr shot;
-  WaitUntil([&] {
-    shot = Screenshot();
-    return shot && Grey(PixelAt(shot, content.Left + 466, content.Top + 22)) > 0x20;
-  });
-  return shot;
-}
 
 TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   GameRun run;
   ASSERT_TRUE(run.Launch());
   fw::Rect content = run.Content(kContentHeight);
-  ASSERT_TRUE(WaitForGame(content));
+  const fw::Rect boardArea = Offset(content, kBoardOnScreen.Left, kBoardOnScreen.Top, kBoardOnScreen.Width,
+                                    kBoardOnScreen.Height);
   // Any key closes the instructions shown at the first start.
-  ASSERT_TRUE(run.Keys({"Escape"}));
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
 
   // A few moves: arrow keys and a drag on the board; then a hint, and the
   // hand's two seconds.
   ASSERT_TRUE(run.Keys({"Left", "Left", "Up"}));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(SettledShot(boardArea));
   const int bx = content.Left + 360, by = content.Top + 250;
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(bx), std::to_string(by)}));
   ASSERT_TRUE(Xdotool({"mousedown", "1"}));
@@ -92,9 +83,14 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
     std::this_thread::sleep_for(60ms);
   }
   ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-  std::this_thread::sleep_for(1500ms);
+  // The board at rest (its clock's fade over, which would swallow the key),
+  // then the hand of the hint comes over it and goes.
+  const fw::PicturePtr moved = SettledShot(boardArea);
+  ASSERT_TRUE(moved);
   ASSERT_TRUE(run.Keys({"h"}));
-  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, moved, boardArea) > 0; }))
+      << "no hand of a hint";
+  ASSERT_TRUE(SettledShot(boardArea));
 
   // "c": the board picture, readable by another program.
   std::filesystem::path clip = run.Home() / "clip.png";
@@ -135,8 +131,9 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   // Pause, so that the board shows the same veil as after the next start,
   // where a game with play time starts paused.
   ASSERT_TRUE(run.Keys({"p"}));
-  std::this_thread::sleep_for(1500ms);
-  const fw::PicturePtr before = Screenshot();
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, playing, boardArea) > 0; }))
+      << "the board did not show the pause";
+  const fw::PicturePtr before = SettledShot(content);
   ASSERT_TRUE(before);
 
   ASSERT_TRUE(run.CloseThroughWindowManager());
@@ -151,10 +148,9 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   // The next start shows the same piece, board and hints left.
   ASSERT_TRUE(run.Launch());
   content = run.Content(kContentHeight);
-  ASSERT_TRUE(WaitForGame(content));
-  ASSERT_TRUE(run.Keys({"Escape"}));
-  std::this_thread::sleep_for(1500ms);
-  const fw::PicturePtr after = Screenshot();
+  // The instructions of a later start close by themselves after a second.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
+  const fw::PicturePtr after = SettledShot(content);
   ASSERT_TRUE(after);
   for (auto [name, area] : {std::pair{"piece", kPiece}, std::pair{"board", kBoard}, std::pair{"hints", kHintsLabel}}) {
     const fw::Rect r = Offset(content, area.Left, area.Top, area.Width, area.Height);
