@@ -5,24 +5,13 @@
 #include <signal.h>
 
 #include <chrono>
-#include <thread>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 
 namespace {
 
 using namespace e2e;
-
-// The first frame is on screen once the new-game button's pill shows.
-fw::PicturePtr WaitForFirstFrame(const fw::Rect& content, int scale) {
-  fw::PicturePtr shot;
-  WaitUntil([&] {
-    shot = Screenshot();
-    uint32_t button = PixelAt(shot, content.Left + 466 * scale, content.Top + 22 * scale);
-    return button != 0xDEADBEEF && (button & 0xFF) > 0x20;
-  });
-  return shot;
-}
 
 int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
 
@@ -39,11 +28,10 @@ TEST(GameWindowE2e, FirstFrameShowsBackdropBeamAndButtonsAtScaleOneAndTwo) {
     fw::PicturePtr shot;
     if (scale == 1) {
       // The instructions overlay covers the window at a first start: a key
-      // closes it, and the game beneath is probed.
-      WaitForFirstFrame(content, 1);
-      ASSERT_TRUE(run.Keys({"Escape"}));
-      std::this_thread::sleep_for(std::chrono::milliseconds(800));
-      shot = WaitForFirstFrame(content, 1);
+      // closes it, and the game beneath is probed once the zoom has ended.
+      ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+      shot = ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); });
+      ASSERT_TRUE(shot);
       // Backdrop: black at the top left, lighter towards the bottom.
       EXPECT_EQ(PixelAt(shot, content.Left + 5, content.Top + 100), 0x000000u);
       EXPECT_GE(Grey(PixelAt(shot, content.Left + 5, content.Top + 468)), 0x28);
@@ -80,6 +68,7 @@ TEST(GameWindowE2e, ResizedWindowKeepsItsLayoutAndItsBoundsComeBack) {
   fw::Rect frame0 = run.Frame();
   int menuBar = frame0.Height - 471;
   ASSERT_GT(menuBar, 0);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, run.Content(471)));
   ASSERT_TRUE(Xdotool({"windowsize", "--sync", run.WindowId(), "800", "640"}));
   fw::Rect frame1;
   ASSERT_TRUE(WaitUntil([&] {
@@ -96,7 +85,8 @@ TEST(GameWindowE2e, ResizedWindowKeepsItsLayoutAndItsBoundsComeBack) {
     // The toolkit's light background fills the new part until the game has
     // drawn it: the dark backdrop at the new bottom tells the game's frame.
     const int bottom = Grey(PixelAt(shot, content.Left + 5, content.Top + contentHeight - 2));
-    return Grey(PixelAt(shot, content.Left + 800 - 22, content.Top + 22)) > 0x20 && bottom < 0xC0;
+    return Grey(PixelAt(shot, content.Left + 800 - 22, content.Top + 22)) > 0x20 && bottom < 0xC0 &&
+           InfoButtonShown(shot, content);
   })) << "the level-list button did not follow the right edge";
   EXPECT_GE(Grey(PixelAt(shot, content.Left + 5, content.Top + contentHeight - 2)), 0x28);
   EXPECT_EQ(PixelAt(shot, content.Left + 5, content.Top + contentHeight / 3), 0x000000u);
