@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 #include "play/SavedGameData.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/AchievementManager.h"
@@ -93,27 +94,39 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
     const uint32_t outside = PixelAt(shot, bx - 3, by + kBoardSide / 2);
     return (corner & 0xFF) > 0xA0 && (outside & 0xFF) < 0x60;
   })) << "no board at its place";
-  Pause(2500ms);
+  // The instructions of a later start close by themselves after a second.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
+  const fw::Rect board{bx, by, kBoardSide, kBoardSide};
+  // The board once it has changed from `before` and come to rest.
+  auto changedAndAtRest = [&](const fw::PicturePtr& before) -> fw::PicturePtr {
+    if (!ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, board) > 0; })) return nullptr;
+    return SettledShot(board);
+  };
+  fw::PicturePtr atRest = SettledShot(board);
+  ASSERT_TRUE(atRest);
 
   auto moveTo = [&](int x, int y) {
     return Xdotool({"mousemove", std::to_string(bx + x), std::to_string(by + y)});
   };
   // A drag of 79 points right and 4 down: 79 x 100 / 391 = 20.2 and
-  // 4 x 100 / 391 = 1.02, so 20 units right and 1 down.
+  // 4 x 100 / 391 = 1.02, so 20 units right and 1 down. The button is let
+  // go once the board, which follows the pointer at each poll, has come to
+  // rest at the last place (the first poll also starts the clock with its
+  // fade).
   ASSERT_TRUE(moveTo(100, 200));
   ASSERT_TRUE(Xdotool({"mousedown", "1"}));
   Pause(150ms);
   ASSERT_TRUE(moveTo(140, 210));
-  Pause(600ms);  // the first poll also starts the clock with its fade
+  ASSERT_TRUE(atRest = changedAndAtRest(atRest)) << "the board did not follow the drag";
   ASSERT_TRUE(moveTo(179, 204));
-  Pause(500ms);
+  ASSERT_TRUE(atRest = changedAndAtRest(atRest)) << "the board did not follow the drag";
   ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-  Pause(600ms);
-  // A click turns the hue one step, to the piece's.
+  ASSERT_TRUE(atRest = SettledShot(board));
+  // A click turns the hue one step, to the piece's, with a fade that
+  // swallows keys: the keys come once the board is at rest.
   ASSERT_TRUE(moveTo(250, 120));
-  Pause(300ms);
   ASSERT_TRUE(Xdotool({"click", "1"}));
-  Pause(800ms);
+  ASSERT_TRUE(atRest = changedAndAtRest(atRest)) << "the click did not turn the colours";
   // The last two units down with the arrow key: without them the board
   // stays two units off and no solve follows.
   ASSERT_TRUE(run.Keys({"Down", "Down"}));
@@ -121,7 +134,7 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   // pulses between white and black for about 1.6 s (seen as at least two
   // of its greys), and the new-game button glows green.
   std::set<uint32_t> frameGreys;
-  const auto pulseEnd = std::chrono::steady_clock::now() + 4s;
+  const auto pulseEnd = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < pulseEnd && frameGreys.size() < 2) {
     shot = Screenshot();
     const uint32_t frame = PixelAt(shot, bx + kBoardSide / 2, by);
@@ -137,8 +150,13 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   EXPECT_GE(frameGreys.size(), 2u) << "the solved frame did not pulse";
   const uint32_t newButton = PixelAt(shot, content.Left + 466, content.Top + 30);
   EXPECT_GT((newButton >> 8) & 0xFF, ((newButton >> 16) & 0xFF) + 10) << std::hex << newButton;
-  // In level mode the level list then opens with the next level.
-  Pause(2500ms);
+  // In level mode the level list then slides in with the next level: the
+  // game area leaves the window's left part.
+  const fw::Rect leftPart{content.Left, content.Top + 150, 160, 300};
+  const fw::PicturePtr solved = shot;
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, solved, leftPart) > 1000; }))
+      << "the level list did not slide in";
+  ASSERT_TRUE(SettledShot(leftPart));
 
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
@@ -178,25 +196,31 @@ TEST(GameSolveE2e, ATerminationSignalDuringTheSolvesFadeKeepsTheWholeSolve) {
   ASSERT_FALSE(HasFatalFailure());
 
   ASSERT_TRUE(run.Launch({"TESSORA_FRAME_LOG=1"}));
-  Pause(2500ms);  // the instructions have closed
-  ASSERT_TRUE(run.Keys({"Down"}));
-  // The key's own fade (the clock starts) is over well before the solve's,
-  // which begins about a second after the move.
-  Pause(700ms);
+  // The instructions of a later start close by themselves after a second.
+  const fw::Rect content = run.Content(471);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
   run.Process()->ClearLines();
+  ASSERT_TRUE(run.Keys({"Down"}));
+  // Three frames within 40 ms: an animation loop presenting, a fade. The
+  // key's own fade (the clock starts) comes first; the solve's begins about
+  // a second after the move, well after the key's has begun (a quarter of
+  // a second long), however late a busy machine shows either.
   bool signalled = false;
   std::vector<double> times;
+  double firstFade = -1;
   while (!signalled) {
-    const auto line = run.Process()->WaitForLine("frame", 3s);
+    const auto line = run.Process()->WaitForLine("frame", 5s);
     if (!line) break;
     times.push_back(std::stod(line->substr(6)));
-    // Three frames within 40 ms: an animation loop presenting, the fade.
-    if (times.size() >= 3 && times.back() - times[times.size() - 3] < 40) {
+    if (times.size() < 3 || times.back() - times[times.size() - 3] >= 40) continue;
+    if (firstFade < 0) firstFade = times.back();
+    if (times.back() - firstFade > 600) {
       run.Signal(SIGTERM);
       signalled = true;
     }
   }
-  ASSERT_TRUE(signalled) << "no fade seen after the move";
+  ASSERT_GE(firstFade, 0) << "no fade seen after the move";
+  ASSERT_TRUE(signalled) << "no second fade seen after the key's";
   ASSERT_EQ(run.WaitForExit(), 0);
 
   StoredSettings s = run.ReadSettings();
