@@ -57,6 +57,14 @@ inline fw::PicturePtr SettledShot(const fw::Rect& area,
   return nullptr;
 }
 
+// A screenshot once `area` has changed from `before` (an animation begun
+// or a move shown) and then come to rest; null at a deadline.
+inline fw::PicturePtr ChangedAndSettledShot(const fw::PicturePtr& before, const fw::Rect& area,
+                                            std::chrono::milliseconds still = std::chrono::milliseconds(600)) {
+  if (!ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, area) > 0; })) return nullptr;
+  return SettledShot(area, still);
+}
+
 // The instructions are open and their zoom has ended: the overlay draws its
 // close mark at its top right corner only when no zoom runs (a zoom's
 // passes carry a grey border instead). Read on the mark's own ring around

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 #include "app/BoardLayout.h"
 #include "framework/Files.h"
 #include "puzzle/KeyList.h"
@@ -268,9 +269,17 @@ inline int SlideStep(int from, int to) {
   return d >= 50 ? d - 100 : d;
 }
 
-// A real drag with the left button: press, move in steps, rest so the
-// game's poll sees the last place, release.
-inline void Drag(int x0, int y0, int x1, int y1) {
+// A fade of the board (a resume, a turn of the colours) swallows the
+// player's keys and clicks while it runs; it changes the board at every
+// frame, so this long without a change is its end. Short, since the solved
+// test comes a second after a move.
+constexpr auto kFadeOver = 200ms;
+
+// A real drag on the board with the left button: press, move in steps, and
+// once the board has followed the pointer to its last place (the game
+// polls the pointer) and come to rest, release.
+inline bool Drag(const fw::Rect& board, int x0, int y0, int x1, int y1) {
+  const fw::PicturePtr before = Screenshot();
   Xdotool({"mousemove", std::to_string(x0), std::to_string(y0)});
   std::this_thread::sleep_for(150ms);
   Xdotool({"mousedown", "1"});
@@ -279,9 +288,8 @@ inline void Drag(int x0, int y0, int x1, int y1) {
     Xdotool({"mousemove", std::to_string(x0 + (x1 - x0) * i / 6), std::to_string(y0 + (y1 - y0) * i / 6)});
     std::this_thread::sleep_for(120ms);
   }
-  std::this_thread::sleep_for(500ms);
-  Xdotool({"mouseup", "1"});
-  std::this_thread::sleep_for(300ms);
+  const bool followed = ChangedAndSettledShot(before, board, kFadeOver) != nullptr;
+  return Xdotool({"mouseup", "1"}) && followed;
 }
 
 inline void Click(int x, int y) {

@@ -50,24 +50,33 @@ class GameScenarios : public ScenarioTest {
     SCOPED_TRACE(::testing::Message() << "board " << game.board.h << " " << game.board.v << " " << game.board.hue
                                       << ", piece " << game.piece.h << " " << game.piece.v << " " << game.piece.hue);
     // A restored game waits paused: the first arrow key resumes it (with a
-    // cross-fade that swallows keys) and moves one step.
+    // cross-fade that swallows keys) and moves one step. Each later step
+    // comes once the board shows the last one done and its fade over.
+    fw::PicturePtr atRest = Screenshot();
+    auto shown = [&] { return (atRest = ChangedAndSettledShot(atRest, board, kFadeOver)) != nullptr; };
     ASSERT_TRUE(run.Keys({"Down"}));
-    std::this_thread::sleep_for(900ms);
+    ASSERT_TRUE(shown()) << "the first key did not move the board";
     dv -= 1;
     std::vector<std::string> keys(std::abs(dv), dv < 0 ? "Up" : "Down");
-    if (!keys.empty()) {
-      ASSERT_TRUE(run.Keys(keys));
-    }
-    std::this_thread::sleep_for(400ms);
-    Snap("after-keys");
     int px = DragPixels(dh, board.Width);
     int cx = board.Left + board.Width / 2;
     int cy = board.Top + board.Height / 2;
-    if (px != 0) Drag(cx - px / 2, cy, cx - px / 2 + px, cy);
-    Snap("after-drag");
+    if (!keys.empty()) {
+      ASSERT_TRUE(run.Keys(keys));
+      if (px != 0 || turns > 0) {
+        ASSERT_TRUE(shown()) << "the keys did not move the board";
+      }
+    }
+    Snap("after-keys");
+    if (px != 0) {
+      ASSERT_TRUE(Drag(board, cx - px / 2, cy, cx - px / 2 + px, cy)) << "the board did not follow the drag";
+    }
+    atRest = Snap("after-drag");
     for (int i = 0; i < turns; ++i) {
       Click(cx, cy + 40);
-      std::this_thread::sleep_for(800ms);
+      if (i + 1 < turns) {
+        ASSERT_TRUE(shown()) << "a click did not turn the colours";
+      }
     }
     Snap("after-clicks");
   }
@@ -86,7 +95,8 @@ TEST_F(GameScenarios, FirstStartShowsTheInstructionsForTenSecondsThenTheFirstLev
   ASSERT_TRUE(WaitUntil([&] { return TitlePixels(Screenshot(), content) < 20; }, 8s))
       << "the instructions did not close by themselves";
   EXPECT_GE(std::chrono::steady_clock::now() - launched, 9s);
-  std::this_thread::sleep_for(700ms);
+  // Their zoom ends on the info button.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
   fw::PicturePtr shot = Snap("first-level");
   EXPECT_TRUE(BoardFrameShown(shot, board));
   // The selector shows Levels: its tile is the lit one.
@@ -111,9 +121,11 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
   GameRun run;
   // A first start, closed at once, leaves the first level in the stored game.
   ASSERT_TRUE(run.Launch());
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_TRUE(run.Keys({"Escape"}));
-  std::this_thread::sleep_for(700ms);
+  {
+    const fw::Rect content = run.Content(kContentHeight);
+    ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return BoardFrameShown(s, OnScreen(content, l.board)); }));
+  }
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
   StoredGame game = ParseGame(run.ReadSettings().gameWindowState);
@@ -125,9 +137,10 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
   ASSERT_TRUE(run.Launch());
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect board = OnScreen(content, l.board);
-  ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), board) && TitlePixels(Screenshot(), content) < 20; }))
+  ASSERT_TRUE(
+      ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content) && BoardFrameShown(s, board); }))
       << "the board did not come back";
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(SettledShot(board));
   fw::PicturePtr before = Snap("restored");
   ASSERT_NO_FATAL_FAILURE(SolveByHand(run, game, board));
 
@@ -145,13 +158,14 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
     return MeanDifference(s, solved, OnScreen(content, l.piece)) > 10 &&
            MeanDifference(s, solved, OnScreen(content, l.info)) > 10;
   }, 20s)) << "the level list did not slide in";
-  std::this_thread::sleep_for(1500ms);
+  // In place, the keys are taken again.
+  ASSERT_TRUE(SettledShot(OnScreen(content, l.info)));
   Snap("level-list");
 
   // Return opens the selected entry: the next level.
   ASSERT_TRUE(run.Keys({"Return"}));
   ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), board); }, 10s)) << "no board after opening a level";
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(SettledShot(board));
   Snap("next-level");
   // For bench/scripts/play_figures.py: the game's peak resident memory over
   // the whole scenario, written where TESSORA_E2E_PEAK_RSS_FILE asks.
@@ -195,13 +209,16 @@ TEST_F(GameScenarios, ShuffleChosenOnTheTilesAppliesAtTheNextPuzzleAndSpaceFollo
   ASSERT_TRUE(run.Launch());
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect boardRect = OnScreen(content, l.board);
-  ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), boardRect) && TitlePixels(Screenshot(), content) < 20; }));
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
+    return InfoButtonShown(s, content) && BoardFrameShown(s, boardRect);
+  }));
+  fw::PicturePtr atRest = SettledShot(boardRect);
+  ASSERT_TRUE(atRest);
   fw::Rect shuffle = OnScreen(content, l.shuffleTile);
   fw::Rect levels = OnScreen(content, l.levelsTile);
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
   Click(shuffle.Left + shuffle.Width / 2, shuffle.Top + shuffle.Height / 2);
-  std::this_thread::sleep_for(600ms);
+  ShotWhen([&](const fw::PicturePtr& s) { return Blueness(s, shuffle) > Blueness(s, levels) + 8; });
   fw::PicturePtr chosen = Snap("shuffle-chosen");
   EXPECT_GT(Blueness(chosen, shuffle), Blueness(chosen, levels) + 8) << "the shuffle tile is not lit";
 
@@ -210,7 +227,7 @@ TEST_F(GameScenarios, ShuffleChosenOnTheTilesAppliesAtTheNextPuzzleAndSpaceFollo
   // The restored game waits paused: the first key resumes it and moves one
   // step; the cross-fade of the resume swallows keys, so the rest follow it.
   ASSERT_TRUE(run.Keys({"Left"}));
-  std::this_thread::sleep_for(900ms);
+  ASSERT_TRUE(ChangedAndSettledShot(atRest, boardRect, kFadeOver)) << "the first key did not move the board";
   ASSERT_TRUE(run.Keys({"Left", "Left"}));
   Snap("before-solve");
   fw::PicturePtr solved;
@@ -218,7 +235,11 @@ TEST_F(GameScenarios, ShuffleChosenOnTheTilesAppliesAtTheNextPuzzleAndSpaceFollo
     solved = Screenshot();
     return !BoardFrameShown(solved, boardRect);
   }, 10s)) << "the board was not solved";
-  std::this_thread::sleep_for(6s);
+  // The frame's pulse over, the game area stays where it is (a level list
+  // would follow the pulse at once): all but the top row with the glowing
+  // new-game button at rest for a while.
+  const fw::Rect belowTheButtons{content.Left, content.Top + 46, content.Width, content.Height - 46};
+  ASSERT_TRUE(SettledShot(belowTheButtons, 2s, 30s)) << "the game area did not come to rest";
   fw::PicturePtr after = Snap("after-pulse");
   EXPECT_LT(MeanDifference(after, solved, OnScreen(content, l.info)), 3) << "the game area moved after a shuffle solve";
   EXPECT_TRUE(BoardFrameShown(after, boardRect)) << "the solved frame did not end white";
@@ -229,7 +250,7 @@ TEST_F(GameScenarios, ShuffleChosenOnTheTilesAppliesAtTheNextPuzzleAndSpaceFollo
     fw::PicturePtr s = Screenshot();
     return BoardFrameShown(s, boardRect) && MeanDifference(s, after, boardRect) > 5;
   }, 10s)) << "space brought no new puzzle";
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(SettledShot(boardRect));
   Snap("next-puzzle");
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
@@ -265,10 +286,13 @@ TEST_F(GameScenarios, QuitOnTheListAfterASolveStartsTheNextLevel) {
   ASSERT_TRUE(run.Launch());
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect boardRect = OnScreen(content, l.board);
-  ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), boardRect) && TitlePixels(Screenshot(), content) < 20; }));
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
+    return InfoButtonShown(s, content) && BoardFrameShown(s, boardRect);
+  }));
+  const fw::PicturePtr restored = SettledShot(boardRect);
+  ASSERT_TRUE(restored);
   ASSERT_TRUE(run.Keys({"Down"}));  // resumes and moves one step
-  std::this_thread::sleep_for(900ms);
+  ASSERT_TRUE(ChangedAndSettledShot(restored, boardRect, kFadeOver)) << "the first key did not move the board";
   ASSERT_TRUE(run.Keys({"Down"}));
   fw::PicturePtr solved;
   ASSERT_TRUE(WaitUntil([&] {
@@ -280,7 +304,7 @@ TEST_F(GameScenarios, QuitOnTheListAfterASolveStartsTheNextLevel) {
     return MeanDifference(shot, solved, OnScreen(content, l.piece)) > 10 &&
            MeanDifference(shot, solved, OnScreen(content, l.info)) > 10;
   }, 20s)) << "the level list did not slide in";
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(SettledShot(OnScreen(content, l.info)));
   Snap("level-list");
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
@@ -289,8 +313,9 @@ TEST_F(GameScenarios, QuitOnTheListAfterASolveStartsTheNextLevel) {
   EXPECT_TRUE(s.gameWindowState.empty()) << "a solved game was stored";
 
   ASSERT_TRUE(run.Launch());
-  ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), boardRect) && TitlePixels(Screenshot(), content) < 20; }));
-  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
+    return InfoButtonShown(s, content) && BoardFrameShown(s, boardRect);
+  }));
   Snap("next-start");
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
