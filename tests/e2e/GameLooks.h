@@ -96,10 +96,16 @@ inline bool InfoButtonShown(const fw::PicturePtr& shot, const fw::Rect& content)
 }
 
 // The instructions that cover the window at a start, closed with Escape
-// once they show; returns when their zoom has ended (false at a deadline).
+// while they show (a later start's close by themselves after a second);
+// returns when their zoom has ended (false at a deadline).
 inline bool CloseInstructionsAtStart(GameRun& run, const fw::Rect& content) {
-  if (!ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); })) return false;
-  if (!run.Keys({"Escape"})) return false;
+  bool shown = false;
+  if (!ShotWhen([&](const fw::PicturePtr& s) {
+        shown = InstructionsCloseMarkShown(s, content);
+        return shown || InfoButtonShown(s, content);
+      }))
+    return false;
+  if (shown && !run.Keys({"Escape"})) return false;
   return ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }) != nullptr;
 }
 

@@ -31,11 +31,9 @@ class DamageScenarios : public ScenarioTest {
         if (!id.empty() && id != run.WindowId()) dialog = id;
       return !dialog.empty();
     })) << name << ": no message box";
-    std::this_thread::sleep_for(500ms);
-    Snap(name + "-message");
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
+    Snap(name + "-message");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    std::this_thread::sleep_for(500ms);
   }
 
   // The game starts, shows its board and answers a key that moves the board.
@@ -48,15 +46,21 @@ class DamageScenarios : public ScenarioTest {
     if (answerMessage) {
       ASSERT_NO_FATAL_FAILURE(AnswerMessage(run, name));
     }
-    fw::Rect board = OnScreen(run.Content(kContentHeight), l.board);
-    ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + board.Height / 2) == 0xFFFFFFu; }))
-        << name << ": no board";
-    std::this_thread::sleep_for(1500ms);
+    const fw::Rect content = run.Content(kContentHeight);
+    fw::Rect board = OnScreen(content, l.board);
+    // The board with its frame, the instructions gone.
+    ASSERT_TRUE(CloseInstructionsAtStart(run, content)) << name << ": the instructions did not go";
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
+      return InfoButtonShown(s, content) && PixelAt(s, board.Left, board.Top + board.Height / 2) == 0xFFFFFFu;
+    })) << name << ": no board";
+    ASSERT_TRUE(SettledShot(board));
     fw::PicturePtr before = Snap(name + "-started");
+    // The first key starts the clock with a fade that swallows keys: the
+    // others come once it is over.
     ASSERT_TRUE(run.Keys({"Right"}));
-    std::this_thread::sleep_for(900ms);
+    ASSERT_TRUE(ChangedAndSettledShot(before, board, kFadeOver)) << name << ": the key did not move the board";
     ASSERT_TRUE(run.Keys({"Right", "Right", "Right", "Right", "Right", "Down", "Down", "Down"}));
-    std::this_thread::sleep_for(900ms);
+    ASSERT_TRUE(SettledShot(board));
     fw::PicturePtr after = Snap(name + "-played");
     EXPECT_GT(MeanDifference(before, after, board), 1.0) << name << ": the board did not move";
     ASSERT_TRUE(run.Keys({"ctrl+q"}));
@@ -70,7 +74,13 @@ class DamageScenarios : public ScenarioTest {
 TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheClearEmptiesItCancelKeepsIt) {
   GameRun run;
   ASSERT_TRUE(run.Launch());
-  std::this_thread::sleep_for(2s);
+  // Started: the board with its frame once the instructions are closed.
+  const fw::Rect content = run.Content(kContentHeight);
+  const fw::Rect board = OnScreen(content, l.board);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
+    return PixelAt(s, board.Left, board.Top + board.Height / 2) == 0xFFFFFFu;
+  }));
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
   ASSERT_TRUE(fs::is_directory(CacheOf(run)));
@@ -81,14 +91,13 @@ TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheClearEmptiesItCancel
   std::string dialog = FindWindow({"--pid", std::to_string(run.Pid())});
   ASSERT_TRUE(Xdotool({"keyup", "ctrl", "alt"}));
   ASSERT_FALSE(dialog.empty()) << "no window at a launch with Ctrl and Alt held";
-  std::this_thread::sleep_for(800ms);
-  Snap("clear-caches");
-  // The game's window waits behind the dialog; Return picks "Clear".
+  // The game's window waits behind the dialog; Return picks "Clear", which
+  // is done before the window shows.
   EXPECT_TRUE(fs::exists(CacheOf(run) / "left-over"));
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
+  Snap("clear-caches");
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   ASSERT_TRUE(run.WaitForWindow());
-  std::this_thread::sleep_for(1500ms);
   Snap("after-clear");
   EXPECT_FALSE(fs::exists(CacheOf(run) / "left-over")) << "Clear left the cache folder's files";
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
@@ -102,11 +111,9 @@ TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheClearEmptiesItCancel
   dialog = FindWindow({"--pid", std::to_string(run.Pid())});
   ASSERT_TRUE(Xdotool({"keyup", "ctrl", "alt"}));
   ASSERT_FALSE(dialog.empty());
-  std::this_thread::sleep_for(800ms);
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
   ASSERT_TRUE(Xdotool({"key", "Escape"}));
   ASSERT_TRUE(run.WaitForWindow());
-  std::this_thread::sleep_for(1000ms);
   EXPECT_TRUE(fs::exists(CacheOf(run) / "left-over")) << "Cancel cleared the cache";
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
