@@ -95,6 +95,15 @@ inline bool InfoButtonShown(const fw::PicturePtr& shot, const fw::Rect& content)
   return true;
 }
 
+// The level list has slid in: its light rim stands 5 points from the
+// window's left edge, its dark card beside it, at any size (on its way in,
+// the rim is further right). A block of the game's loop stops a slide
+// half-way for a while, so a still screen is no sign of its end.
+inline bool LevelListInPlace(const fw::PicturePtr& shot, const fw::Rect& content) {
+  const int y = content.Top + content.Height / 2;
+  return PixelAt(shot, content.Left + 5, y) == 0xEEEEEEu && PixelAt(shot, content.Left + 7, y) == 0x1F1F1Fu;
+}
+
 // The instructions that cover the window at a start, closed with Escape
 // while they show (a later start's close by themselves after a second);
 // returns when their zoom has ended (false at a deadline).

@@ -231,18 +231,20 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
     auto menuShows = [&] { return Brightest(Screenshot(), menu) >= 0xD0; };
     ASSERT_TRUE(run.Keys({"l"}));
     ASSERT_TRUE(WaitUntil([&] { return !menuShows(); })) << "the menu showed over the list";
-    // Thumbnails fill in for a while: the list as it stays.
+    // In place, its thumbnails fill in for a while: the list as it stays.
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }));
     fw::PicturePtr withPanel = SettledShot(content, 1500ms);
     ASSERT_TRUE(withPanel);
     ASSERT_TRUE(run.Keys({"Escape"}));
     ASSERT_TRUE(WaitUntil(menuShows)) << "the list did not close";
-    // Its slide over, the keys are taken again.
+    // Its slide over, the keys are taken again (a tenth of a second after
+    // its last step).
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return !LevelListInPlace(s, content); }));
     ASSERT_TRUE(SettledShot(content));
     ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
     ASSERT_TRUE(WaitUntil([&] { return !menuShows(); })) << "the panel did not hide";
-    const fw::PicturePtr beforeList = Screenshot();
     ASSERT_TRUE(run.Keys({"l"}));
-    ASSERT_TRUE(WaitUntil([&] { return Differences(Screenshot(), beforeList, content) > 0; }))
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }))
         << "the list did not open";
     fw::PicturePtr withoutPanel = SettledShot(content, 1500ms);
     ASSERT_TRUE(withoutPanel);

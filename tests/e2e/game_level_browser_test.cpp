@@ -217,11 +217,12 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
       }
       return nullptr;
     };
-    // A key that moves the game's drawing, once it has moved and come to rest.
+    // The list opened ("l") or closed ("Escape") with its key: once the
+    // list is in place or has left it, at rest.
     auto keyAndRest = [&](const char* key, const fw::Rect& content) -> fw::PicturePtr {
-      const fw::PicturePtr before = Screenshot();
+      const bool opening = std::string(key) == "l";
       if (!run.Keys({key})) return nullptr;
-      if (!WaitUntil([&] { return DifferingOutside(before, Screenshot(), content, fw::Rect{}) > 0; })) return nullptr;
+      if (!ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content) == opening; })) return nullptr;
       return settled(content);
     };
     auto goHome = [&] {
@@ -270,6 +271,8 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
         << "the slide had ended when the game took the new size";
     ASSERT_GT(ChangedPixels(closedAtSize, duringTheSlide, belowAtSize), 0) << "the list had not begun to slide in";
     ASSERT_TRUE(reached()) << "the game did not come to that size";
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, sized); }))
+        << "the list did not come in place";
     const fw::PicturePtr resized = settled(sized);
     ASSERT_TRUE(resized) << "the list did not come to rest";
     resized->Save(shots / (name + "-resized.png"));

@@ -50,13 +50,20 @@ class RecordsScenarios : public ScenarioTest {
     SeedPreferences(run, SavedGameData::Encode(board.ToString(), piece.ToString(), false), "level");
   }
 
-  // Waits for the board with its white frame, then for the instructions to
-  // have gone.
+  // Waits for the board with its white frame, the instructions gone (they
+  // close by themselves after a second at a later start).
   void WaitForBoard(GameRun& run) {
-    fw::Rect board = OnScreen(run.Content(kContentHeight), l.board);
-    ASSERT_TRUE(WaitUntil([&] { return PixelAt(Screenshot(), board.Left, board.Top + board.Height / 2) == 0xFFFFFFu; }))
-        << "no board";
-    std::this_thread::sleep_for(1500ms);
+    const fw::Rect content = run.Content(kContentHeight);
+    const fw::Rect board = OnScreen(content, l.board);
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
+      return InfoButtonShown(s, content) && PixelAt(s, board.Left, board.Top + board.Height / 2) == 0xFFFFFFu;
+    })) << "no board";
+  }
+
+  // Waits until the preferences file holds the solve of the first level,
+  // written in the background while the game runs.
+  bool WaitForTheSolveOnDisk(const GameRun& run) {
+    return WaitUntil([&] { return run.ReadSettings().highscores == 1; });
   }
 
   // A visible window of a game's process that is not its game window
@@ -118,9 +125,9 @@ TEST_F(RecordsScenarios, ASolveIsKeptWhenTheGameIsKilledSecondsAfterIt) {
   ASSERT_TRUE(run.Launch());
   ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
   ASSERT_TRUE(run.Keys({"Down", "Down"}));
-  // The solve a second after the move, then its fade; three seconds on,
-  // the frame pulses and the level list comes.
-  std::this_thread::sleep_for(3000ms);
+  // The solve a second after the move, then its fade; once it has reached
+  // the disk, however long that takes, the game is killed.
+  ASSERT_TRUE(WaitForTheSolveOnDisk(run)) << "the solve did not reach the disk while the game ran";
   Snap("solved");
   run.Signal(SIGKILL);
   run.WaitForExit();
@@ -140,13 +147,10 @@ TEST_F(RecordsScenarios, ASolveIsKeptWhenTheGameIsKilledSecondsAfterIt) {
   ASSERT_TRUE(run.Keys({"l"}));
   const fw::Rect content = run.Content(kContentHeight);
   const fw::Rect first = PreviewCell(content, 0), second = PreviewCell(content, 1);
-  fw::PicturePtr list;
-  WaitUntil([&] {
-    list = Screenshot();
-    return StarsUnder(list, first).glyphs == 3 && StarsUnder(list, second).glyphs == 3;
+  ShotWhen([&](const fw::PicturePtr& s) {
+    return LevelListInPlace(s, content) && StarsUnder(s, first).glyphs == 3 && StarsUnder(s, second).glyphs == 3;
   });
-  std::this_thread::sleep_for(500ms);
-  list = Snap("next-start-level-list");
+  fw::PicturePtr list = Snap("next-start-level-list");
   const StarLine rated = StarsUnder(list, first), unrated = StarsUnder(list, second);
   EXPECT_EQ(rated.glyphs, 3);
   EXPECT_EQ(rated.filled, 3) << "level 1 shows fewer than three stars";
@@ -249,11 +253,15 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
     ASSERT_TRUE(run.Keys({"Down", "Down"}));
     std::string dialog = WaitForMessage(run, 10s);
     ASSERT_FALSE(dialog.empty()) << "no message after the solve";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
     Snap(std::string(road.name) + "-during-play");
     ExpectTheGamesTitle(dialog);
     ASSERT_NO_FATAL_FAILURE(Answer(dialog));
-    std::this_thread::sleep_for(2500ms);  // the level list slides in
+    // The game plays on: the level list slides in and comes to rest, with no
+    // second message for the same cause.
+    const fw::Rect content = run.Content(kContentHeight);
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }))
+        << "the level list did not slide in";
     EXPECT_TRUE(WaitForMessage(run, 500ms).empty()) << "a second message for the same cause";
     Snap(std::string(road.name) + "-plays-on");
 
@@ -263,7 +271,7 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
     dialog = WaitForMessage(run, 10s);
     ASSERT_FALSE(dialog.empty()) << "the quit did not tell";
     EXPECT_TRUE(GameWindowShown(run)) << "the window went before the message";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
     Snap(std::string(road.name) + "-at-quit");
     ExpectTheGamesTitle(dialog);
     ASSERT_NO_FATAL_FAILURE(Answer(dialog));
@@ -287,13 +295,17 @@ TEST_F(RecordsScenarios, AGameStoredOnItsTargetIsWonASecondAfterItIsResumed) {
   GameRun run;
   ASSERT_NO_FATAL_FAILURE(SeedLevelGame(run, 1, 600));  // one unit off: within the match
   ASSERT_TRUE(run.Launch());
-  // Paused, the board shows veiled, without its white frame.
-  std::this_thread::sleep_for(3000ms);
+  // Paused, the board shows veiled, without its white frame; nothing moves
+  // for a while after the instructions have gone (a second after a solved
+  // test would have won it).
+  const fw::Rect content = run.Content(kContentHeight);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
+  ASSERT_TRUE(SettledShot(content, 2s));
   Snap("restored-paused");
   EXPECT_EQ(run.ReadSettings().highscores, 0) << "won before the player resumed";
-  fw::Rect board = OnScreen(run.Content(kContentHeight), l.board);
+  fw::Rect board = OnScreen(content, l.board);
   Click(board.Left + board.Width / 2, board.Top + board.Height / 2);  // resumes, moves nothing
-  std::this_thread::sleep_for(3000ms);
+  ASSERT_TRUE(WaitForTheSolveOnDisk(run)) << "not won after the player resumed";
   Snap("won");
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   EXPECT_EQ(run.WaitForExit(), 0);
@@ -339,7 +351,6 @@ TEST_F(RecordsScenarios, WhereTheSettingsFolderCannotBeLockedNoGameErasesAnother
     ASSERT_TRUE(other.Start({TESSORA_BINARY}, samePlayer));
     const std::string otherWindow = FindWindow({"--pid", std::to_string(other.Pid())});
     ASSERT_FALSE(otherWindow.empty()) << "the second start showed nothing";
-    std::this_thread::sleep_for(1500ms);
     Snap(runtimeFolder ? "second-start-runtime-lock" : "second-game-no-lock");
     if (runtimeFolder) {
       // "Already running": the message ends the start.
@@ -353,7 +364,7 @@ TEST_F(RecordsScenarios, WhereTheSettingsFolderCannotBeLockedNoGameErasesAnother
 
     // Both play; the first solves, its save is on disk, and it quits.
     ASSERT_TRUE(run.Keys({"Down", "Down"}));
-    std::this_thread::sleep_for(3000ms);
+    ASSERT_TRUE(WaitForTheSolveOnDisk(run)) << "the solve did not reach the disk while the game ran";
     ASSERT_TRUE(run.Keys({"ctrl+q"}));
     EXPECT_EQ(run.WaitForExit(), 0);
     ExpectTheFirstLevelSolved(run.ReadSettings());
@@ -364,7 +375,7 @@ TEST_F(RecordsScenarios, WhereTheSettingsFolderCannotBeLockedNoGameErasesAnother
     ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
     const std::string message = WaitForMessage(other.Pid(), otherWindow, 10s);
     ASSERT_FALSE(message.empty()) << "the quit did not tell";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", message}));
     Snap("kept-aside-at-quit");
     ASSERT_NO_FATAL_FAILURE(Answer(message));
     EXPECT_EQ(other.WaitForExit(), 0);

@@ -158,7 +158,9 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
     return MeanDifference(s, solved, OnScreen(content, l.piece)) > 10 &&
            MeanDifference(s, solved, OnScreen(content, l.info)) > 10;
   }, 20s)) << "the level list did not slide in";
-  // In place, the keys are taken again.
+  // In place, the keys are taken again (a tenth of a second after the
+  // slide's last step).
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }));
   ASSERT_TRUE(SettledShot(OnScreen(content, l.info)));
   Snap("level-list");
 
@@ -304,7 +306,7 @@ TEST_F(GameScenarios, QuitOnTheListAfterASolveStartsTheNextLevel) {
     return MeanDifference(shot, solved, OnScreen(content, l.piece)) > 10 &&
            MeanDifference(shot, solved, OnScreen(content, l.info)) > 10;
   }, 20s)) << "the level list did not slide in";
-  ASSERT_TRUE(SettledShot(OnScreen(content, l.info)));
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }));
   Snap("level-list");
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);

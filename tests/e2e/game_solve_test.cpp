@@ -150,13 +150,9 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   EXPECT_GE(frameGreys.size(), 2u) << "the solved frame did not pulse";
   const uint32_t newButton = PixelAt(shot, content.Left + 466, content.Top + 30);
   EXPECT_GT((newButton >> 8) & 0xFF, ((newButton >> 16) & 0xFF) + 10) << std::hex << newButton;
-  // In level mode the level list then slides in with the next level: the
-  // game area leaves the window's left part.
-  const fw::Rect leftPart{content.Left, content.Top + 150, 160, 300};
-  const fw::PicturePtr solved = shot;
-  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, solved, leftPart) > 1000; }))
+  // In level mode the level list then slides in with the next level.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }))
       << "the level list did not slide in";
-  ASSERT_TRUE(SettledShot(leftPart));
 
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
