@@ -165,6 +165,7 @@ TEST(GameBoardE2e, AnimationLoopsPresentAboutOneFramePerRefresh) {
   // over once they show with their close mark and the log is quiet.
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }));
   FramesUntilQuiet(game);
+  fw::PicturePtr before;
   struct Case {
     const char* what;
     const char* key;
@@ -176,10 +177,12 @@ TEST(GameBoardE2e, AnimationLoopsPresentAboutOneFramePerRefresh) {
       {"instructions zoom", "Escape", 20,
        [&] { return ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }) != nullptr; }},
       // A new puzzle: a loop that lets events run between its frames.
-      {"slide-in", "n", 15, [&] { return SettledShot(board) != nullptr; }},
+      // (The new board is drawn before the slide begins.)
+      {"slide-in", "n", 15, [&] { return ChangedAndSettledShot(before, board) != nullptr; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    before = Screenshot();
     ASSERT_TRUE(run.Keys({c.key}));
     // Counted once the end shows, so that no pause of a busy machine within
     // the animation ends the count early.
