@@ -50,12 +50,28 @@ class ResumeScenarios : public ScenarioTest {
   }
   // "Paused" stands in white on the veiled board.
   bool ShowsPaused(const fw::PicturePtr& s, int whiteRunning) { return WhitePixels(s, band) > whiteRunning + 300; }
-  // The clock's figures change over two seconds while it runs.
+  // The board once it shows the pause ("Paused" on the veil) or the game
+  // resumed, its fade over; null at a deadline.
+  fw::PicturePtr BoardWhen(bool paused, int whiteRunning, const std::string& name) {
+    if (!ShotWhen([&](const fw::PicturePtr& s) { return ShowsPaused(s, whiteRunning) == paused; })) return nullptr;
+    if (!SettledShot(board)) return nullptr;
+    return Snap(name);
+  }
+  // The clock's figures change over two seconds and more while it runs (it
+  // shows the time every second and a half, later on a busy machine).
   bool ClockMoves(const std::string& name) {
     fw::PicturePtr a = Snap(name + "-a");
     std::this_thread::sleep_for(2200ms);
+    const bool moved = WaitUntil([&] { return MeanDifference(a, Screenshot(), info) > 0.0; }, 4s);
+    Snap(name + "-b");
+    return moved;
+  }
+  // They stand still over two seconds and more while it is stopped.
+  bool ClockStands(const std::string& name) {
+    fw::PicturePtr a = Snap(name + "-a");
+    std::this_thread::sleep_for(2200ms);
     fw::PicturePtr b = Snap(name + "-b");
-    return MeanDifference(a, b, info) > 0.0;
+    return MeanDifference(a, b, info) == 0.0;
   }
 };
 
@@ -64,8 +80,9 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   SeedPreferences(run, FirstLevelGame(run, 60), "level");
   ASSERT_TRUE(run.Launch());
   Place(run);
-  ASSERT_TRUE(WaitUntil([&] { return FrameShown(Screenshot()); }));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content) && FrameShown(s); }));
+  const fw::PicturePtr restored = SettledShot(board);
+  ASSERT_TRUE(restored);
   // Wall time from each pause command to the press that resumes.
   using Clock = std::chrono::steady_clock;
   Clock::duration paused{};
@@ -73,32 +90,29 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   auto launchedAt = Clock::now();
   // An arrow key starts the clock.
   ASSERT_TRUE(run.Keys({"Right"}));
-  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(ChangedAndSettledShot(restored, board, kFadeOver)) << "the key did not move the board";
   ASSERT_TRUE(ClockMoves("running"));
   int whiteRunning = WhitePixels(Screenshot(), band);
 
   auto resumeByPress = [&](const std::string& name) {
     Click(board.Left + board.Width / 2, board.Top + 40);
     paused += Clock::now() - pausedAt;
-    std::this_thread::sleep_for(800ms);
-    EXPECT_FALSE(ShowsPaused(Snap(name + "-resumed"), whiteRunning)) << name;
+    EXPECT_TRUE(BoardWhen(false, whiteRunning, name + "-resumed")) << name << ": the press did not resume";
     EXPECT_TRUE(ClockMoves(name + "-resumed")) << name << ": the clock stands after the press";
   };
 
   // "p".
   pausedAt = Clock::now();
   ASSERT_TRUE(run.Keys({"p"}));
-  std::this_thread::sleep_for(800ms);
-  EXPECT_TRUE(ShowsPaused(Snap("p-paused"), whiteRunning));
-  EXPECT_FALSE(ClockMoves("p-paused")) << "the clock moved while paused by p";
+  EXPECT_TRUE(BoardWhen(true, whiteRunning, "p-paused")) << "p did not pause";
+  EXPECT_TRUE(ClockStands("p-paused")) << "the clock moved while paused by p";
   resumeByPress("p");
 
   // The pause button.
   pausedAt = Clock::now();
   Click(pause.Left + pause.Width / 2, pause.Top + pause.Height / 2);
-  std::this_thread::sleep_for(800ms);
-  EXPECT_TRUE(ShowsPaused(Snap("button-paused"), whiteRunning));
-  EXPECT_FALSE(ClockMoves("button-paused")) << "the clock moved while paused by the button";
+  EXPECT_TRUE(BoardWhen(true, whiteRunning, "button-paused")) << "the button did not pause";
+  EXPECT_TRUE(ClockStands("button-paused")) << "the clock moved while paused by the button";
   resumeByPress("button");
 
   // Another window takes the activation.
@@ -108,14 +122,13 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   ASSERT_FALSE(otherWindow.empty());
   pausedAt = Clock::now();
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
-  std::this_thread::sleep_for(800ms);
-  EXPECT_TRUE(ShowsPaused(Snap("inactive-paused"), whiteRunning));
-  EXPECT_FALSE(ClockMoves("inactive-paused")) << "the clock moved while another window was active";
+  EXPECT_TRUE(BoardWhen(true, whiteRunning, "inactive-paused")) << "another window did not pause";
+  EXPECT_TRUE(ClockStands("inactive-paused")) << "the clock moved while another window was active";
   other.Signal(SIGTERM);
   other.WaitForExit();
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
-  std::this_thread::sleep_for(500ms);
-  EXPECT_FALSE(ClockMoves("reactivated")) << "activation alone resumed the clock";
+  EXPECT_TRUE(ClockStands("reactivated")) << "activation alone resumed the clock";
+  EXPECT_TRUE(ShowsPaused(Screenshot(), whiteRunning)) << "activation alone resumed the game";
   resumeByPress("inactive");
 
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
@@ -146,14 +159,14 @@ TEST_F(ResumeScenarios, GameQuitInTheMiddleComesBackTheSameAndPaused) {
     SCOPED_TRACE(how);
     ASSERT_TRUE(run.Launch());
     Place(run);
-    ASSERT_TRUE(WaitUntil([&] { return FrameShown(Screenshot()); }));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content) && FrameShown(s); }));
+    ASSERT_TRUE(SettledShot(board));
     fw::PicturePtr back = Snap(std::string(how) + "-back");
     if (expectedH != 60) {
       EXPECT_GT(WhitePixels(back, band), 300) << "the stored game did not come back paused";
     }
     ASSERT_TRUE(run.Keys({"Right"}));  // resumes and moves one step
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(ChangedAndSettledShot(back, board, kFadeOver)) << "the key did not move the board";
     Snap(std::string(how) + "-played");
     ++expectedH;
     if (std::string(how) == "window manager") {
