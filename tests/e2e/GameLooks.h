@@ -95,6 +95,13 @@ inline bool InfoButtonShown(const fw::PicturePtr& shot, const fw::Rect& content)
   return true;
 }
 
+// The board shows with its white frame (at its left edge, in a game area
+// of the design size, 587 x 471 points): drawn once the start-up step has
+// made the puzzle, and not while paused (the veil greys it).
+inline bool BoardShown(const fw::PicturePtr& shot, const fw::Rect& content) {
+  return PixelAt(shot, content.Left + 170, content.Top + 49 + 196) == 0xFFFFFFu;
+}
+
 // The level list has slid in: its light rim stands 5 points from the
 // window's left edge, its dark card beside it, at any size (on its way in,
 // the rim is further right). A block of the game's loop stops a slide

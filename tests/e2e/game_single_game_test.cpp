@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 #include "framework/Files.h"
 #include "puzzle/KeyList.h"
 
@@ -101,6 +102,14 @@ std::string ActiveWindow() {
   return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "";
 }
 
+// A game started and past its start-up step: its board shows once the
+// instructions of the first start are closed.
+bool Started(GameRun& run) {
+  const fw::Rect content = run.Content(471);
+  return CloseInstructionsAtStart(run, content) &&
+         ShotWhen([&](const fw::PicturePtr& s) { return BoardShown(s, content); }) != nullptr;
+}
+
 void KeepShot(const std::string& name) {
   if (const char* dir = ::getenv("TESSORA_E2E_SHOTS"))
     if (fw::PicturePtr shot = Screenshot()) shot->Save(fs::path(dir) / name);
@@ -110,7 +119,7 @@ TEST(SingleGameE2e, ASecondStartWithASessionBusBringsTheRunningGameToTheFront) {
   if (!HasSessionBus()) GTEST_SKIP() << "no session bus (dbus-run-session is missing)";
   GameRun run;
   ASSERT_TRUE(run.Launch());
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(Started(run));
   Child other;
   ASSERT_TRUE(other.Start({"xmessage", "-geometry", "+600+500", "elsewhere"}));
   const std::string otherWindow = FindWindow({"--classname", "xmessage"});
@@ -138,7 +147,7 @@ TEST(SingleGameE2e, ASecondStartWithASessionBusBringsTheRunningGameToTheFront) {
 TEST(SingleGameE2e, ASecondStartWithoutASessionBusSaysSoAndWritesNothing) {
   GameRun run;
   ASSERT_TRUE(run.Launch({NoBus(run)}));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(Started(run));
   const auto before = SettledFilesOf(run);
 
   Child second;
@@ -151,7 +160,6 @@ TEST(SingleGameE2e, ASecondStartWithoutASessionBusSaysSoAndWritesNothing) {
     if (!shown.empty()) message = shown.front();
     return !message.empty();
   })) << "no message";
-  std::this_thread::sleep_for(300ms);
   KeepShot("already-running.png");
   EXPECT_TRUE(WindowsOf(second.Pid(), true).empty()) << "the second start opened a game window";
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", message}));
@@ -192,8 +200,9 @@ void ExpectTheIndexedPicturesWhole(const GameRun& run) {
 void NewPuzzleThenQuit(GameRun& run, bool bus, Clock::time_point& quitAt) {
   const std::vector<std::string> env = bus ? std::vector<std::string>{} : std::vector<std::string>{NoBus(run)};
   ASSERT_TRUE(run.Launch(env));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(Started(run));
   ASSERT_TRUE(run.Keys({"n"}));
+  // The quit comes as the new puzzle's pictures may still be written.
   std::this_thread::sleep_for(100ms);
   quitAt = Clock::now();
   ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
@@ -229,7 +238,6 @@ TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTh
     // wrote: it counts itself as the second start.
     const std::string nextWindow = FindGameWindow(next.Pid(), 20s);
     ASSERT_FALSE(nextWindow.empty()) << "the start after the quit found no game";
-    std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", nextWindow}));
     ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
     ASSERT_EQ(next.WaitForExit(), 0);
@@ -259,7 +267,6 @@ TEST(SingleGameE2e, AStartWhileTheQuittingGameIsStillBusyIsTheGame) {
     Child next;
     ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, bus)));
     const std::string nextWindow = FindGameWindow(next.Pid(), 20s);
-    std::this_thread::sleep_for(500ms);
     KeepShot(bus ? "start-beside-a-busy-quit-bus.png" : "start-beside-a-busy-quit.png");
     EXPECT_EQ(WindowsOf(next.Pid(), false).size(), 1u) << "a message beside the game window";
     ::kill(run.Pid(), SIGCONT);
@@ -290,7 +297,7 @@ TEST(SingleGameE2e, AStartDuringASlowQuitIsTheGameWithoutAMessage) {
       std::vector<std::string> env{"TESSORA_TEST_SYNC_DELAY_MS=1500", "TESSORA_TEST_SYNC_DELAY_FILE=preferences"};
       if (!bus) env.push_back(NoBus(run));
       ASSERT_TRUE(run.Launch(env));
-      std::this_thread::sleep_for(1500ms);
+      ASSERT_TRUE(Started(run));
       const pid_t quitting = run.Pid();
       const Clock::time_point quitAt = Clock::now();
       ASSERT_TRUE(closeBox ? run.CloseThroughWindowManager() : run.Keys({"ctrl+q"}));
@@ -317,7 +324,6 @@ TEST(SingleGameE2e, AStartDuringASlowQuitIsTheGameWithoutAMessage) {
       RecordProperty(std::string(bus ? "bus_" : "") + (closeBox ? "close_box_" : "") + "next_game_shown_ms",
                      int(std::chrono::duration_cast<std::chrono::milliseconds>(nextShown).count()));
       EXPECT_EQ(run.WaitForExit(), 0);
-      std::this_thread::sleep_for(500ms);
       KeepShot(std::string("start-during-a-slow-quit") + (bus ? "-bus" : "") + (closeBox ? "-close-box" : "") + ".png");
       EXPECT_EQ(WindowsOf(next.Pid(), false).size(), 1u) << "a message beside the game";
 
