@@ -80,15 +80,17 @@ inline bool InstructionsCloseMarkShown(const fw::PicturePtr& shot, const fw::Rec
 // The instructions are closed and their zoom has ended: the info button,
 // which the zoom covers from its first pass to its last, shows its pill. Read
 // on the rows above its icon, each of one grey (darker downwards), which no
-// pass of the zoom draws there.
-inline bool InfoButtonShown(const fw::PicturePtr& shot, const fw::Rect& content) {
-  const int left = content.Right() - 178 + 9, top = content.Top + 10;
+// pass of the zoom draws there. The button keeps its place from the right
+// edge, so this also tells the game drawn at a new width. `content` in
+// device pixels at `scale` device pixels a point.
+inline bool InfoButtonShown(const fw::PicturePtr& shot, const fw::Rect& content, int scale = 1) {
+  const int left = content.Right() - (178 - 9) * scale, top = content.Top + 10 * scale;
   int above = 0x100;
-  for (int y = top; y < top + 4; ++y) {
+  for (int y = top; y < top + 4 * scale; y += scale) {
     const uint32_t first = PixelAt(shot, left, y);
     const int grey = static_cast<int>(first & 0xFF);
     if (first != grey * 0x010101u || grey < 0x30 || grey > 0xA0 || grey >= above) return false;
-    for (int x = left; x < left + 12; ++x)
+    for (int x = left; x < left + 12 * scale; ++x)
       if (PixelAt(shot, x, y) != first) return false;
     above = grey;
   }

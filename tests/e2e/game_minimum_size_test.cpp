@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 
 namespace {
 
@@ -47,10 +48,15 @@ TEST(MinimumSizeE2e, AShrinkRequestStopsAtTheGameAreasMinimumOnEveryRoad) {
     if (scale == 2) env.push_back("GDK_SCALE=2");
     GameRun run;
     if (road == Road::RestoredBounds) {
-      // A first run stores its bounds; the second comes back at them.
+      // A first run stores its bounds (once it has drawn at them); the
+      // second comes back at them.
       ASSERT_TRUE(run.Launch());
+      const int bar = run.Frame().Height - 471;
+      ASSERT_TRUE(CloseInstructionsAtStart(run, run.Content(471)));
       ASSERT_TRUE(Xdotool({"windowsize", "--sync", run.WindowId(), "640", "520"}));
-      SettledFrame(run);
+      const fw::Rect resized = SettledFrame(run);
+      const fw::Rect area{resized.Left, resized.Top + bar, resized.Width, resized.Height - bar};
+      ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, area); }));
       ASSERT_TRUE(run.CloseThroughWindowManager());
       ASSERT_EQ(run.WaitForExit(), 0);
       ASSERT_TRUE(run.ReadSettings().gameBounds.has_value());
@@ -64,10 +70,17 @@ TEST(MinimumSizeE2e, AShrinkRequestStopsAtTheGameAreasMinimumOnEveryRoad) {
     } else if (scale == 1) {
       menuBar = first.Height - 471;
     }
+    // The instructions of the start closed (at scale 2 they close by
+    // themselves, ten seconds after a first start).
+    if (menuBar >= 0) {
+      ASSERT_TRUE(CloseInstructionsAtStart(run, fw::Rect{first.Left, first.Top + menuBar, first.Width,
+                                                         first.Height - menuBar}));
+    }
     if (road == Road::AfterFullScreen) {
       ASSERT_TRUE(run.Keys({"F11"}));
       ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 1024; })) << "did not enter full screen";
-      std::this_thread::sleep_for(1s);
+      // The game in full screen: drawn at the screen's size.
+      ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, run.Frame()); }));
       ASSERT_TRUE(run.Keys({"F11"}));
       ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width < 1024; })) << "did not leave full screen";
       SettledFrame(run);
@@ -79,8 +92,11 @@ TEST(MinimumSizeE2e, AShrinkRequestStopsAtTheGameAreasMinimumOnEveryRoad) {
     if (menuBar >= 0) {
       EXPECT_EQ(small.Height - menuBar, 275 * scale) << "the game area below the menu bar";
     }
-    // The game's own view of its area, as it stores it at quit.
-    std::this_thread::sleep_for(500ms);
+    // The game's own view of its area, as it stores it at quit: once it has
+    // drawn at that size.
+    const fw::Rect area{small.Left, small.Bottom() - 275 * scale, small.Width, 275 * scale};
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, area, scale); }, 30s))
+        << "the game did not draw at its smallest size";
     ASSERT_TRUE(run.CloseThroughWindowManager());
     ASSERT_EQ(run.WaitForExit(), 0);
     const StoredSettings s = run.ReadSettings();
