@@ -114,10 +114,12 @@ bool GameRun::WaitForWindow() {
   return !window_.empty();
 }
 
-fw::Rect GameRun::Frame() {
+fw::Rect GameRun::Frame() { return WindowFrame(window_); }
+
+fw::Rect WindowFrame(const std::string& window) {
   // xwininfo gives the window's absolute place (xdotool's geometry is
   // shifted by the window manager's frame).
-  RunResult r = Run({"xwininfo", "-id", window_});
+  RunResult r = Run({"xwininfo", "-id", window});
   int x = 0, y = 0, w = 0, h = 0;
   std::istringstream in(r.out);
   std::string line;

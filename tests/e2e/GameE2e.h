@@ -32,6 +32,8 @@ bool IsDialog(const std::string& window);
 std::vector<std::string> GameWindowsOf(pid_t pid);
 // The first of them, asked again until one shows or the deadline passes ("" then).
 std::string FindGameWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// The place and size of an X window on the screen, in screen pixels.
+fw::Rect WindowFrame(const std::string& window);
 // Saves a screenshot for a look into the folder TESSORA_E2E_SHOTS names,
 // when it is set.
 void KeepScreenshot(const fw::PicturePtr& shot, const std::string& name);

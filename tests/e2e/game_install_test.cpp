@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "GameE2e.h"
+#include "GameLooks.h"
 
 namespace {
 
@@ -62,11 +62,21 @@ TEST(GameInstallE2e, InstalledTreeRunsWithDesktopEntryAndIcon) {
       {"xdotool", "search", "--sync", "--onlyvisible", "--all", "--pid", std::to_string(game.Pid()), "--name", "^Tessora$"});
   ASSERT_EQ(found.status, 0) << "the installed game opened no window";
   std::string window = found.out.substr(0, found.out.find('\n'));
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  RunResult wmIcon = e2e::Run({"xprop", "-id", window, "_NET_WM_ICON"});
+  RunResult wmIcon;
+  WaitUntil([&] {
+    wmIcon = e2e::Run({"xprop", "-id", window, "_NET_WM_ICON"});
+    return wmIcon.out.find("_NET_WM_ICON(CARDINAL)") != std::string::npos;
+  });
   EXPECT_EQ(wmIcon.out.find("not found"), std::string::npos) << "the window shows no icon";
   EXPECT_NE(wmIcon.out.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << wmIcon.out.substr(0, 200);
+  // Quit once started, the puzzle made: its board shows when the first
+  // start's instructions are closed.
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
+  const fw::Rect frame = WindowFrame(window);
+  const fw::Rect content{frame.Left, frame.Bottom() - 471, frame.Width, 471};
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }));
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return BoardShown(s, content); }));
   ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
   ASSERT_EQ(game.WaitForExit(), 0);
   StoredSettings s = home.ReadSettings();
