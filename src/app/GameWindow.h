@@ -432,6 +432,11 @@ class winGame : public fw::Window {
   // the new one before it renders the button (a click's press and release
   // may come without a paint in between to ask for it).
   bool soundIconStale_ = false;
+  // The window's presses counted at the last poll, and a press inside the
+  // window that the poll saw before its event came: it closes the panel at
+  // the next poll unless its event did.
+  int64_t soundPressesAtPoll_ = 0;
+  bool soundPressAwaited_ = false;
 
   // ======== The developer panel ========
  public:

@@ -3,7 +3,9 @@
 //
 // The press-drag gesture starts on the button, which keeps the press, so the
 // slider never hears it: tmrSound polls the global button state and the
-// pointer instead (a first wait of 250 ms, then every 100 ms).
+// pointer instead (a first wait of 250 ms, then every 100 ms). The global
+// state runs ahead of the window's events, so a press inside the window is
+// left to its own event, which the cover takes with the panel still open.
 #include <algorithm>
 
 #include "app/GameWindow.h"
@@ -70,6 +72,7 @@ void winGame::SetSoundFromX(int32_t x) {
 
 void winGame::CloseSoundSlider() {
   tmrSound->SetMode(fw::Timer::kModeOff);
+  soundPressAwaited_ = false;
   cSoundCover->SetVisible(false);
   cSound->SetVisible(false);
   if (soundIconStale_) btnSound_NeedIcon(std::max(1, btnSound->GetRetinaMultiple()));
@@ -139,6 +142,8 @@ bool winGame::btnSound_MouseDown(int32_t, int32_t) {
   cSoundCover->SetBounds(0, 0, Width(), Height());
   cSoundCover->SetVisible(true);
   bTimerSetSound = false;
+  soundPressAwaited_ = false;
+  soundPressesAtPoll_ = PressesDispatched();
   cSound->SetVisible(true);
   tmrSound->SetPeriod(kSoundFirstPollMs);
   tmrSound->SetMode(fw::Timer::kModeMultiple);
@@ -175,7 +180,18 @@ void winGame::tmrSound_Action() {
     return;
   }
   const bool down = fw::System::MouseDown();
-  if (down != bSoundMouseTrigger) {
+  const bool pressCame = PressesDispatched() != soundPressesAtPoll_;
+  soundPressesAtPoll_ = PressesDispatched();
+  if (soundPressAwaited_ || down != bSoundMouseTrigger) {
+    // A new press inside the window that has not reached it yet: closed now,
+    // the panel would take its cover away from under that press, and a
+    // native widget beneath would take it. Its event closes the panel (on
+    // the cover), or the next poll does (on a control above the cover).
+    const bool inside = 0 <= MouseX() && MouseX() < Width() && 0 <= MouseY() && MouseY() < Height();
+    if (!soundPressAwaited_ && down && !bSoundMouseTrigger && inside && !pressCame) {
+      soundPressAwaited_ = true;
+      return;
+    }
     CloseSoundSlider();
     if (bTimerSetSound) PlaySound(FlipPiece());
     return;

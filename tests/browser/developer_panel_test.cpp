@@ -349,6 +349,52 @@ TEST_F(DeveloperPanelTest, WithTheSoundSliderOpenAClickOnThePanelOnlyClosesTheSl
   EXPECT_EQ(w.chkWire->Value(), !wire);
 }
 
+// The slider's poll reads the mouse from the system, ahead of the window's
+// events: on a busy machine it sees a press whose event has not reached the
+// window yet. The slider then stays open for that event, which its cover
+// takes over the panel's widgets (the toolkit routes a press by the cover
+// as it stands when the event comes): the press closes the slider and works
+// none of them. A press the window never gets closes the slider at the poll
+// after.
+TEST_F(DeveloperPanelTest, APressThePollSeesBeforeItsEventStillGoesToTheCover) {
+  winGame& w = Start();
+  CloseLaunchInstructions(w);
+  hb.Advance(600);
+  w.ShowDebug();
+  const bool wire = w.chkWire->Value();
+  const int menuRow = w.popGrad1->ListIndex();
+  auto centre = [](const fw::Control* c) { return std::pair{c->Left() + c->Width() / 2, c->Top() + c->Height() / 2}; };
+  auto openSlider = [&] {
+    const auto [x, y] = centre(w.btnSound);
+    fw::headless::SendClick(w, x, y);
+    hb.Advance(400);  // the first poll notes the released button
+    ASSERT_TRUE(w.cSound->Visible());
+  };
+  for (const fw::NativeControl* n : PanelWidgets(w)) {
+    SCOPED_TRACE(n->Name());
+    ASSERT_NO_FATAL_FAILURE(openSlider());
+    const auto [x, y] = centre(n);
+    // Pressed at the widget; a poll comes before the press's event.
+    hb.SetPointer(w.Left() + x, w.Top() + y);
+    hb.SetButtonDown(true);
+    hb.Advance(100);
+    EXPECT_TRUE(w.cSoundCover->Visible()) << "the poll closed the slider before the press came";
+    fw::headless::SendClick(w, x, y);
+    EXPECT_FALSE(w.cSound->Visible()) << "the press did not close the slider";
+    hb.Advance(400);
+    EXPECT_TRUE(hb.FileDialogs.empty());
+    EXPECT_EQ(w.chkWire->Value(), wire);
+    EXPECT_EQ(w.popGrad1->ListIndex(), menuRow);
+  }
+  // A press beyond the window, which it never gets.
+  ASSERT_NO_FATAL_FAILURE(openSlider());
+  hb.SetPointer(w.Left() + w.Width() + 50, w.Top() + 20);
+  hb.SetButtonDown(true);
+  hb.Advance(250);
+  EXPECT_FALSE(w.cSound->Visible()) << "a press beyond the window left the slider open";
+  hb.SetButtonDown(false);
+}
+
 // Who takes a press on the panel's widgets on each screen of the game: the
 // widgets themselves while the game is played or paused; the sound slider's
 // cover while the slider is open (the widgets stay shown); nobody's widget

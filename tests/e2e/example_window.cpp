@@ -155,6 +155,22 @@ class ExampleWindow : public fw::Window {
     fw::CheckBox* checkPtr = check.get();
     check->Action = [checkPtr] { Say(std::string("check ") + (checkPtr->Value() ? "1" : "0")); };
     AddControl(std::move(check));
+    // A drop-down menu, whose toolkit widget takes presses through an inner
+    // button, and a label over a canvas.
+    auto menu = std::make_unique<fw::PopupMenu>("menu");
+    menu->SetBounds(260, 135, 120, 28);
+    for (const char* row : {"First", "Second", "Third"}) menu->AddRow(row);
+    menu->SetListIndex(0);
+    fw::PopupMenu* menuPtr = menu.get();
+    menu->Change = [menuPtr] { Say("change menu " + std::to_string(menuPtr->ListIndex())); };
+    AddControl(std::move(menu));
+    auto beneath = std::make_unique<ReportingCanvas>("beneath", 0x406080);
+    beneath->SetBounds(20, 235, 200, 30);
+    AddControl(std::move(beneath));
+    auto label = std::make_unique<fw::Label>("label");
+    label->SetBounds(30, 240, 180, 20);
+    label->SetText("A label");
+    AddControl(std::move(label));
     // A cover over the whole window that paints nothing and takes the next
     // press, then goes ("cover" shows it).
     auto cover = std::make_unique<fw::Canvas>("cover");

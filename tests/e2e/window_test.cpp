@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "E2eSupport.h"
+#include "framework/ui/Geometry.h"
 
 namespace {
 
@@ -332,32 +333,75 @@ TEST_F(WindowPictureTest, NativeControlsLieAboveTheCanvasesAndWork) {
 }
 
 // A cover that paints nothing and takes presses lies over the native
-// controls: they stay on screen, and a click on the button or the check
-// box is the cover's (which goes) and works neither; the next click does.
+// controls: they stay on screen, and a click on any kind of them (a push
+// button, a check box, a drop-down menu, whose toolkit widget takes presses
+// through an inner button, a label) is the cover's, which goes, and works
+// none; the next click does what the control does.
 TEST_F(WindowPictureTest, ACoverThatTakesPressesTakesThemOverTheNativeControls) {
   Launch();
-  fw::PicturePtr before = ScreenshotShowing(375, 242, 0x806040);
-  ASSERT_NE(before, nullptr);
-  struct Case { const char* control; int x, y; const char* works; };
-  for (const Case& c : {Case{"push", 250, 195, "action push"}, Case{"check", 267, 242, "check 1"}}) {
+  ASSERT_NE(ScreenshotShowing(375, 242, 0x806040), nullptr);
+  struct Case {
+    const char* control;
+    int x, y;
+    // Keys typed once the next click has shown what it opens (the menu's
+    // list), and the line that click reports; a label does nothing.
+    std::vector<std::string> keys;
+    const char* works;
+    // A colour the red canvas takes after the cover has come: once it shows,
+    // so does everything the cover changed.
+    uint32_t probe;
+  };
+  const Case cases[] = {
+      {"push", 250, 195, {}, "action push", 0x00FFFF},
+      {"check", 267, 242, {}, "check 1", 0xFF00FF},
+      {"menu", 300, 149, {"Down", "Return"}, "change menu 1", 0xFFFF00},
+      {"label", 60, 250, {}, nullptr, 0x808000},
+  };
+  const fw::Rect aroundTheMenu{PixelX(240), PixelY(100), 160 * scale_, 110 * scale_};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
-    before = Screenshot();
+    const fw::PicturePtr before = Screenshot();
     child_->Send("cover");
     ASSERT_EQ(Next("covered"), "covered");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    fw::PicturePtr covered = Screenshot();
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%06X", c.probe);
+    child_->Send(std::string("recolour red ") + probe);
+    ASSERT_EQ(Next("recoloured"), "recoloured");
+    const fw::PicturePtr covered = ScreenshotShowing(70, 60, c.probe);
+    ASSERT_NE(covered, nullptr);
     EXPECT_EQ(PixelAt(covered, PixelX(c.x), PixelY(c.y)), PixelAt(before, PixelX(c.x), PixelY(c.y)))
         << "the control stays shown";
     ASSERT_TRUE(MoveTo(c.x, c.y));
     ASSERT_TRUE(Xdotool({"click", "1"}));
     EXPECT_EQ(Next("down "), "down cover" + std::string(" ") + std::to_string(c.x) + " " + std::to_string(c.y));
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    EXPECT_EQ(Next(c.works), c.works);
-    // The first click worked nothing: the one line came from the second.
+    if (!c.keys.empty()) {
+      ASSERT_TRUE(WaitUntil([&] {
+        int changed = 0;
+        const fw::PicturePtr now = Screenshot();
+        for (int y = aroundTheMenu.Top; y < aroundTheMenu.Bottom(); y += 2)
+          for (int x = aroundTheMenu.Left; x < aroundTheMenu.Right(); x += 2)
+            changed += PixelAt(now, x, y) != PixelAt(covered, x, y);
+        return changed > 100;
+      })) << "the click did not open the list";
+      std::vector<std::string> keys{"key", "--delay", "40"};
+      keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+      ASSERT_TRUE(Xdotool(keys));
+    }
+    if (c.works) {
+      EXPECT_EQ(Next(c.works), c.works);
+    }
+    // The first click worked nothing: the one line came from the second
+    // (and a label, above the canvas beneath it, takes a click itself).
     child_->Send("bounds");
     ASSERT_NE(Next("bounds "), "");
     const auto& lines = child_->Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.works)), 1);
+    if (c.works) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.works)), 1);
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("down beneath", 0) == 0; }),
+              0);
   }
   child_->Send("quit");
   EXPECT_EQ(child_->WaitForExit(), 0);

@@ -404,6 +404,53 @@ TEST_F(WindowTest, AWidgetTakesPressesAgainOnceTheCoverOverItGoes) {
   EXPECT_EQ(pushes, 2);
 }
 
+// Every kind of native widget takes no press under a canvas that takes
+// presses: the canvas does, also over a drop-down menu or a label, which
+// work nothing of their own on a press through the window. Once the canvas
+// goes the widget is on top again. The window counts every press handed to
+// it whoever takes it, and neither moves nor releases: a press the system
+// shows that this count has not seen is still on its way.
+TEST_F(WindowTest, EveryKindOfNativeWidgetTakesNoPressUnderAPressingCanvas) {
+  struct Case {
+    const char* kind;
+    std::function<fw::NativeControl*(TestWindow&)> add;
+  };
+  const Case cases[] = {
+      {"push button", [](TestWindow& w) { return w.Add<fw::PushButton>(20, 60, 60, 20); }},
+      {"check box", [](TestWindow& w) { return w.Add<fw::CheckBox>(20, 60, 60, 20); }},
+      {"drop-down menu", [](TestWindow& w) { return w.Add<fw::PopupMenu>(20, 60, 60, 20); }},
+      {"label", [](TestWindow& w) { return w.Add<fw::Label>(20, 60, 60, 20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TestWindow w(200, 200);
+    fw::NativeControl* widget = c.add(w);
+    Canvas* cover = w.Add(0, 0, 200, 200);
+    int covered = 0;
+    cover->MouseDown = [&](int, int) {
+      ++covered;
+      cover->SetVisible(false);
+      return false;
+    };
+    w.Show();
+    EXPECT_TRUE(widget->ShownOnScreen());
+    EXPECT_FALSE(widget->TakesPresses());
+    EXPECT_EQ(w.HitTest(50, 70), cover);
+    EXPECT_EQ(w.PressesDispatched(), 0);
+    SendMouseDown(w, 50, 70);
+    SendMouseMove(w, 52, 70);
+    SendMouseUp(w, 52, 70);
+    EXPECT_EQ(covered, 1);
+    EXPECT_EQ(w.PressesDispatched(), 1);
+    EXPECT_EQ(w.HitTest(50, 70), widget);
+    SendClick(w, 50, 70);
+    EXPECT_EQ(covered, 1);
+    EXPECT_EQ(w.PressesDispatched(), 2);
+    SendClick(w, 150, 150);
+    EXPECT_EQ(w.PressesDispatched(), 3) << "a press on the window itself";
+  }
+}
+
 // A container that gains a backdrop paints from then on, and one that loses
 // it stops: the widget beneath hides and shows at once.
 TEST_F(WindowTest, ABackdropSetOrRemovedOnALaterContainerHidesOrShowsTheWidgetBeneath) {

@@ -548,6 +548,7 @@ void Window::UpdateHover(int x, int y) {
 // ---- Dispatch ----
 
 void Window::DispatchMouseDown(int x, int y, int clickCount) {
+  ++pressesDispatched_;
   UpdateHover(x, y);
   Control* c = HitTest(x, y);
   pressed_ = c;

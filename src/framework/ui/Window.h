@@ -155,6 +155,11 @@ class Window {
   Control* HitTest(int x, int y) const;
   Control* CapturedControl() const { return capture_; }
   Control* ControlUnderMouse() const { return hover_; }
+  // The presses handed to the window so far (DispatchMouseDown), whoever
+  // took them. The system's button state (System::MouseDown) comes ahead of
+  // the events: a press it shows that this count has not seen yet is still
+  // on its way to the window.
+  int64_t PressesDispatched() const { return pressesDispatched_; }
 
   // Menus: handlers registered by item name; the window's handlers are asked
   // before the application's.
@@ -275,6 +280,7 @@ class Window {
   Control* pressed_ = nullptr;  // the control a press went to, for the double-click
   int pressClicks_ = 0;
   bool pressed_on_window_ = false;
+  int64_t pressesDispatched_ = 0;
 
   std::vector<Area> invalid_;
   cairo_surface_t* backing_ = nullptr;
