@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -195,6 +196,14 @@ std::optional<int> Child::WaitForExit(std::chrono::milliseconds timeout) {
 }
 
 fw::PicturePtr Screenshot() {
+  // Checks of the tests' waits against other machines: screenshots as fast
+  // as a much faster machine takes them, or each one later by a delay.
+  if (const char* fast = ::getenv("TESSORA_E2E_FAST_SHOTS"); fast && std::string(fast) == "1") {
+    return ScreenshotAtOnce();
+  }
+  if (const char* delay = ::getenv("TESSORA_E2E_SHOT_DELAY_MS")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+  }
   auto file = std::filesystem::temp_directory_path() / ("tessora-shot-" + std::to_string(getpid()) + ".png");
   RunResult r = Run({"import", "-window", "root", file.string()});
   if (r.status != 0) return nullptr;

@@ -68,7 +68,9 @@ class Child {
   bool eof_ = false;
 };
 
-// The whole virtual screen.
+// The whole virtual screen. TESSORA_E2E_FAST_SHOTS=1 takes it as
+// ScreenshotAtOnce does, TESSORA_E2E_SHOT_DELAY_MS=n n ms later: the tests'
+// waits checked as on a much faster or a slower machine.
 fw::PicturePtr Screenshot();
 // The same, read straight from the X server within milliseconds (a
 // Screenshot takes a tenth of a second and more): a look at one moment of an

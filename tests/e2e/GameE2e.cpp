@@ -150,12 +150,13 @@ bool GameRun::SlowInstructionsKey() {
   if (!Xdotool({"windowactivate", "--sync", window_})) return false;
   // The delayed push reads Shift a little after the key, however late a busy
   // machine makes it: Shift stays down until the zoom has begun, which
-  // changes the window at its first pass.
+  // changes the window at its first pass (looked for within milliseconds,
+  // so that the zoom has barely begun when this returns).
   const fw::Rect frame = Frame();
-  const fw::PicturePtr before = Screenshot();
+  const fw::PicturePtr before = ScreenshotAtOnce();
   const bool typed = Xdotool({"keydown", "shift"}) && Xdotool({"key", "i"});
   const bool began = typed && WaitUntil([&] {
-    const fw::PicturePtr now = Screenshot();
+    const fw::PicturePtr now = ScreenshotAtOnce();
     for (int y = frame.Top; y < frame.Bottom(); y += 2)
       for (int x = frame.Left; x < frame.Right(); x += 2)
         if (PixelAt(now, x, y) != PixelAt(before, x, y)) return true;

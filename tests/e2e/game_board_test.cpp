@@ -105,10 +105,11 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
       << "the File menu did not open";
   ASSERT_TRUE(Xdotool({"keydown", "shift"}));
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(itemX), std::to_string(itemY), "click", "1"}));
-  // Screenshots from the first moved frame until the board has stood still.
+  // Screenshots from the first moved frame until the board has stood still,
+  // each a look at one moment.
   std::vector<fw::PicturePtr> shots;
   const bool moved = WaitUntil([&] {
-    shots.push_back(Screenshot());
+    shots.push_back(ScreenshotAtOnce());
     return MeanDifference(shots.back(), board, before, board) > 0;
   });
   ASSERT_TRUE(Xdotool({"keyup", "shift"}));
@@ -116,7 +117,7 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   fw::PicturePtr after;
   auto stillSince = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitUntil([&] {
-    shots.push_back(Screenshot());
+    shots.push_back(ScreenshotAtOnce());
     const fw::PicturePtr& last = shots[shots.size() - 2];
     if (MeanDifference(shots.back(), board, last, board) > 0) stillSince = std::chrono::steady_clock::now();
     after = shots.back();

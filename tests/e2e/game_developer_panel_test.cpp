@@ -145,7 +145,7 @@ TEST(DeveloperPanelE2e, TheInstructionsZoomLeavesNoPieceOfTheOverlayWhereThePane
   // button and covers it until its last pass.
   std::vector<fw::PicturePtr> shots;
   ASSERT_TRUE(WaitUntil([&] {
-    shots.push_back(Screenshot());
+    shots.push_back(ScreenshotAtOnce());
     return InfoButtonShown(shots.back(), content);
   })) << "the zoom did not end";
   // GTK draws the widgets once the loop has let it.

@@ -74,7 +74,7 @@ TEST(OverlaysE2e, InstructionsAtFirstStartZoomWithTheKeyAndAQuitDuringTheZoomIsK
   ASSERT_TRUE(run.SlowInstructionsKey());
   int between = 0;
   for (int i = 0; i < 12; ++i) {
-    fw::PicturePtr s = Screenshot();
+    fw::PicturePtr s = ScreenshotAtOnce();
     const bool grown = Differences(s, closed, fw::Rect{content.Left + 300, content.Top + 5, 280, 60}) > 50;
     const bool gameStillThere = Differences(s, closed, lowerLeft) == 0;
     if (grown && gameStillThere) {

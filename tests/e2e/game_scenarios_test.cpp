@@ -152,15 +152,10 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
     return MeanDifference(solved, before, board) > 5 && !BoardFrameShown(solved, board);
   }, 15s)) << "the board was not solved";
   Snap("solved");
-  ASSERT_TRUE(WaitUntil([&] {
-    fw::PicturePtr s = Screenshot();
-    // The game area (piece and info line) has slid out to the left.
-    return MeanDifference(s, solved, OnScreen(content, l.piece)) > 10 &&
-           MeanDifference(s, solved, OnScreen(content, l.info)) > 10;
-  }, 20s)) << "the level list did not slide in";
   // In place, the keys are taken again (a tenth of a second after the
   // slide's last step).
-  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }));
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }, 20s))
+      << "the level list did not slide in";
   ASSERT_TRUE(SettledShot(OnScreen(content, l.info)));
   Snap("level-list");
 
@@ -301,12 +296,8 @@ TEST_F(GameScenarios, QuitOnTheListAfterASolveStartsTheNextLevel) {
     solved = Screenshot();
     return !BoardFrameShown(solved, boardRect);
   }, 10s)) << "the board was not solved";
-  ASSERT_TRUE(WaitUntil([&] {
-    fw::PicturePtr shot = Screenshot();
-    return MeanDifference(shot, solved, OnScreen(content, l.piece)) > 10 &&
-           MeanDifference(shot, solved, OnScreen(content, l.info)) > 10;
-  }, 20s)) << "the level list did not slide in";
-  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }));
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }, 20s))
+      << "the level list did not slide in";
   Snap("level-list");
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);

@@ -136,7 +136,7 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   std::set<uint32_t> frameGreys;
   const auto pulseEnd = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < pulseEnd && frameGreys.size() < 2) {
-    shot = Screenshot();
+    shot = ScreenshotAtOnce();
     const uint32_t frame = PixelAt(shot, bx + kBoardSide / 2, by);
     const uint32_t grey = frame & 0xFF;
     // The greys of the pulse below white (the board's own outline is light).
