@@ -1,6 +1,7 @@
 #include "puzzle/CacheFileWriter.h"
 
 #include <any>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -56,8 +57,11 @@ fw::PicturePtr CopyRows(const Job& job, fw::PicturePtr& scratch) {
 thread_local fw::PicturePtr opaqueScratch;
 thread_local fw::PicturePtr maskedScratch;
 
+std::atomic<bool> soleWriter{false};
+
 // Writes one job's file.
 void Write(const Job& job) {
+  if (soleWriter) fw::RemoveStaleTemporariesOf(job.path);
   bool ok = false;
   if (job.isBytes) {
     ok = fw::WriteFileAtomic(job.path, job.bytes);
@@ -97,6 +101,9 @@ fw::PicturePtr Snapshot(const fw::Picture& picture) {
 }
 
 }  // namespace
+
+void SetSoleWriter(bool sole) { soleWriter = sole; }
+bool SoleWriter() { return soleWriter; }
 
 void SaveLater(const fw::PicturePtr& picture, const std::filesystem::path& path) {
   if (!picture) return;
