@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <any>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <new>
 #include <system_error>
 
 #include "framework/BackgroundWorker.h"
@@ -428,8 +428,8 @@ SaveOutcome Write(const std::string& bytes) {
 // writes touch are made before it (damagedFile) or never destroyed.
 const char* const kWriteKey = "preferences";
 
-fw::BackgroundWorker& TheWriter() {
-  static fw::BackgroundWorker writer("preferences");
+fw::BackgroundWorker<SaveOutcome>& TheWriter() {
+  static fw::BackgroundWorker<SaveOutcome> writer("preferences");
   return writer;
 }
 
@@ -437,24 +437,45 @@ fw::BackgroundWorker& TheWriter() {
 
 SaveOutcome Save() {
   const std::string bytes = Serialize();
-  return std::any_cast<SaveOutcome>(TheWriter().RunHere(kWriteKey, [&]() -> std::any {
+  // The outcomes of the background writes it supersedes are not told: this
+  // one tells how the file stands now.
+  return TheWriter().RunHere(kWriteKey, [&] {
     // A background write of these same bytes that was running (RunHere has
     // waited for it) or landed before: its outcome stands, nothing is
     // written twice.
     if (std::optional<SaveOutcome> landed = AlreadyOnDisk(bytes)) return *landed;
     return Write(bytes);
-  }));
+  }).outcome;
 }
 
 void SaveSoon() {
-  TheWriter().Add(
-      kWriteKey, [bytes = Serialize()]() -> std::any { return Write(bytes); }, fw::BackgroundWorker::Queue::kReplace);
+  TheWriter().Add(kWriteKey, [bytes = Serialize()] { return Write(bytes); }, fw::BackgroundWorkerBase::Queue::kReplace);
 }
 
 BackgroundSaves TakeBackgroundSaves() {
-  fw::BackgroundWorker::KeyState state = TheWriter().Take(kWriteKey);
+  fw::BackgroundWorker<SaveOutcome>::KeyState state = TheWriter().Take(kWriteKey);
   BackgroundSaves saves;
-  if (state.finished.has_value()) saves.finished = std::any_cast<SaveOutcome>(std::move(state.finished));
+  // The newest end tells how the file stands now.
+  if (!state.finished.empty()) {
+    auto& newest = state.finished.back();
+    if (newest.outcome) {
+      saves.finished = std::move(*newest.outcome);
+    } else {
+      // A write that threw wrote nothing: a failed write, with the error it
+      // carried where it carried one.
+      SaveOutcome failed;
+      try {
+        std::rethrow_exception(newest.failure);
+      } catch (const std::system_error& error) {
+        failed.error = error.code();
+      } catch (const std::bad_alloc&) {
+        failed.error = std::make_error_code(std::errc::not_enough_memory);
+      } catch (...) {
+        failed.error = std::make_error_code(std::errc::state_not_recoverable);
+      }
+      saves.finished = std::move(failed);
+    }
+  }
   saves.pending = state.pending;
   return saves;
 }
@@ -499,7 +520,7 @@ void ResetState() {
     otherWritersPossible = false;
     writtenInThisRun = false;
     lastSeen = {};
-    return std::any();
+    return SaveOutcome();
   });
   SoundVolume = 0;
   FirstRun = false;
