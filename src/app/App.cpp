@@ -134,7 +134,8 @@ void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) 
       if (i > 0) kept += i + 1 == outcome.keptAside.size() ? " and " : ", ";
       kept += outcome.keptAside[i].string();
     }
-    std::string text = std::string(one ? "Another Tessora game saved its progress" : "Other Tessora games saved their progress") +
+    std::string text = std::string(one ? "Another Tessora game saved its progress"
+                                       : "Other Tessora games saved their progress") +
                        " while this one was running (your settings folder cannot be locked to keep two games "
                        "apart).\n\nWhat " + (one ? "it" : "they") + " saved is kept in " + kept;
     text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";

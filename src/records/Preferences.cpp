@@ -435,17 +435,53 @@ fw::BackgroundWorker<SaveOutcome>& TheWriter() {
 
 }  // namespace
 
+namespace {
+
+using Writer = fw::BackgroundWorker<SaveOutcome>;
+
+// A write that threw wrote nothing: a failed write, with the error it
+// carried where it carried one.
+SaveOutcome OutcomeOf(const Writer::Ended& end) {
+  if (end.outcome) return *end.outcome;
+  SaveOutcome failed;
+  try {
+    std::rethrow_exception(end.failure);
+  } catch (const std::system_error& error) {
+    failed.error = error.code();
+  } catch (const std::bad_alloc&) {
+    failed.error = std::make_error_code(std::errc::not_enough_memory);
+  } catch (...) {
+    failed.error = std::make_error_code(std::errc::state_not_recoverable);
+  }
+  return failed;
+}
+
+// The news that earlier writes carry for the player and that a later
+// outcome passes on: where they kept another game's file. (A failure that a
+// later write mended is no longer news: the later outcome tells how the
+// file stands.)
+void CarryNews(const std::vector<Writer::Ended>& earlier, SaveOutcome& later) {
+  std::vector<fs::path> kept;
+  for (const Writer::Ended& end : earlier)
+    if (end.outcome) kept.insert(kept.end(), end.outcome->keptAside.begin(), end.outcome->keptAside.end());
+  later.keptAside.insert(later.keptAside.begin(), kept.begin(), kept.end());
+}
+
+}  // namespace
+
 SaveOutcome Save() {
   const std::string bytes = Serialize();
-  // The outcomes of the background writes it supersedes are not told: this
-  // one tells how the file stands now.
-  return TheWriter().RunHere(kWriteKey, [&] {
+  Writer::RanHere ran = TheWriter().RunHere(kWriteKey, [&] {
     // A background write of these same bytes that was running (RunHere has
     // waited for it) or landed before: its outcome stands, nothing is
     // written twice.
     if (std::optional<SaveOutcome> landed = AlreadyOnDisk(bytes)) return *landed;
     return Write(bytes);
-  }).outcome;
+  });
+  // This outcome tells how the file stands now, and what the background
+  // writes it supersedes kept aside.
+  CarryNews(ran.superseded, ran.outcome);
+  return std::move(ran.outcome);
 }
 
 void SaveSoon() {
@@ -453,28 +489,15 @@ void SaveSoon() {
 }
 
 BackgroundSaves TakeBackgroundSaves() {
-  fw::BackgroundWorker<SaveOutcome>::KeyState state = TheWriter().Take(kWriteKey);
+  Writer::KeyState state = TheWriter().Take(kWriteKey);
   BackgroundSaves saves;
-  // The newest end tells how the file stands now.
+  // The newest end tells how the file stands now, with the news of the
+  // ones before it.
   if (!state.finished.empty()) {
-    auto& newest = state.finished.back();
-    if (newest.outcome) {
-      saves.finished = std::move(*newest.outcome);
-    } else {
-      // A write that threw wrote nothing: a failed write, with the error it
-      // carried where it carried one.
-      SaveOutcome failed;
-      try {
-        std::rethrow_exception(newest.failure);
-      } catch (const std::system_error& error) {
-        failed.error = error.code();
-      } catch (const std::bad_alloc&) {
-        failed.error = std::make_error_code(std::errc::not_enough_memory);
-      } catch (...) {
-        failed.error = std::make_error_code(std::errc::state_not_recoverable);
-      }
-      saves.finished = std::move(failed);
-    }
+    SaveOutcome newest = OutcomeOf(state.finished.back());
+    state.finished.pop_back();
+    CarryNews(state.finished, newest);
+    saves.finished = std::move(newest);
   }
   saves.pending = state.pending;
   return saves;

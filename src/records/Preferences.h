@@ -73,7 +73,8 @@ void SetOtherWritersPossible(bool possible);
 // calling thread. It comes after every background write asked for before:
 // one that waits is dropped (these settings are newer), one that runs (also
 // one just taken up) is waited for, and the outcomes of those not yet taken
-// are superseded. When the newest write that landed, also one waited for
+// are superseded: this one tells how the file stands, and its keptAside
+// carries theirs on, so that no file kept aside goes untold. When the newest write that landed, also one waited for
 // here, wrote these same bytes and the file is still as it left it, nothing
 // is written again and its outcome is given. A failed write keeps the old
 // file and the settings in memory.
@@ -84,8 +85,9 @@ SaveOutcome Save();
 // settings win).
 void SaveSoon();
 // What a look after the background writes sees, at one moment: the outcome
-// of the newest write finished since the last look (taken now), and whether
-// a write still waits or runs.
+// of the newest write finished since the last look (taken now), carrying the
+// keptAside of the writes that finished before it, and whether a write
+// still waits or runs.
 struct BackgroundSaves {
   std::optional<SaveOutcome> finished;
   bool pending = false;
