@@ -39,9 +39,10 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && { $(CTEST_WITH_RETRY); }
 
-# The labels whose code runs on several threads (the render pool, the cache
-# writer), built with clang under ThreadSanitizer. Installs clang on demand.
-TSAN_LABELS ?= effects|puzzle|controls|records|app|play
+# The labels whose code runs on several threads (the background worker and
+# the folder lock themselves, the render pool, the cache and preferences
+# writers), built with clang under ThreadSanitizer. Installs clang on demand.
+TSAN_LABELS ?= framework|effects|puzzle|controls|records|app|play
 test-tsan:
 	bash scripts/install-deps.sh tsan
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSORA_TSAN=ON -DTESSORA_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)

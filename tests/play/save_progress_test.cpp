@@ -9,7 +9,6 @@
 #include <optional>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/Core.h"
@@ -155,25 +154,24 @@ TEST_F(SaveProgressTest, AFailedSaveIsToldOncePerCauseAndTriedAgainUntilTheQuitT
 }
 
 // The save watch looks at a failing background save while it is held
-// before it begins (300 ms) and again and again as it ends: it is told
-// exactly once, however its end meets a look of the watch.
+// before it begins, and the write is let go in the middle of the watch's
+// next look (between its look at what ended and its look at what still
+// runs) and ends there if it can: it is told exactly once.
 TEST_F(SaveProgressTest, AFailedBackgroundSaveIsToldOnceHoweverItsEndMeetsTheWatch) {
   winGame& w = StartGame();
   Preferences::GameMode = "shuffle";
   WindowNotes notes;
   BreakFolder();
   {
-    test_support::WorkerStall stall("preferences", "preferences", std::chrono::milliseconds(300));
+    test_support::WorkerStall stall("preferences", "preferences");
     PlaceLevel(w, 0, 0, 0);
     w.CheckForSolvedNow();
     ASSERT_TRUE(w.IsPuzzleSolved());
     stall.WaitUntilTaken();
     hb.Advance(App::kSaveWatchMs);
     EXPECT_TRUE(notes.messages.empty()) << "told before the write ended";
-    for (int look = 0; look < 400 && notes.messages.empty(); ++look) {
-      hb.Advance(App::kSaveWatchMs);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    stall.ReleaseInNextLook();
+    hb.Advance(App::kSaveWatchMs);
   }
   Preferences::WaitForSaves();
   for (int look = 0; look < 3; ++look) hb.Advance(App::kSaveWatchMs);
