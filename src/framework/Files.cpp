@@ -350,12 +350,13 @@ class ReplaceLock {
 
 }  // namespace
 
-bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_code* error) {
-  return WriteFileAtomic(path, bytes, error, ReplaceOptions{});
-}
+namespace {
 
-bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_code* error,
-                     const ReplaceOptions& options) {
+// Writes the bytes into a new temporary beside path, makes them durable,
+// then lets place() give the temporary the file's name; a temporary that
+// did not get it is removed. The folder is synced once it did.
+bool WriteThroughTemporary(const fs::path& path, const std::string& bytes, std::error_code* error,
+                           const std::function<std::error_code(const fs::path& tmp)>& place) {
   auto fail = [error](std::error_code code) {
     if (error) *error = code;
     return false;
@@ -366,48 +367,38 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
   fs::path tmp;
   const int fd = OpenTemporary(folder, path, tmp);
   if (fd < 0) return fail(SystemError(errno));
-  if (const int failure = FillTemporary(fd, path, bytes)) {
-    ::unlink(tmp.c_str());
-    return fail(SystemError(failure));
-  }
-  {
-    std::error_code failure;
-    ReplaceLock lock;
-    if (options.lockOutOtherWriters) lock.Take(path, failure);
-    if (!failure && options.beforeReplace) failure = options.beforeReplace();
-    if (!failure && ::rename(tmp.c_str(), path.c_str()) != 0) failure = SystemError(errno);
-    if (failure) {
-      ::unlink(tmp.c_str());
-      return fail(failure);
-    }
-  }
-  if (error) error->clear();
-  SyncFolder(folder, path);
-  return true;
-}
-
-bool WriteNewFile(const fs::path& path, const std::string& bytes, std::error_code* error) {
-  auto fail = [error](std::error_code code) {
-    if (error) *error = code;
-    return false;
-  };
-  if (path.empty()) return fail(SystemError(ENOENT));
-  fs::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  fs::path tmp;
-  const int fd = OpenTemporary(folder, path, tmp);
-  if (fd < 0) return fail(SystemError(errno));
-  if (const int failure = FillTemporary(fd, path, bytes)) {
-    ::unlink(tmp.c_str());
-    return fail(SystemError(failure));
-  }
-  if (std::error_code failure = RenameNoReplace(tmp, path)) {
+  std::error_code failure;
+  if (const int filling = FillTemporary(fd, path, bytes)) failure = SystemError(filling);
+  if (!failure) failure = place(tmp);
+  if (failure) {
     ::unlink(tmp.c_str());
     return fail(failure);
   }
   if (error) error->clear();
   SyncFolder(folder, path);
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_code* error) {
+  return WriteFileAtomic(path, bytes, error, ReplaceOptions{});
+}
+
+bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_code* error,
+                     const ReplaceOptions& options) {
+  return WriteThroughTemporary(path, bytes, error, [&](const fs::path& tmp) {
+    std::error_code failure;
+    ReplaceLock lock;
+    if (options.lockOutOtherWriters) lock.Take(path, failure);
+    if (!failure && options.beforeReplace) failure = options.beforeReplace();
+    if (!failure && ::rename(tmp.c_str(), path.c_str()) != 0) failure = SystemError(errno);
+    return failure;
+  });
+}
+
+bool WriteNewFile(const fs::path& path, const std::string& bytes, std::error_code* error) {
+  return WriteThroughTemporary(path, bytes, error, [&](const fs::path& tmp) { return RenameNoReplace(tmp, path); });
 }
 
 std::optional<fs::path> FollowLinks(const fs::path& path) {
