@@ -312,6 +312,9 @@ class ReplaceLock {
       if (look == LockLook::kNotOurs) break;
       if (look == LockLook::kStale) {
         // Only the stale file itself: one made meanwhile is another's.
+        // (Two games that clear the same stale lock at once can still let a
+        // third one's fresh lock go between the look and the unlink; that
+        // takes a crash and three games in the same moment.)
         struct stat again {};
         if (::lstat(lock_.c_str(), &again) == 0 && again.st_dev == seen.st_dev && again.st_ino == seen.st_ino &&
             ::unlink(lock_.c_str()) != 0 && errno != ENOENT)
