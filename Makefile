@@ -24,18 +24,25 @@ run: build
 	$(BUILD)/bin/tessora
 
 # Real-window tests share the machine's cores with everything else that runs;
-# a test that fails is run once more before it counts as failed.
+# a test that fails is run once more before it counts as failed. A test that
+# passed only on that retry is named at the end (scripts/retried-tests.sh),
+# so it is found before it fails twice; the status stays ctest's.
+CTEST_WITH_RETRY = rm -f Testing/Temporary/LastTest.log; \
+	ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; status=$$?; \
+	bash $(CURDIR)/scripts/retried-tests.sh "$$PWD/Testing/Temporary/LastTest.log"; exit $$status
+
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(BUILD) && { $(CTEST_WITH_RETRY); }
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESSORA_SANITIZE=ON -DTESSORA_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(ASAN_BUILD) && { $(CTEST_WITH_RETRY); }
 
-# The labels whose code runs on several threads (the render pool, the cache
-# writer), built with clang under ThreadSanitizer. Installs clang on demand.
-TSAN_LABELS ?= effects|puzzle|controls|records|app|play
+# The labels whose code runs on several threads (the background worker and
+# the folder lock themselves, the render pool, the cache and preferences
+# writers), built with clang under ThreadSanitizer. Installs clang on demand.
+TSAN_LABELS ?= framework|effects|puzzle|controls|records|app|play
 test-tsan:
 	bash scripts/install-deps.sh tsan
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSORA_TSAN=ON -DTESSORA_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)

@@ -7,6 +7,7 @@
 #include "app/WebAddresses.h"
 #include "app/WindowBoundsAdapter.h"
 #include "framework/Notifier.h"
+#include "framework/Signals.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/System.h"
 #include "puzzle/CacheFileWriter.h"
@@ -35,8 +36,14 @@ void App::Event_Open() {
   // the lock on the settings folder tells. A game that is quitting is
   // waited for, however long its writes take: this start is the game then.
   const std::filesystem::path prefs = Preferences::GetPrefFile(true);
-  if (!prefs.empty() &&
-      instanceLock_.Lock(prefs.parent_path(), kInstanceLockWait) == fw::FolderLock::Outcome::kBusy) {
+  fw::FolderLock::Outcome locked = fw::FolderLock::Outcome::kFailed;
+  if (!prefs.empty()) {
+    // This start holds nothing and has written nothing while it waits: a
+    // termination signal ends it at once.
+    fw::TerminationEndsProcess whileWaiting;
+    locked = instanceLock_.Lock(prefs.parent_path(), kInstanceLockWait);
+  }
+  if (locked == fw::FolderLock::Outcome::kBusy) {
     anotherGameRuns_ = true;
     fw::MessageBox("Tessora is already running.");
     Quit(0);
@@ -45,7 +52,9 @@ void App::Event_Open() {
   // Where no lock keeps other games out of the settings folder (no lock at
   // all, or one that holds on this computer only), no save replaces records
   // that another game wrote.
-  Preferences::SetOtherWritersPossible(instanceLock_.HeldIn() != fw::FolderLock::Place::kFolder);
+  const bool alone = instanceLock_.HeldIn() == fw::FolderLock::Place::kFolder;
+  Preferences::SetOtherWritersPossible(!alone);
+  CacheFileWriter::SetSoleWriter(alone);
   InstallWindowBoundsAdapters();
   if (DesktopFullScreen::Offered()) {
     // The desktop's own full-screen key.
@@ -108,19 +117,27 @@ void App::SaveProgressForQuit() {
   // written again.
   const Preferences::SaveOutcome outcome = Preferences::Save();
   quitSaveFailed_ = !outcome.written;
-  TellSaveOutcome(outcome, true);
-  // The records are on disk, or the player knows they are not: a game
-  // started from now on may take the settings folder, while this one
-  // finishes its picture cache (whose files are each replaced whole).
+  // The writes of the records have ended: a game started from now on may
+  // take the settings folder, without waiting for the player to answer the
+  // message below or for this game's picture cache (whose files are each
+  // replaced whole, without clearing what other games' writes left).
+  CacheFileWriter::SetSoleWriter(false);
   instanceLock_.Unlock();
+  TellSaveOutcome(outcome, true);
 }
 
 void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) {
-  if (!outcome.keptAside.empty() && !toldKeptAside_) {
-    toldKeptAside_ = true;
-    std::string text =
-        "Another Tessora game saved its progress while this one was running (your settings folder cannot be "
-        "locked to keep two games apart).\n\nWhat it saved is kept in " + outcome.keptAside.string();
+  if (!outcome.keptAside.empty()) {
+    const bool one = outcome.keptAside.size() == 1;
+    std::string kept;
+    for (size_t i = 0; i < outcome.keptAside.size(); ++i) {
+      if (i > 0) kept += i + 1 == outcome.keptAside.size() ? " and " : ", ";
+      kept += outcome.keptAside[i].string();
+    }
+    std::string text = std::string(one ? "Another Tessora game saved its progress"
+                                       : "Other Tessora games saved their progress") +
+                       " while this one was running (your settings folder cannot be locked to keep two games "
+                       "apart).\n\nWhat " + (one ? "it" : "they") + " saved is kept in " + kept;
     text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";
     if (atQuit && CauseOfQuit() == QuitCause::kSignal) {
       std::fprintf(stderr, "tessora: %s\n", text.c_str());

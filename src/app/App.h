@@ -45,8 +45,9 @@ class App : public fw::Application {
   // failure is told before the window goes, or in one line on standard
   // error when a termination signal asked for the quit, and the program
   // ends with status 1. A start that comes from its beginning waits for
-  // it instead of being refused or handed over to this game; then the
-  // settings folder is let go, so that such a game need not wait for this
+  // it instead of being refused or handed over to this game; the settings
+  // folder is let go as soon as the write has ended, before that message,
+  // so that such a game waits neither for the player's answer nor for this
   // one's picture cache.
   void SaveProgressForQuit();
 
@@ -65,12 +66,12 @@ class App : public fw::Application {
   bool anotherGameRuns_ = false;  // this start found the lock held and ends
 
   // Tells a failed save (nothing for a successful one), unless the same
-  // cause was told last; atQuit says what the quit loses.
+  // cause was told last, and every file of another game it kept aside;
+  // atQuit says what the quit loses.
   void TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit);
   void saveWatch_Action();
   fw::Timer saveWatch_;
   std::optional<std::error_code> toldFailure_;  // the cause told last, until a save succeeds
-  bool toldKeptAside_ = false;                  // another game's file was kept aside and told
   bool savedForQuit_ = false;
   bool quitSaveFailed_ = false;
 };

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "browser/LevelBrowserMath.h"
 #include "controls/AnimationTimer.h"
 #include "controls/DrawIntoCanvas.h"
 #include "controls/ImageGrid.h"
@@ -358,9 +357,6 @@ class winGame : public fw::Window {
   bool bLevelListSelectNextWhenAnimationDone = false;
   void LoadLevels();
   void LoadLevels_Updater();
-  // The slide's present step between the closed and the open layout of the
-  // window's present size.
-  LevelBrowser::SlideFrame LevelListSlideFrame() const;
   // Places the level list and the game area for the window's present size:
   // at the slide's present step while it runs, in the open layout while the
   // list is shown (the resize handlers call it).

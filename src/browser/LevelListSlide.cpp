@@ -9,6 +9,22 @@
 #include "app/GameWindow.h"
 #include "records/LevelManager.h"
 
+namespace {
+
+// The slide's present step between the closed and the open layout of the
+// window's present size. The ends are taken at every step, not at the start,
+// so a slide that the window's resize meets ends where a slide at the new
+// size would.
+LevelBrowser::SlideFrame LevelListSlideFrame(const winGame& w) {
+  const AnimationTimer& t = *w.tmrAnimLevels;
+  return LevelBrowser::SlideStep(t.AnimOut, t.AnimEndTick - fw::Ticks(), t.AnimDuration,
+                                 LevelBrowser::ClosedBrowserLeft(w.Width()),
+                                 LevelBrowser::OpenBrowserLeft(w.Width(), w.cLevelsContainer->Width()),
+                                 LevelBrowser::kClosedGameLeft, LevelBrowser::OpenGameLeft(w.cGameContainer->Width()));
+}
+
+}  // namespace
+
 void winGame::ToggleLevelList() {
   // One slide at a time: a request during a slide (or its 100 ms tail) is
   // dropped, also when something else has cleared the animation flag while
@@ -32,19 +48,9 @@ void winGame::ShowLevelList() {
   if (!cLevelsContainer->VisibleSetting()) ToggleLevelList();
 }
 
-LevelBrowser::SlideFrame winGame::LevelListSlideFrame() const {
-  // The ends are taken at every step, not at the start, so a slide that the
-  // window's resize meets ends where a slide at the new size would.
-  const AnimationTimer& t = *tmrAnimLevels;
-  return LevelBrowser::SlideStep(t.AnimOut, t.AnimEndTick - fw::Ticks(), t.AnimDuration,
-                                 LevelBrowser::ClosedBrowserLeft(Width()),
-                                 LevelBrowser::OpenBrowserLeft(Width(), cLevelsContainer->Width()),
-                                 LevelBrowser::kClosedGameLeft, LevelBrowser::OpenGameLeft(cGameContainer->Width()));
-}
-
 void winGame::PlaceLevelListPanels() {
   if (tmrAnimLevels->Mode() != 0) {
-    const LevelBrowser::SlideFrame f = LevelListSlideFrame();
+    const LevelBrowser::SlideFrame f = LevelListSlideFrame(*this);
     cLevelsContainer->SetLeft(f.levelsLeft);
     cGameContainer->SetLeft(f.gameLeft);
   } else if (cLevelsContainer->VisibleSetting()) {
@@ -57,7 +63,7 @@ void winGame::PlaceLevelListPanels() {
 
 void winGame::tmrAnimLevels_Action() {
   AnimationTimer& t = *tmrAnimLevels;
-  const LevelBrowser::SlideFrame f = LevelListSlideFrame();
+  const LevelBrowser::SlideFrame f = LevelListSlideFrame(*this);
   cLevelsContainer->SetLeft(f.levelsLeft);
   cGameContainer->SetLeft(f.gameLeft);
   if (!f.ended) {

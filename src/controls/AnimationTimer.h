@@ -3,7 +3,6 @@
 // runs; the owner writes each one it uses before it starts a run.
 #pragma once
 
-#include <any>
 #include <cstdint>
 
 #include "framework/ui/Timer.h"
@@ -13,14 +12,4 @@ class AnimationTimer : public fw::Timer {
   int32_t AnimDuration = 0;  // ticks
   int32_t AnimEndTick = 0;   // tick count at which the run ends
   bool AnimOut = false;
-  int32_t SourceX = 0;
-  int32_t SourceY = 0;
-  int32_t SourceW = 0;
-  int32_t SourceH = 0;
-  int32_t TargetX = 0;
-  int32_t TargetY = 0;
-  int32_t TargetH = 0;
-  int32_t TargetW = 0;
-  std::any Variable1;
-  std::any Variable2;
 };

@@ -16,11 +16,47 @@ namespace fw {
 // folder, flushed, then renamed over the target, and the folder synced so the
 // rename survives a power loss. False (and the old file untouched, no
 // temporary left) when anything fails; a temporary's name that is taken is
-// no failure, another is tried. The first write of a run that can make its
-// temporary in a folder also removes the stale temporaries a killed write
-// left there, before it writes. error, when given, receives why a write
+// no failure, another is tried. error, when given, receives why a write
 // failed (the system's error of the failed step).
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::error_code* error = nullptr);
+
+// How a write replaces a file that other programs may replace too.
+struct ReplaceOptions {
+  // Runs once the new content is on disk, just before it takes the file's
+  // place (under the lock below when one is asked for): an error leaves the
+  // file as it is, and the write fails with that error.
+  std::function<std::error_code()> beforeReplace;
+  // Other copies of the game may replace the same file at the same moment
+  // (no lock of the folder keeps them out): from before beforeReplace until
+  // the new file has taken the file's place, a short lock of its own beside
+  // the file keeps their replacing out, so that what beforeReplace saw is
+  // still there when the file is replaced. It is the file
+  // ReplaceLockNameFor(name), made with link(), which works on network file
+  // systems too; a lock that a crash left counts as stale once its process
+  // is gone (on this computer) or after kStaleReplaceLockAge. Where no such
+  // lock can be made (a file system without hard links, something else
+  // under its name), the write goes on without it.
+  bool lockOutOtherWriters = false;
+};
+bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::error_code* error,
+                     const ReplaceOptions& options);
+
+// A replace lock is held for a look at the file and a rename: one older than
+// this was left by a crash.
+inline constexpr std::chrono::seconds kStaleReplaceLockAge{30};
+// The name of the lock beside fileName: "." + fileName + ".tessora-lock".
+std::string ReplaceLockNameFor(const std::string& fileName);
+
+// Writes a new file whole (a temporary first, as WriteFileAtomic) under a
+// name that must be free: never replaces anything, fails with EEXIST when
+// something is there.
+bool WriteNewFile(const std::filesystem::path& path, const std::string& bytes, std::error_code* error = nullptr);
+
+// Renames from to `to` unless something already has that name (then
+// EEXIST, and both stay as they are). Where the file system cannot refuse
+// to replace by itself, a second name is made with link() first; for a
+// folder there, a look just before the rename stands in.
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Testing hook that makes the disk slow: each sync of WriteFileAtomic (of
 // the file, then of its folder) is held this long, for writes of the file
@@ -35,11 +71,14 @@ void SetSyncDelayForTesting(std::chrono::milliseconds delay, const std::string& 
 // unreadable link. The target need not exist.
 std::optional<std::filesystem::path> FollowLinks(const std::filesystem::path& path);
 
-// The temporary beside fileName that a write uses: "." + fileName + ".tmp"
-// and digits (random ones, so each call may give another name);
-// IsTemporaryName recognises such names.
+// The temporary beside fileName that a write uses: "." + fileName +
+// ".tessora-tmp" and digits (random ones, so each call may give another
+// name). TemporaryOwner gives the name of the file a temporary of that form
+// is for ("preferences" for ".preferences.tessora-tmp42"), nothing for any
+// other name; IsTemporaryName tells whether there is one.
 std::string TemporaryNameFor(const std::string& fileName);
-bool IsTemporaryName(const std::string& name);
+std::optional<std::string> TemporaryOwner(const std::string& name);
+inline bool IsTemporaryName(const std::string& name) { return TemporaryOwner(name).has_value(); }
 // How many names a write tries for its temporary: a name that is taken (a
 // write of another thread or game, a temporary a killed write left) is
 // never written over; the next name is tried.
@@ -49,9 +88,18 @@ inline constexpr int kTemporaryNameTries = 16;
 void SetTemporaryNamesForTesting(std::function<std::string(const std::string& fileName)> names);
 // A temporary younger than this may belong to a write still running.
 inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
-// Removes our temporaries in the folder that are at least minimumAge old;
-// returns how many went.
-int RemoveStaleTemporaries(const std::filesystem::path& folder, std::chrono::seconds minimumAge);
+// Removes the temporaries that killed writes of this file left beside it:
+// only names of the exact form TemporaryNameFor gives for the file's own
+// name, only regular files, only those at least minimumAge old. Nothing
+// else in the folder is touched, whatever its name. For a writer that
+// alone writes the file (it holds the lock that keeps other copies of the
+// game out), so that no temporary of a write still running can go. The
+// folder is read once per run, at the first call for a file in it; later
+// calls remove what that reading found for their file. Returns how many
+// went.
+int RemoveStaleTemporariesOf(const std::filesystem::path& file, std::chrono::seconds minimumAge = kStaleTemporaryAge);
+// Tests: forget which folders were read, as a new run would.
+void ForgetSweptFoldersForTesting();
 
 // How reading a file from outside the program ended.
 enum class ReadStatus { kRead, kMissing, kNotRegular, kTooLarge, kFailed };

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "framework/Core.h"
+#include "framework/Files.h"
 
 namespace fw {
 namespace fs = std::filesystem;
@@ -25,13 +26,66 @@ constexpr std::chrono::milliseconds kRetryInterval{20};
 // Rounds of opening a lock file while its place keeps changing under us.
 constexpr int kOpenRounds = 4;
 
-// Moves what stands in the place of a lock file aside, replacing an older
-// one of the same kind; another name when that cannot be replaced (a folder
-// that is not empty). True when the place is free.
+FolderLock::TestHooks& Hooks() {
+  static FolderLock::TestHooks hooks;
+  return hooks;
+}
+
+bool LockingFailsForTesting(const fs::path& folder) {
+  const char* v = std::getenv(FolderLock::kNoLockingTestVariable);
+  std::error_code ec;
+  return v && *v && fs::equivalent(v, folder, ec);
+}
+
+// Keeps the starts that look at and change the lock files' places one at a
+// time: a lock on the folder itself, held from the look at a place until a
+// file of ours stands there. So no start moves aside a lock file another
+// start has just made. Nothing where the folder cannot be locked so (then
+// what a start moved aside is looked at, below).
+class PlaceGuard {
+ public:
+  explicit PlaceGuard(const fs::path& folder) {
+    if (Hooks().withoutPlaceGuard || LockingFailsForTesting(folder)) return;
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    // Held by another start for a look and a rename at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ~PlaceGuard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PlaceGuard(const PlaceGuard&) = delete;
+  PlaceGuard& operator=(const PlaceGuard&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Moves what stands in the place of a lock file aside, under the first of
+// "<name>.backup", "<name>.backup.1" ... ".9" that is free: a backup is
+// never replaced. A regular file found moved is another start's lock file,
+// made between the look and the move: it goes back to its place. True when
+// the place is free or holds a regular file.
 bool MoveAside(const fs::path& file) {
+  if (Hooks().beforeMoveAside) Hooks().beforeMoveAside(file);
   for (int i = 0; i < 10; ++i) {
-    const std::string aside = file.string() + ".backup" + (i == 0 ? std::string() : "." + std::to_string(i));
-    if (::rename(file.c_str(), aside.c_str()) == 0 || errno == ENOENT) return true;
+    const fs::path aside = file.string() + ".backup" + (i == 0 ? std::string() : "." + std::to_string(i));
+    const std::error_code moved = RenameNoReplace(file, aside);
+    if (moved == std::errc::file_exists) continue;
+    if (moved == std::errc::no_such_file_or_directory) return true;
+    if (moved) return false;
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) RenameNoReplace(aside, file);
+    return true;
   }
   return false;
 }
@@ -42,6 +96,7 @@ int OpenLockFile(const fs::path& file) {
   // is ours, in our folder.
   const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   for (int round = 0; round < kOpenRounds; ++round) {
+    PlaceGuard guard(file.parent_path());
     struct stat st {};
     if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !MoveAside(file)) return -1;
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | flags, 0644);
@@ -65,12 +120,6 @@ bool StillNamed(int fd, const fs::path& file) {
   struct stat open {}, named {};
   return ::fstat(fd, &open) == 0 && ::lstat(file.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
          open.st_ino == named.st_ino;
-}
-
-bool LockingFailsForTesting(const fs::path& folder) {
-  const char* v = std::getenv(FolderLock::kNoLockingTestVariable);
-  std::error_code ec;
-  return v && *v && fs::equivalent(v, folder, ec);
 }
 
 enum class Try { kLocked, kBusy, kFailed };
@@ -107,16 +156,24 @@ Try LockFile(const fs::path& folder, const char* name, std::optional<std::chrono
 
 // Takes both locks of the folder: the one of a running holder within the
 // wait, then the one a leaving holder keeps for its last writes, however
-// long they take.
+// long they take. Before this counts as the holder, both names are looked
+// at once more: a lock file another start moved aside meanwhile (where no
+// guard keeps starts one at a time) is given up and taken anew.
 Try LockIn(const fs::path& folder, std::chrono::steady_clock::time_point deadline, int& playingFd, int& lockFd) {
-  Try got = LockFile(folder, FolderLock::kPlayingFileName, deadline, playingFd);
-  if (got != Try::kLocked) return got;
-  got = LockFile(folder, FolderLock::kFileName, std::nullopt, lockFd);
-  if (got != Try::kLocked) {
+  for (int round = 0; round < kOpenRounds; ++round) {
+    Try got = LockFile(folder, FolderLock::kPlayingFileName, deadline, playingFd);
+    if (got != Try::kLocked) return got;
+    got = LockFile(folder, FolderLock::kFileName, std::nullopt, lockFd);
+    if (got == Try::kLocked && StillNamed(playingFd, folder / FolderLock::kPlayingFileName) &&
+        StillNamed(lockFd, folder / FolderLock::kFileName))
+      return got;
     ::close(playingFd);
     playingFd = -1;
+    if (lockFd >= 0) ::close(lockFd);
+    lockFd = -1;
+    if (got != Try::kLocked) return got;
   }
-  return got;
+  return Try::kFailed;
 }
 
 // A folder of ours, made when missing, private to the user.
@@ -176,6 +233,8 @@ FolderLock::Outcome FolderLock::Lock(const fs::path& folder, std::chrono::millis
   if (got == Try::kLocked) return Outcome::kLocked;
   return got == Try::kBusy ? Outcome::kBusy : Outcome::kFailed;
 }
+
+void FolderLock::SetTestHooks(TestHooks hooks) { Hooks() = std::move(hooks); }
 
 void FolderLock::BeginLeaving() {
   if (playingFd_ < 0) return;

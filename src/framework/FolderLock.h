@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace fw {
 
@@ -37,7 +38,13 @@ class FolderLock {
 
   // Locks the folder, which must exist; the lock files are made when
   // missing, and anything else than a regular file in their places (a
-  // folder, a link, a pipe) is moved aside to "<name>.backup" first. While
+  // folder, a link, a pipe) is moved aside first, to the first free name of
+  // "<name>.backup", "<name>.backup.1" ... ".9" (a backup is never
+  // replaced). Two starts at once never both hold the lock: they look at
+  // and change the places one at a time (a lock on the folder itself), and
+  // where the folder cannot be locked so, a lock file one start moved aside
+  // is put back and the other looks at both names again before it counts
+  // as the holder. While
   // another holder runs, asks again until wait has passed; a holder that is
   // leaving is waited for until it lets go. A second object of the same
   // process counts as another holder.
@@ -59,6 +66,16 @@ class FolderLock {
   // Testing hook: lock files in the folder this environment variable names
   // cannot be locked, as on a file system without locking.
   static constexpr const char* kNoLockingTestVariable = "TESSORA_TEST_NO_LOCKING_IN";
+
+  // Tests: a call just before a start moves something aside (to hold it
+  // there while another start comes), and starts that do not keep each
+  // other out of the lock files' places (as where the folder itself cannot
+  // be locked).
+  struct TestHooks {
+    std::function<void(const std::filesystem::path& place)> beforeMoveAside;
+    bool withoutPlaceGuard = false;
+  };
+  static void SetTestHooks(TestHooks hooks);
 
  private:
   int playingFd_ = -1;

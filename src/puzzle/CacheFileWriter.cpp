@@ -1,7 +1,8 @@
 #include "puzzle/CacheFileWriter.h"
 
-#include <any>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -56,14 +57,23 @@ fw::PicturePtr CopyRows(const Job& job, fw::PicturePtr& scratch) {
 thread_local fw::PicturePtr opaqueScratch;
 thread_local fw::PicturePtr maskedScratch;
 
-// Writes one job's file.
+std::atomic<bool> soleWriter{false};
+
+// Writes one job's file. A write that throws (no memory for the encoding)
+// is a file not written like any other failure: done hears of it, and the
+// worker keeps nothing of it (nobody takes this worker's ends).
 void Write(const Job& job) {
+  if (soleWriter) fw::RemoveStaleTemporariesOf(job.path);
   bool ok = false;
-  if (job.isBytes) {
-    ok = fw::WriteFileAtomic(job.path, job.bytes);
-  } else {
-    fw::PicturePtr picture = job.copy ? job.copy : CopyRows(job, job.maskPixels ? maskedScratch : opaqueScratch);
-    ok = picture && picture->Save(job.path);
+  try {
+    if (job.isBytes) {
+      ok = fw::WriteFileAtomic(job.path, job.bytes);
+    } else {
+      fw::PicturePtr picture = job.copy ? job.copy : CopyRows(job, job.maskPixels ? maskedScratch : opaqueScratch);
+      ok = picture && picture->Save(job.path);
+    }
+  } catch (const std::exception&) {
+    ok = false;
   }
   if (job.done) job.done(ok);
 }
@@ -71,17 +81,14 @@ void Write(const Job& job) {
 // One thread of lower priority: the writer yields the processor to the
 // renderer, so a render that runs while files are encoded gets the cores
 // first. The key of a job is its file.
-fw::BackgroundWorker& TheWriter() {
-  static fw::BackgroundWorker writer("cache files", 10);
+fw::BackgroundWorker<void>& TheWriter() {
+  static fw::BackgroundWorker<void> writer("cache files", 10);
   return writer;
 }
 
 void Add(Job job) {
   const std::string key = job.path.string();
-  TheWriter().Add(key, [job = std::move(job)]() -> std::any {
-    Write(job);
-    return {};
-  });
+  TheWriter().Add(key, [job = std::move(job)] { Write(job); });
 }
 
 // A copy that shares nothing with the original (pixels and mask).
@@ -97,6 +104,9 @@ fw::PicturePtr Snapshot(const fw::Picture& picture) {
 }
 
 }  // namespace
+
+void SetSoleWriter(bool sole) { soleWriter = sole; }
+bool SoleWriter() { return soleWriter; }
 
 void SaveLater(const fw::PicturePtr& picture, const std::filesystem::path& path) {
   if (!picture) return;

@@ -31,6 +31,13 @@ void SaveUnchangingLater(const fw::PicturePtr& picture, const std::filesystem::p
 // caller's).
 void SaveBytesLater(std::string bytes, const std::filesystem::path& path, std::function<void(bool ok)> done = {});
 
+// Whether this game alone writes the cache files (it holds the lock that
+// keeps other copies of the game out): then a write also clears the
+// temporaries that killed writes of its file left
+// (fw::RemoveStaleTemporariesOf). Off until set.
+void SetSoleWriter(bool sole);
+bool SoleWriter();
+
 // Returns once no write of path is waiting or running.
 void WaitFor(const std::filesystem::path& path);
 

@@ -240,6 +240,7 @@ void MultiKeys_Store(bool atQuit) {
   // A write handed to the background before must not land after this one.
   if (!folder.empty()) CacheFileWriter::WaitFor(folder / kIndexFileName);
   NoteBackgroundFailure();
+  if (!folder.empty() && CacheFileWriter::SoleWriter()) fw::RemoveStaleTemporariesOf(folder / kIndexFileName);
   multiKeysWriteFailed = folder.empty() || !fw::WriteFileAtomic(folder / kIndexFileName, IndexBytes());
 }
 
@@ -301,6 +302,7 @@ void ResetState() {
   multiKeysWriteFailed = false;
   unwritableCacheFolder.clear();
   gIndexWriteFailed = false;
+  CacheFileWriter::SetSoleWriter(false);
 }
 
 }  // namespace CacheModule

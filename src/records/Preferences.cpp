@@ -3,12 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <any>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <new>
 #include <system_error>
 
 #include "framework/BackgroundWorker.h"
@@ -50,31 +51,61 @@ FileSeen lastSeen;
 std::atomic<bool> otherWritersPossible{false};
 std::atomic<bool> writtenInThisRun{false};
 
-// Keeps the preferences file's content (file: where the links lead) as the
-// backup (replacing an older one). A second name for the same file where
-// the file system allows it, else a copy, else the file itself moved aside.
-// True when the old content is safe or there is none to keep.
-bool KeepAside(const fs::path& file, const fs::path& backup) {
-  std::error_code ec;
-  // Gone or no longer a file (a folder cannot be replaced by the save anyway).
-  if (!fs::is_regular_file(file, ec)) return true;
-  // A temporary's name that is taken is someone else's: another is tried.
-  for (int tries = 0; tries < fw::kTemporaryNameTries; ++tries) {
-    const fs::path tmp = backup.parent_path() / fw::TemporaryNameFor(kBackupName);
-    fs::create_hard_link(file, tmp, ec);
-    if (ec == std::errc::file_exists) continue;
-    if (!ec) {
-      fs::rename(tmp, backup, ec);
-      if (!ec) return true;
-      fs::remove(tmp, ec);
+// The names a backup of the preferences file takes, the first free one:
+// "preferences.backup", then "preferences.backup.1" to ".9".
+constexpr int kBackupNames = 10;
+fs::path BackupName(const fs::path& folder, int i) {
+  return folder / (std::string(kBackupName) + (i == 0 ? std::string() : "." + std::to_string(i)));
+}
+
+// Gives the first free backup name of the folder to what place() puts
+// there; place() answers EEXIST when the name was taken meanwhile, and the
+// next is tried. A backup that already holds `bytes` (the same content kept
+// before) is that content's backup: nothing more is made. made receives the
+// new backup's path, empty when the content had one already. Never replaces
+// anything; the error when no name is left or place() fails otherwise.
+std::error_code UnderBackupName(const fs::path& folder, const std::optional<std::string>& bytes,
+                                const std::function<std::error_code(const fs::path& name)>& place, fs::path& made) {
+  made.clear();
+  for (int i = 0; i < kBackupNames; ++i) {
+    const fs::path name = BackupName(folder, i);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(name, ec))) {
+      ec = place(name);
+      if (!ec) {
+        made = name;
+        return {};
+      }
+      if (ec != std::errc::file_exists) return ec;
     }
-    break;
+    // Taken: by this same content, or by something else.
+    if (bytes && fs::is_regular_file(fs::symlink_status(name, ec)) &&
+        fw::ReadFile(name, kMaxPreferencesFileBytes) == bytes)
+      return {};
   }
-  if (std::optional<std::string> bytes = fw::ReadFile(file, kMaxPreferencesFileBytes)) {
-    if (fw::WriteFileAtomic(backup, *bytes)) return true;
-  }
-  fs::rename(file, backup, ec);
-  return !ec;
+  return MakeError(FolderProblem::kNoBackupNameLeft);
+}
+
+// Keeps the preferences file's content (file: where the links lead) under
+// a backup name of the folder: a second name for the same file where the
+// file system allows it, else a copy, else the file itself moved aside.
+// Nothing when it is gone or no longer a file (a folder cannot be replaced
+// by the save anyway), or when a backup holds that content already. made
+// receives the new backup, empty when none was made.
+std::error_code KeepAside(const fs::path& file, const fs::path& folder, fs::path& made) {
+  made.clear();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return {};
+  const std::optional<std::string> bytes = fw::ReadFile(file, kMaxPreferencesFileBytes);
+  return UnderBackupName(folder, bytes, [&](const fs::path& name) -> std::error_code {
+    std::error_code linked;
+    fs::create_hard_link(file, name, linked);
+    if (!linked || linked == std::errc::file_exists) return linked;
+    std::error_code copied = std::make_error_code(std::errc::io_error);
+    if (bytes && fw::WriteNewFile(name, *bytes, &copied)) return {};
+    if (copied == std::errc::file_exists) return copied;
+    return fw::RenameNoReplace(file, name);
+  }, made);
 }
 
 // A damaged file may name any mode; only the two the game knows survive.
@@ -100,6 +131,9 @@ class FolderProblemCategory : public std::error_category {
       case FolderProblem::kHomeNotAbsolute:
         return "no folder for settings is known (HOME is a relative path)";
       case FolderProblem::kLinkToMissingFolder: return "a link on the way to it leads to a folder that does not exist";
+      case FolderProblem::kNoBackupNameLeft:
+        return "the file it would replace holds records it must keep first, and every name for a backup "
+               "(preferences.backup to preferences.backup.9) is taken";
     }
     return "no folder for settings is known";
   }
@@ -255,16 +289,16 @@ SaveOutcome Fail(SaveOutcome outcome, std::error_code error) {
 
 // Where another game may write the file too: a file that is no longer
 // what this game last read or wrote holds records it never read, and it is
-// kept as the backup before the write replaces it. False when it could not
-// be kept.
-bool KeepAnotherGamesFile(const fs::path& file, const fs::path& target, SaveOutcome& outcome) {
+// kept under a backup name before the write replaces it. The error when it
+// could not be kept.
+std::error_code KeepAnotherGamesFile(const fs::path& file, const fs::path& target, SaveOutcome& outcome) {
   const FileSeen now = Seen(fw::ReadRegularFile(target, kMaxPreferencesFileBytes));
-  if (now == lastSeen || now.status == fw::ReadStatus::kMissing) return true;
-  const fs::path backup = file.parent_path() / kBackupName;
-  if (!KeepAside(target, backup)) return false;
+  if (now == lastSeen || now.status == fw::ReadStatus::kMissing) return {};
+  fs::path kept;
+  if (std::error_code ec = KeepAside(target, file.parent_path(), kept)) return ec;
   lastSeen = now;
-  outcome.keptAside = backup;
-  return true;
+  if (!kept.empty()) outcome.keptAside.push_back(kept);
+  return {};
 }
 
 // Puts the bytes in the preferences file. Runs as a task of the writer
@@ -287,26 +321,36 @@ SaveOutcome WriteBytes(const std::string& bytes) {
   if (fs::is_directory(status)) return Fail(outcome, std::make_error_code(std::errc::is_a_directory));
   if (fs::exists(status) && !fs::is_regular_file(status))
     return Fail(outcome, std::make_error_code(std::errc::operation_not_supported));
-  if (otherWritersPossible && !KeepAnotherGamesFile(file, *target, outcome))
-    return Fail(outcome, std::make_error_code(std::errc::permission_denied));
   // Nothing replaces a file that could not be read whole before it is safe.
   if (!damagedFile.empty() && damagedFile == file) {
-    const fs::path backup = file.parent_path() / kBackupName;
-    if (!KeepAside(*target, backup)) {
+    fs::path kept;
+    if (std::error_code keepError = KeepAside(*target, file.parent_path(), kept)) {
       // A link to a file that can be neither kept nor read: the link itself
       // becomes the backup (its file stays as it is) and a file of our own
       // takes its place.
-      if (*target == file || !fs::is_symlink(fs::symlink_status(file, ec)))
-        return Fail(outcome, std::make_error_code(std::errc::permission_denied));
-      fs::rename(file, backup, ec);
-      if (ec) return Fail(outcome, ec);
+      if (*target == file || !fs::is_symlink(fs::symlink_status(file, ec))) return Fail(outcome, keepError);
+      if (std::error_code moved = UnderBackupName(file.parent_path(), std::nullopt,
+                                                  [&](const fs::path& name) { return fw::RenameNoReplace(file, name); },
+                                                  kept))
+        return Fail(outcome, moved);
       target = file;
     }
     damagedFile.clear();
   }
+  // Where this game alone writes the file, what killed writes of it left
+  // goes first: on a full disk or under a limit the space they take may be
+  // what this write needs.
+  if (!otherWritersPossible) fw::RemoveStaleTemporariesOf(*target);
   // Written beside the old file and renamed over it: a failed write leaves
-  // the last good preferences in place.
-  if (!fw::WriteFileAtomic(*target, bytes, &ec)) {
+  // the last good preferences in place. Where another game may write it
+  // too, what is there is looked at just before the rename, under a lock
+  // that keeps that game's rename out until this one's is done.
+  fw::ReplaceOptions replace;
+  if (otherWritersPossible) {
+    replace.lockOutOtherWriters = true;
+    replace.beforeReplace = [&] { return KeepAnotherGamesFile(file, *target, outcome); };
+  }
+  if (!fw::WriteFileAtomic(*target, bytes, &ec, replace)) {
     // The file's own folder is there: a link led elsewhere.
     if (ec == std::errc::no_such_file_or_directory && *target != file)
       ec = MakeError(FolderProblem::kLinkToMissingFolder);
@@ -384,33 +428,77 @@ SaveOutcome Write(const std::string& bytes) {
 // writes touch are made before it (damagedFile) or never destroyed.
 const char* const kWriteKey = "preferences";
 
-fw::BackgroundWorker& TheWriter() {
-  static fw::BackgroundWorker writer("preferences");
+fw::BackgroundWorker<SaveOutcome>& TheWriter() {
+  static fw::BackgroundWorker<SaveOutcome> writer("preferences");
   return writer;
+}
+
+}  // namespace
+
+namespace {
+
+using Writer = fw::BackgroundWorker<SaveOutcome>;
+
+// A write that threw wrote nothing: a failed write, with the error it
+// carried where it carried one.
+SaveOutcome OutcomeOf(const Writer::Ended& end) {
+  if (end.outcome) return *end.outcome;
+  SaveOutcome failed;
+  try {
+    std::rethrow_exception(end.failure);
+  } catch (const std::system_error& error) {
+    failed.error = error.code();
+  } catch (const std::bad_alloc&) {
+    failed.error = std::make_error_code(std::errc::not_enough_memory);
+  } catch (...) {
+    failed.error = std::make_error_code(std::errc::state_not_recoverable);
+  }
+  return failed;
+}
+
+// The news that earlier writes carry for the player and that a later
+// outcome passes on: where they kept another game's file. (A failure that a
+// later write mended is no longer news: the later outcome tells how the
+// file stands.)
+void CarryNews(const std::vector<Writer::Ended>& earlier, SaveOutcome& later) {
+  std::vector<fs::path> kept;
+  for (const Writer::Ended& end : earlier)
+    if (end.outcome) kept.insert(kept.end(), end.outcome->keptAside.begin(), end.outcome->keptAside.end());
+  later.keptAside.insert(later.keptAside.begin(), kept.begin(), kept.end());
 }
 
 }  // namespace
 
 SaveOutcome Save() {
   const std::string bytes = Serialize();
-  return std::any_cast<SaveOutcome>(TheWriter().RunHere(kWriteKey, [&]() -> std::any {
+  Writer::RanHere ran = TheWriter().RunHere(kWriteKey, [&] {
     // A background write of these same bytes that was running (RunHere has
     // waited for it) or landed before: its outcome stands, nothing is
     // written twice.
     if (std::optional<SaveOutcome> landed = AlreadyOnDisk(bytes)) return *landed;
     return Write(bytes);
-  }));
+  });
+  // This outcome tells how the file stands now, and what the background
+  // writes it supersedes kept aside.
+  CarryNews(ran.superseded, ran.outcome);
+  return std::move(ran.outcome);
 }
 
 void SaveSoon() {
-  TheWriter().Add(
-      kWriteKey, [bytes = Serialize()]() -> std::any { return Write(bytes); }, fw::BackgroundWorker::Queue::kReplace);
+  TheWriter().Add(kWriteKey, [bytes = Serialize()] { return Write(bytes); }, fw::BackgroundWorkerBase::Queue::kReplace);
 }
 
 BackgroundSaves TakeBackgroundSaves() {
-  fw::BackgroundWorker::KeyState state = TheWriter().Take(kWriteKey);
+  Writer::KeyState state = TheWriter().Take(kWriteKey);
   BackgroundSaves saves;
-  if (state.finished.has_value()) saves.finished = std::any_cast<SaveOutcome>(std::move(state.finished));
+  // The newest end tells how the file stands now, with the news of the
+  // ones before it.
+  if (!state.finished.empty()) {
+    SaveOutcome newest = OutcomeOf(state.finished.back());
+    state.finished.pop_back();
+    CarryNews(state.finished, newest);
+    saves.finished = std::move(newest);
+  }
   saves.pending = state.pending;
   return saves;
 }
@@ -430,6 +518,7 @@ std::string FailureInPlainWords(const std::error_code& error) {
       case EPERM: return "Tessora is not allowed to write there";
       case ENOTDIR: return "a file stands where its folder should be";
       case EEXIST: return "every name it tried for a temporary file was taken";
+      case EBUSY: return "another Tessora game kept it busy";
       case EFBIG: return "the file would be larger than this system allows";
       case EISDIR: return "a folder stands where the file should be";
       case ELOOP: return "its links lead round in a circle";
@@ -454,7 +543,7 @@ void ResetState() {
     otherWritersPossible = false;
     writtenInThisRun = false;
     lastSeen = {};
-    return std::any();
+    return SaveOutcome();
   });
   SoundVolume = 0;
   FirstRun = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 class KeyList;
 
@@ -39,9 +40,11 @@ std::filesystem::path GetPrefFile(bool create);
 
 // A preferences file that exists but cannot be read whole (unreadable,
 // empty, cut short or damaged) gives what could be read, and the first Save
-// afterwards keeps that file as "preferences.backup" (replacing an older
-// backup) before it writes the new one; when it cannot be kept, nothing is
-// written.
+// afterwards keeps that file under a backup name before it writes the new
+// one; when it cannot be kept, nothing is written. Backups take the first
+// free name of "preferences.backup", "preferences.backup.1" ... ".9" and
+// never replace one another; a backup that already holds the same content
+// is that content's backup. When no name is left, nothing is written.
 void Load();
 
 // What became of a write of the preferences file.
@@ -49,25 +52,29 @@ struct SaveOutcome {
   bool written = false;
   std::filesystem::path file;  // the preferences file; empty when no settings folder is known
   std::error_code error;       // why it was not written
-  // Where the file that another game wrote since this one last read or
-  // wrote it was kept before this write (see SetOtherWritersPossible);
-  // empty when no such file was found.
-  std::filesystem::path keptAside;
+  // Where files that another game wrote since this one last read or wrote
+  // them were kept before this write (see SetOtherWritersPossible), also by
+  // earlier writes whose outcomes this one carries on; empty when no such
+  // file was found.
+  std::vector<std::filesystem::path> keptAside;
 };
 
 // Where another game may write the same file (no lock on the settings
-// folder keeps it out), each write first looks whether the file on disk
-// still is what this game last read or wrote; one that is not holds records
-// this game never read, and it is kept as "preferences.backup" (replacing an
-// older backup) before it is replaced. When it cannot be kept, nothing is
-// written. Off until set.
+// folder keeps it out), each write looks, just before its new file takes
+// the old one's place and under a short lock that keeps the other game's
+// replacing out meanwhile, whether the file on disk still is what this game
+// last read or wrote; one that is not holds records this game never read,
+// and it is kept under a backup name (as a damaged file is) before it is
+// replaced. When it cannot be kept, nothing is written. Off until set; while
+// off, the write also clears what killed writes of the file left beside it.
 void SetOtherWritersPossible(bool possible);
 
 // Writes the whole file anew, now, from the settings as they are, on the
 // calling thread. It comes after every background write asked for before:
 // one that waits is dropped (these settings are newer), one that runs (also
 // one just taken up) is waited for, and the outcomes of those not yet taken
-// are superseded. When the newest write that landed, also one waited for
+// are superseded: this one tells how the file stands, and its keptAside
+// carries theirs on, so that no file kept aside goes untold. When the newest write that landed, also one waited for
 // here, wrote these same bytes and the file is still as it left it, nothing
 // is written again and its outcome is given. A failed write keeps the old
 // file and the settings in memory.
@@ -78,8 +85,9 @@ SaveOutcome Save();
 // settings win).
 void SaveSoon();
 // What a look after the background writes sees, at one moment: the outcome
-// of the newest write finished since the last look (taken now), and whether
-// a write still waits or runs.
+// of the newest write finished since the last look (taken now), carrying the
+// keptAside of the writes that finished before it, and whether a write
+// still waits or runs.
 struct BackgroundSaves {
   std::optional<SaveOutcome> finished;
   bool pending = false;
@@ -96,7 +104,9 @@ std::string FailureInPlainWords(const std::error_code& error);
 // it: neither XDG_CONFIG_HOME nor HOME names a folder, or a link on the way
 // (the settings folder, a folder above it, the preferences file) leads to a
 // folder that does not exist, which is never made.
-enum class FolderProblem { kHomeNotSet = 1, kHomeNotAbsolute, kLinkToMissingFolder };
+// Or every backup name is taken where a file must be kept before it is
+// replaced.
+enum class FolderProblem { kHomeNotSet = 1, kHomeNotAbsolute, kLinkToMissingFolder, kNoBackupNameLeft };
 std::error_code MakeError(FolderProblem problem);
 
 // A stored item is text; a default passes through as it is.

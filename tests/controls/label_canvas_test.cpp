@@ -140,11 +140,12 @@ TEST(AnimationTimer, CarriesItsFieldsForTheOwnersAction) {
   AnimationTimer t;
   EXPECT_EQ(t.Mode(), 0);
   EXPECT_EQ(t.AnimDuration, 0);
+  EXPECT_EQ(t.AnimEndTick, 0);
   EXPECT_FALSE(t.AnimOut);
   t.AnimDuration = 20;
-  t.TargetX = 7;
+  t.AnimEndTick = 7;
   int seen = 0;
-  t.Action = [&] { seen = t.TargetX + t.AnimDuration; };
+  t.Action = [&] { seen = t.AnimEndTick + t.AnimDuration; };
   t.SetPeriod(10);
   t.SetMode(fw::Timer::kModeMultiple);
   hb.Advance(10);

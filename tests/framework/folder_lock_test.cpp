@@ -5,6 +5,7 @@
 // where no lock can be had.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "framework/FolderLock.h"
+#include "framework/Signals.h"
 
 extern char** environ;
 
@@ -257,15 +259,156 @@ TEST_F(FolderLockTest, WhatStandsInALockFilesPlaceIsMovedAsideForAFileOfOurOwn) 
   std::getline(target, content);
   EXPECT_EQ(content, "not ours");
 
-  // A backup name taken by a folder that is not empty: another name.
+  // A backup is never replaced: what was moved aside before keeps its
+  // name, whatever it is, and the next thing takes the next free name.
   const fs::path folder = folder_ / "taken";
   fs::create_directories(folder / "lock.backup");
   std::ofstream(folder / "lock.backup" / "kept") << "kept";
+  fs::create_symlink(folder_ / "target", folder / "lock.backup.1");
   fs::create_directory(folder / "lock");
+  fs::create_symlink(folder_ / "target", folder / "lock.playing.backup");
+  fs::create_symlink(folder_ / "elsewhere", folder / "lock.playing");
   fw::FolderLock lock;
   ASSERT_EQ(lock.Lock(folder), Outcome::kLocked);
   EXPECT_TRUE(fs::is_regular_file(folder / "lock.backup" / "kept"));
-  EXPECT_TRUE(fs::is_directory(folder / "lock.backup.1"));
+  EXPECT_EQ(fs::read_symlink(folder / "lock.backup.1"), folder_ / "target");
+  EXPECT_TRUE(fs::is_directory(folder / "lock.backup.2"));
+  EXPECT_EQ(fs::read_symlink(folder / "lock.playing.backup"), folder_ / "target");
+  EXPECT_EQ(fs::read_symlink(folder / "lock.playing.backup.1"), folder_ / "elsewhere");
+}
+
+// Two starts released together while links stand in the lock files'
+// places never both hold the lock: neither moves aside the lock file the
+// other has just made. One start is held between its look at a place and
+// its move, so that the other comes in between, with the starts kept one
+// at a time by the folder's own lock and where the folder cannot be locked
+// so; then many rounds at natural speed.
+TEST_F(FolderLockTest, TwoStartsAtOnceNeverBothHoldTheLock) {
+  struct Road {
+    const char* what;
+    bool withoutPlaceGuard;
+    bool holdTheFirst;
+    int rounds;
+  } roads[] = {
+      {"the first start held before its move", false, true, 10},
+      {"the same, the folder itself not lockable", true, true, 10},
+      {"natural speed", false, false, 150},
+      {"natural speed, the folder itself not lockable", true, false, 150},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const fs::path roadFolder = folder_ / ("road" + std::to_string(&road - roads));
+    fs::create_directory(roadFolder);
+    int bothHeld = 0, noneHeld = 0;
+    for (int round = 0; round < road.rounds; ++round) {
+      const fs::path folder = roadFolder / std::to_string(round);
+      fs::create_directory(folder);
+      fs::create_symlink(folder_ / "nowhere", folder / fw::FolderLock::kPlayingFileName);
+      fs::create_symlink(folder_ / "nowhere", folder / fw::FolderLock::kFileName);
+      int go[2], answers[2], done[2];
+      ASSERT_EQ(::pipe(go), 0);
+      ASSERT_EQ(::pipe(answers), 0);
+      ASSERT_EQ(::pipe(done), 0);
+      pid_t starts[2];
+      for (int i = 0; i < 2; ++i) {
+        starts[i] = ::fork();
+        ASSERT_GE(starts[i], 0);
+        if (starts[i] != 0) continue;
+        fw::FolderLock::TestHooks hooks;
+        hooks.withoutPlaceGuard = road.withoutPlaceGuard;
+        if (road.holdTheFirst && i == 0) hooks.beforeMoveAside = [](const fs::path&) { ::usleep(100000); };
+        fw::FolderLock::SetTestHooks(hooks);
+        ::close(go[1]);
+        ::close(done[1]);
+        char byte = 0;
+        (void)!::read(go[0], &byte, 1);  // both go when the test closes the pipe
+        fw::FolderLock lock;
+        const char answer = lock.Lock(folder) == Outcome::kLocked ? 'L' : 'B';
+        if (::write(answers[1], &answer, 1) != 1) ::_exit(1);
+        (void)!::read(done[0], &byte, 1);  // held until the test has both answers
+        ::_exit(0);
+      }
+      ::close(go[0]);
+      ::close(go[1]);
+      ::close(answers[1]);
+      ::close(done[0]);
+      // A start that holds one lock file while the other start holds the
+      // other waits for it for good: no answer within seconds is a round
+      // where both held a lock.
+      int held = 0, answered = 0;
+      for (; answered < 2; ++answered) {
+        pollfd wait{answers[0], POLLIN, 0};
+        char answer = 0;
+        if (::poll(&wait, 1, 10000) != 1 || ::read(answers[0], &answer, 1) != 1) break;
+        if (answer == 'L') ++held;
+      }
+      if (answered < 2) held = 2;
+      ::close(answers[0]);
+      ::close(done[1]);
+      for (pid_t start : starts) {
+        ::kill(start, SIGKILL);
+        ::waitpid(start, nullptr, 0);
+      }
+      if (held == 2) ++bothHeld;
+      if (held == 0) ++noneHeld;
+    }
+    EXPECT_EQ(bothHeld, 0) << "rounds where both starts held the lock";
+    EXPECT_EQ(noneHeld, 0) << "rounds where neither start held it";
+  }
+}
+
+// A start that waits for a quitting game holds nothing: a termination
+// signal ends it at once, although it has a handler of its own (as the
+// event loop has one that asks for the quit); once the wait is over, the
+// handler is back.
+TEST_F(FolderLockTest, ATerminationSignalEndsAStartThatWaits) {
+  fw::FolderLock quitting;
+  ASSERT_EQ(quitting.Lock(folder_), Outcome::kLocked);
+  quitting.BeginLeaving();
+  static volatile sig_atomic_t caught = 0;
+  auto handle = [] {
+    struct sigaction own {};
+    own.sa_handler = [](int) { caught = 1; };
+    sigemptyset(&own.sa_mask);
+    ::sigaction(SIGTERM, &own, nullptr);
+  };
+  const pid_t waiting = ::fork();
+  ASSERT_GE(waiting, 0);
+  if (waiting == 0) {
+    handle();
+    fw::TerminationEndsProcess whileWaiting;
+    fw::FolderLock lock;
+    lock.Lock(folder_, 50ms);
+    ::_exit(3);  // only once the quitting game has let go
+  }
+  // The start has the running holder's place and waits for the rest.
+  for (int i = 0; i < 2000 && !LockedByAnother(folder_ / fw::FolderLock::kPlayingFileName); ++i)
+    std::this_thread::sleep_for(5ms);
+  ::kill(waiting, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && ended == 0; ++i) {
+    ended = ::waitpid(waiting, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(10ms);
+  }
+  if (ended == 0) {
+    ::kill(waiting, SIGKILL);
+    ::waitpid(waiting, &status, 0);
+    ADD_FAILURE() << "the waiting start went on waiting after SIGTERM";
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  }
+
+  const pid_t after = ::fork();
+  ASSERT_GE(after, 0);
+  if (after == 0) {
+    handle();
+    { fw::TerminationEndsProcess whileWaiting; }
+    ::raise(SIGTERM);
+    ::_exit(caught ? 0 : 1);
+  }
+  ::waitpid(after, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A folder whose file system cannot lock is locked in the user's runtime

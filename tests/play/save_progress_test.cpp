@@ -9,11 +9,11 @@
 #include <optional>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/Core.h"
 #include "framework/Files.h"
+#include "framework/FolderLock.h"
 #include "framework/Notifier.h"
 #include "play/PlayFixture.h"
 #include "puzzle/KeyList.h"
@@ -22,6 +22,7 @@
 #include "records/LevelManager.h"
 #include "records/Preferences.h"
 #include "support/RenameCounter.h"
+#include "support/TempHome.h"
 #include "support/WorkerStall.h"
 
 namespace {
@@ -155,25 +156,24 @@ TEST_F(SaveProgressTest, AFailedSaveIsToldOncePerCauseAndTriedAgainUntilTheQuitT
 }
 
 // The save watch looks at a failing background save while it is held
-// before it begins (300 ms) and again and again as it ends: it is told
-// exactly once, however its end meets a look of the watch.
+// before it begins, and the write is let go in the middle of the watch's
+// next look (between its look at what ended and its look at what still
+// runs) and ends there if it can: it is told exactly once.
 TEST_F(SaveProgressTest, AFailedBackgroundSaveIsToldOnceHoweverItsEndMeetsTheWatch) {
   winGame& w = StartGame();
   Preferences::GameMode = "shuffle";
   WindowNotes notes;
   BreakFolder();
   {
-    test_support::WorkerStall stall("preferences", "preferences", std::chrono::milliseconds(300));
+    test_support::WorkerStall stall("preferences", "preferences");
     PlaceLevel(w, 0, 0, 0);
     w.CheckForSolvedNow();
     ASSERT_TRUE(w.IsPuzzleSolved());
     stall.WaitUntilTaken();
     hb.Advance(App::kSaveWatchMs);
     EXPECT_TRUE(notes.messages.empty()) << "told before the write ended";
-    for (int look = 0; look < 400 && notes.messages.empty(); ++look) {
-      hb.Advance(App::kSaveWatchMs);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    stall.ReleaseInNextLook();
+    hb.Advance(App::kSaveWatchMs);
   }
   Preferences::WaitForSaves();
   for (int look = 0; look < 3; ++look) hb.Advance(App::kSaveWatchMs);
@@ -249,6 +249,98 @@ TEST_F(SaveProgressTest, TheQuitsMessageSaysSinceWhenProgressIsLost) {
     MendFolder();
     Restart();
   }
+}
+
+// Where no lock keeps another game out, a background save that kept that
+// game's file aside is told once, however its end meets the quit: looked
+// after before it, ended but not yet looked after, or still running when
+// the quit comes (the quit's own save supersedes it and carries its news
+// on); in a message box, or on standard error for a quit by a signal.
+TEST_F(SaveProgressTest, AFileKeptAsideByABackgroundSaveIsToldHoweverItsEndMeetsTheQuit) {
+  enum class End { kLookedAfter, kEndedUnseen, kRunningAtTheQuit };
+  struct Road {
+    const char* what;
+    End end;
+    bool bySignal;
+  } roads[] = {
+      {"looked after before the quit", End::kLookedAfter, false},
+      {"ended, the quit before the watch looked", End::kEndedUnseen, false},
+      {"still running when the quit came", End::kRunningAtTheQuit, false},
+      {"ended unseen, a quit by a signal", End::kEndedUnseen, true},
+      {"running, a quit by a signal", End::kRunningAtTheQuit, true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    fs::create_directories(Folder());
+    test_support::ScopedEnv env;
+    env.Set(fw::FolderLock::kNoLockingTestVariable, Folder().string());
+    env.Set("XDG_RUNTIME_DIR", "");
+    winGame& w = StartGame();
+    Preferences::GameMode = "shuffle";
+    WindowNotes notes;
+    KeyList other = KeyList::Binary();
+    other.AddItem("SoundVolume", int32_t{70});
+    ASSERT_TRUE(fw::WriteFileAtomic(File(), other.GetData()));
+    std::string err;
+    {
+      std::optional<test_support::WorkerStall> stall;
+      if (road.end == End::kRunningAtTheQuit)
+        stall.emplace("preferences", "preferences", std::chrono::milliseconds(300));
+      PlaceLevel(w, 0, 0, 0);
+      w.CheckForSolvedNow();
+      ASSERT_TRUE(w.IsPuzzleSolved());
+      if (stall) {
+        stall->WaitUntilTaken();
+      } else {
+        Preferences::WaitForSaves();
+      }
+      if (road.end == End::kLookedAfter) hb.Advance(App::kSaveWatchMs);
+      if (road.bySignal) {
+        testing::internal::CaptureStderr();
+        app->Quit(0, fw::Application::QuitCause::kSignal);
+        err = testing::internal::GetCapturedStderr();
+      } else {
+        fw::headless::ClickCloseBox(w);
+      }
+    }
+    const fs::path backup = Folder() / "preferences.backup";
+    EXPECT_EQ(fw::ReadFile(backup), other.GetData());
+    std::vector<std::string> told = notes.messages;
+    if (!err.empty()) told.push_back(err);
+    EXPECT_EQ(told.size(), 1u);
+    if (!told.empty()) {
+      EXPECT_NE(told[0].find("What it saved is kept in " + backup.string() + "; " + File().string() +
+                             " now holds this game's progress."),
+                std::string::npos)
+          << told[0];
+      EXPECT_EQ(told[0].rfind(road.bySignal ? "tessora: Another Tessora game" : "Another Tessora game", 0), 0u);
+    }
+    fs::remove(backup);
+    Restart();
+  }
+
+  // Two background saves that each kept a file of another game, neither
+  // looked after when the quit comes: one message names both backups.
+  fs::create_directories(Folder());
+  test_support::ScopedEnv env;
+  env.Set(fw::FolderLock::kNoLockingTestVariable, Folder().string());
+  env.Set("XDG_RUNTIME_DIR", "");
+  winGame& w = StartGame();
+  WindowNotes notes;
+  for (int32_t volume : {70, 71}) {
+    KeyList other = KeyList::Binary();
+    other.AddItem("SoundVolume", volume);
+    ASSERT_TRUE(fw::WriteFileAtomic(File(), other.GetData()));
+    Preferences::SaveSoon();
+    Preferences::WaitForSaves();
+  }
+  fw::headless::ClickCloseBox(w);
+  ASSERT_EQ(notes.messages.size(), 1u);
+  EXPECT_NE(notes.messages[0].find("Other Tessora games saved their progress"), std::string::npos);
+  EXPECT_NE(notes.messages[0].find("What they saved is kept in " + (Folder() / "preferences.backup").string() +
+                                   " and " + (Folder() / "preferences.backup.1").string() + "; "),
+            std::string::npos)
+      << notes.messages[0];
 }
 
 TEST_F(SaveProgressTest, AQuitByATerminationSignalTellsAFailedSaveOnStandardErrorOnly) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -82,6 +83,35 @@ TEST(CacheFileWriterFlush, WritesEverythingHandedOverAndTheWritesOfOneFileInOrde
   ASSERT_TRUE(large);
   EXPECT_EQ(large->Width(), 1500);
   EXPECT_TRUE(writers.count(std::this_thread::get_id())) << "the caller of Flush only waited";
+}
+
+}  // namespace
+
+namespace {
+
+// A write of a cache file clears what killed writes of that file left
+// beside it, only while the game alone writes the cache (it holds the
+// lock that keeps other copies of the game out); nothing else goes.
+TEST(CacheFileWriter, ClearsItsFilesStaleTemporariesOnlyAsTheSoleWriter) {
+  for (const bool sole : {false, true}) {
+    SCOPED_TRACE(sole ? "the sole writer" : "other games may write");
+    test_support::TempHome home{test_support::HomeScope::CacheOnly};
+    test_support::ProcessStateScope state;
+    fw::ForgetSweptFoldersForTesting();
+    const std::filesystem::path folder = home.CacheHome();
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {".cache.db.tessora-tmp7", ".layer 800.dat.tessora-tmp7", ".cache.db.tmp7"}) {
+      std::ofstream(folder / name) << "left";
+      std::filesystem::last_write_time(folder / name, anHourAgo);
+    }
+    CacheFileWriter::SetSoleWriter(sole);
+    CacheFileWriter::SaveBytesLater("index", folder / "cache.db");
+    CacheFileWriter::Flush();
+    EXPECT_EQ(std::filesystem::exists(folder / ".cache.db.tessora-tmp7"), !sole);
+    EXPECT_TRUE(std::filesystem::exists(folder / ".layer 800.dat.tessora-tmp7")) << "another file's";
+    EXPECT_TRUE(std::filesystem::exists(folder / ".cache.db.tmp7")) << "no mark of the game";
+    EXPECT_EQ(fw::ReadFile(folder / "cache.db"), "index");
+  }
 }
 
 }  // namespace

@@ -552,6 +552,7 @@ TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
       {std::errc::file_too_large, "the file would be larger than this system allows"},
       {std::errc::no_such_file_or_directory, "its folder does not exist"},
       {std::errc::file_exists, "every name it tried for a temporary file was taken"},
+      {std::errc::device_or_resource_busy, "another Tessora game kept it busy"},
   };
   for (const Words& w : words)
     EXPECT_EQ(Preferences::FailureInPlainWords(std::make_error_code(w.error)), w.words);

@@ -3,10 +3,13 @@
 // kept aside before it is replaced, and large lists read in bounded time
 // and memory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "framework/Notifier.h"
 #include "records_test_support.h"
@@ -199,7 +202,7 @@ TEST_F(StoredRecordsTest, FileNotReadWholeIsKeptBeforeTheFirstSave) {
   EXPECT_FALSE(fs::exists(BackupFile()));
 }
 
-TEST_F(StoredRecordsTest, UnreadableFileIsKeptAndTheNextEventReplacesTheBackup) {
+TEST_F(StoredRecordsTest, UnreadableFileIsKeptAndTheNextDamagedFileTakesTheNextBackupName) {
   // A file that cannot be read even by root: a link to a file whose reads fail.
   fs::create_directories(PrefFile().parent_path());
   fs::create_symlink("/proc/self/mem", PrefFile());
@@ -209,12 +212,13 @@ TEST_F(StoredRecordsTest, UnreadableFileIsKeptAndTheNextEventReplacesTheBackup) 
   EXPECT_EQ(fs::read_symlink(BackupFile()), "/proc/self/mem");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PrefFile())));
 
-  // The next damaged file replaces that backup: one backup only.
+  // The next damaged file is kept beside that backup, never over it.
   WritePrefs("\x01\x05Sound");
   Preferences::Load();
   Preferences::Save();
-  EXPECT_EQ(fw::ReadFile(BackupFile()).value_or("<missing>"), "\x01\x05Sound");
-  EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(fs::read_symlink(BackupFile()), "/proc/self/mem");
+  EXPECT_EQ(fw::ReadFile(BackupFile().string() + ".1").value_or("<missing>"), "\x01\x05Sound");
+  EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 3);
 }
 
 TEST_F(StoredRecordsTest, FileThePlayerCannotReadIsKeptAndAReadOnlyFolderKeepsTheOldFile) {
@@ -293,7 +297,7 @@ TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBefore
     }
     EXPECT_TRUE(outcome.written);
     if (c.kept) {
-      EXPECT_EQ(outcome.keptAside, BackupFile());
+      EXPECT_EQ(outcome.keptAside, std::vector<fs::path>{BackupFile()});
       EXPECT_EQ(fw::ReadFile(BackupFile()).value_or("<missing>"), others);
     } else {
       EXPECT_TRUE(outcome.keptAside.empty());
@@ -309,6 +313,146 @@ TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBefore
     fs::remove(BackupFile());
     EXPECT_TRUE(Preferences::Save().keptAside.empty());
     EXPECT_FALSE(fs::exists(BackupFile()));
+  }
+}
+
+// Backups never replace one another: each file kept aside (a damaged one
+// found at launch, one another game wrote) takes the first free name of
+// preferences.backup, .backup.1 ... .9, whatever holds the names before it;
+// the same content kept again is not kept twice. When no name is left the
+// save writes nothing and says why.
+TEST_F(StoredRecordsTest, EveryFileKeptAsideTakesABackupNameOfItsOwn) {
+  const fs::path folder = PrefFile().parent_path();
+  auto backup = [&](int i) { return fs::path(BackupFile().string() + (i == 0 ? "" : "." + std::to_string(i))); };
+  auto othersFile = [](int n) { return PrefsWith({{"SoundVolume", std::to_string(60 + n)}}); };
+  // Another game's save while this one runs, kept before this one's save.
+  auto anotherGameSaves = [&](int n) {
+    Preferences::SetOtherWritersPossible(true);
+    EXPECT_TRUE(fw::WriteFileAtomic(PrefFile(), othersFile(n)));
+    Preferences::SoundVolume = 10 + n;
+    const Preferences::SaveOutcome outcome = Preferences::Save();
+    EXPECT_TRUE(outcome.written);
+    return outcome;
+  };
+
+  // What stood there before: a folder, a link, the player's own file.
+  WritePrefs("\x07" "damaged");
+  fs::create_directories(backup(0) / "keep");
+  fs::create_symlink(folder / "elsewhere", backup(1));
+  std::ofstream(backup(3)) << "the player's";
+  Preferences::Load();
+  Preferences::Save();
+  EXPECT_EQ(fw::ReadFile(backup(2)).value_or("<missing>"), "\x07" "damaged");
+  const Preferences::SaveOutcome first = anotherGameSaves(1);
+  EXPECT_EQ(first.keptAside, std::vector<fs::path>{backup(4)});
+  EXPECT_EQ(fw::ReadFile(backup(4)).value_or("<missing>"), othersFile(1));
+  // The same content once more: already kept, nothing new to tell.
+  EXPECT_TRUE(anotherGameSaves(1).keptAside.empty());
+  for (int n = 2; n <= 6; ++n) EXPECT_EQ(anotherGameSaves(n).keptAside, std::vector<fs::path>{backup(3 + n)});
+  EXPECT_TRUE(fs::is_directory(backup(0) / "keep"));
+  EXPECT_EQ(fs::read_symlink(backup(1)), folder / "elsewhere");
+  EXPECT_EQ(fw::ReadFile(backup(3)).value_or("<missing>"), "the player's");
+  for (int n = 1; n <= 6; ++n) EXPECT_EQ(fw::ReadFile(backup(3 + n)).value_or("<missing>"), othersFile(n)) << n;
+
+  // Every name taken: nothing is written, the other game's file stays.
+  ASSERT_TRUE(fw::WriteFileAtomic(PrefFile(), othersFile(7)));
+  Preferences::SoundVolume = 99;
+  const Preferences::SaveOutcome full = Preferences::Save();
+  EXPECT_FALSE(full.written);
+  EXPECT_TRUE(full.keptAside.empty());
+  EXPECT_EQ(Preferences::FailureInPlainWords(full.error),
+            "the file it would replace holds records it must keep first, and every name for a backup "
+            "(preferences.backup to preferences.backup.9) is taken");
+  EXPECT_EQ(ReadPrefs(), othersFile(7));
+  EXPECT_FALSE(fs::exists(fs::path(BackupFile().string() + ".10")));
+  // A name made free again is taken at the next save.
+  fs::remove(backup(3));
+  EXPECT_EQ(Preferences::Save().keptAside, std::vector<fs::path>{backup(3)});
+  EXPECT_EQ(fw::ReadFile(backup(3)).value_or("<missing>"), othersFile(7));
+}
+
+// The settings file may be a link into a folder of the player's (a folder
+// of dotfiles): a save there removes only what a killed save of that very
+// file left, never a file of the player's that looks like a temporary, and
+// nothing at all where another game may be writing (no lock of its own).
+TEST_F(StoredRecordsTest, ASaveBesideALinkedSettingsFileRemovesOnlyItsOwnStaleTemporaries) {
+  const fs::path dotfiles = configHome.parent_path() / "dotfiles";
+  fs::create_directories(dotfiles);
+  fs::create_directories(PrefFile().parent_path());
+  fs::create_symlink(dotfiles / "tessora.prefs", PrefFile());
+  const std::vector<std::string> players = {".vimrc.tmp1", ".notes.tmp42", ".thesis.odt.tmp7",
+                                            ".tessora.prefs.tmp3", ".preferences.tessora-tmp5"};
+  const std::string ours = ".tessora.prefs.tessora-tmp12";
+  for (bool otherWriters : {true, false}) {
+    SCOPED_TRACE(otherWriters ? "another game may write" : "this game alone writes");
+    fw::ForgetSweptFoldersForTesting();
+    for (const std::string& name : players) std::ofstream(dotfiles / name) << "the player's";
+    std::ofstream(dotfiles / ours) << "left by a killed save";
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& name : players) fs::last_write_time(dotfiles / name, anHourAgo);
+    fs::last_write_time(dotfiles / ours, anHourAgo);
+    test_support::ResetProcessState();
+    Preferences::Load();
+    Preferences::SetOtherWritersPossible(otherWriters);
+    ASSERT_TRUE(Preferences::Save().written);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dotfiles)) left.insert(entry.path().filename().string());
+    std::set<std::string> expected(players.begin(), players.end());
+    expected.insert("tessora.prefs");
+    if (otherWriters) expected.insert(ours);
+    EXPECT_EQ(left, expected);
+    for (const std::string& name : players) EXPECT_EQ(fw::ReadFile(dotfiles / name), "the player's") << name;
+    EXPECT_TRUE(fs::is_symlink(PrefFile()));
+  }
+}
+
+// Two games where no lock keeps them apart save at the same moment, each
+// with a slow disk: neither replaces the other's records unseen. Whichever
+// renames second finds the first one's file and keeps it under a backup
+// name, so both games' records are on disk afterwards, every round.
+TEST_F(StoredRecordsTest, TwoGamesSavingAtOnceBothKeepTheirRecords) {
+  WritePrefs(PrefsWith({{"SoundVolume", "40"}}));
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 10; ++i)
+      fs::remove(fs::path(BackupFile().string() + (i == 0 ? "" : "." + std::to_string(i))));
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t games[2];
+    for (int g = 0; g < 2; ++g) {
+      games[g] = ::fork();
+      ASSERT_GE(games[g], 0);
+      if (games[g] != 0) continue;
+      ::close(go[1]);
+      test_support::ResetProcessState();
+      Preferences::Load();
+      Preferences::SetOtherWritersPossible(true);
+      Preferences::SoundVolume = 71 + g;
+      fw::SetSyncDelayForTesting(std::chrono::milliseconds(150));
+      char byte = 0;
+      (void)!::read(go[0], &byte, 1);  // both go when the test closes the pipe
+      ::_exit(Preferences::Save().written ? 0 : 1);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t game : games) {
+      int status = 0;
+      ::waitpid(game, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<int32_t> volumes;
+    for (const auto& entry : fs::directory_iterator(PrefFile().parent_path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "preferences" && name.rfind("preferences.backup", 0) != 0) continue;
+      test_support::ResetProcessState();
+      KeyList stored = KeyList::Binary();
+      stored.AddData(fw::ReadFile(entry.path()).value_or(""));
+      volumes.insert(fw::ValInt(stored.GetItem("SoundVolume")));
+    }
+    EXPECT_EQ(volumes, (std::set<int32_t>{71, 72}));
+    // Nothing of the writes is left beside the files.
+    for (const auto& entry : fs::directory_iterator(PrefFile().parent_path()))
+      EXPECT_EQ(entry.path().filename().string().rfind(".preferences", 0), std::string::npos) << entry.path();
   }
 }
 

@@ -795,18 +795,15 @@ namespace {
 class GtkNativePeer : public NativePeer {
  public:
   GtkNativePeer(NativeControl& control, GtkWindowPeer& window) : control_(control), window_(window) {
-    if (auto* b = dynamic_cast<PushButton*>(&control)) {
-      widget_ = gtk_button_new_with_label(b->Caption().c_str());
+    if (auto* b = dynamic_cast<NativeButton*>(&control)) {
+      widget_ = dynamic_cast<CheckBox*>(b) ? gtk_check_button_new_with_label("") : gtk_button_new_with_label("");
+      // The user's click, on either kind; a check button has turned its own
+      // mark by then, and the model turns its value the same way. Setting
+      // the mark in Update clicks too, which is not the user's.
       g_signal_connect(widget_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                         static_cast<PushButton&>(static_cast<GtkNativePeer*>(self)->control_).Push();
-                       }),
-                       this);
-    } else if (dynamic_cast<CheckBox*>(&control)) {
-      widget_ = gtk_check_button_new_with_label("");
-      g_signal_connect(widget_, "toggled", G_CALLBACK(+[](GtkToggleButton* t, gpointer self) {
                          auto* peer = static_cast<GtkNativePeer*>(self);
                          if (peer->updating_) return;
-                         static_cast<CheckBox&>(peer->control_).SetValue(gtk_toggle_button_get_active(t));
+                         static_cast<NativeButton&>(peer->control_).Click();
                        }),
                        this);
     } else if (dynamic_cast<PopupMenu*>(&control)) {
@@ -865,12 +862,12 @@ class GtkNativePeer : public NativePeer {
     gtk_widget_set_visible(widget_, control_.ShownOnScreen());
     gtk_widget_set_sensitive(widget_, control_.Enabled());
     ApplyPassThrough();
-    if (auto* b = dynamic_cast<PushButton*>(&control_)) {
+    if (auto* b = dynamic_cast<NativeButton*>(&control_)) {
       SetCaption(b->Caption());
-    } else if (auto* c = dynamic_cast<CheckBox*>(&control_)) {
-      SetCaption(c->Caption());
-      gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(widget_), c->State() == 2);
-      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget_), c->State() == 1);
+      if (auto* c = dynamic_cast<CheckBox*>(b)) {
+        gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(widget_), c->State() == 2);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget_), c->State() == 1);
+      }
     } else if (auto* m = dynamic_cast<PopupMenu*>(&control_)) {
       std::vector<std::string> rows;
       for (int i = 0; i < m->ListCount(); ++i) rows.push_back(m->List(i));

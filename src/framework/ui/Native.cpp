@@ -32,35 +32,24 @@ void NativeControl::Changed() {
   if (peer_) peer_->Update();
 }
 
-void PushButton::SetCaption(std::string caption) {
+void NativeButton::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   Changed();
 }
 
-void PushButton::Push() {
-  if (Enabled()) Event_Action();
-}
-
-namespace {
-// A release at control coordinates lies on the control.
-bool ReleasedOn(const Control& c, int x, int y) {
-  return c.Visible() && c.Enabled() && c.VisibleBounds().Contains(c.Left() + x, c.Top() + y);
-}
-}  // namespace
-
-bool PushButton::Event_MouseDown(int x, int y) {
+bool NativeButton::Event_MouseDown(int x, int y) {
   NativeControl::Event_MouseDown(x, y);
   return true;
 }
 
-void PushButton::Event_MouseUp(int x, int y) {
+void NativeButton::Event_MouseUp(int x, int y) {
   NativeControl::Event_MouseUp(x, y);
-  if (ReleasedOn(*this, x, y)) Push();
+  // A release at control coordinates that lies on the control.
+  if (Visible() && Enabled() && VisibleBounds().Contains(Left() + x, Top() + y)) Click();
 }
 
-void CheckBox::SetCaption(std::string caption) {
-  caption_ = std::move(caption);
-  Changed();
+void PushButton::Push() {
+  if (Enabled()) Event_Action();
 }
 
 void CheckBox::SetState(int state) {
@@ -69,16 +58,6 @@ void CheckBox::SetState(int state) {
   state_ = state;
   Changed();
   Event_Action();
-}
-
-bool CheckBox::Event_MouseDown(int x, int y) {
-  NativeControl::Event_MouseDown(x, y);
-  return true;
-}
-
-void CheckBox::Event_MouseUp(int x, int y) {
-  NativeControl::Event_MouseUp(x, y);
-  if (ReleasedOn(*this, x, y)) SetValue(!Value());
 }
 
 Color CheckBox::CaptionColor() const {

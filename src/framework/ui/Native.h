@@ -1,7 +1,8 @@
 // The native controls of the developer panel: real toolkit widgets above the
 // window's drawn controls (always above every canvas), with a model here that
 // the backend's NativePeer mirrors. The backend calls the user-side entry
-// points (SetListIndex, SetValue, Push) when the user works the widget.
+// points (PopupMenu::SetListIndex, NativeButton::Click) when the user works
+// the widget.
 #pragma once
 
 #include <cstdint>
@@ -63,54 +64,58 @@ class NativeControl : public Control {
   std::unique_ptr<NativePeer> peer_;
 };
 
-class PushButton : public NativeControl {
+// What a push button and a check box share: a caption, the Action event, and
+// the click. A click comes from the toolkit's widget (the backend calls Click)
+// or from a press that reaches the control through the window (where the
+// backend leaves presses to the model, as the headless one does): released on
+// the control it is a click, as the toolkit's button takes it.
+class NativeButton : public NativeControl {
  public:
-  explicit PushButton(std::string name = "") : NativeControl(std::move(name)) {}
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
-  int ButtonStyle = 0;
-  bool Default = false;
-  bool Cancel = false;
-  // A click: raises Action.
-  void Push();
   std::function<void()> Action;
   virtual void Event_Action() {
     if (Action) Action();
   }
-  // A press that reaches the button through the window (where the backend
-  // leaves presses to the model, as the headless one does) is a click when
-  // it is released on the button, as the toolkit's button takes it.
+  // The user clicked the control: a push button pushes, a check box turns on
+  // or off.
+  virtual void Click() = 0;
   bool Event_MouseDown(int x, int y) override;
   void Event_MouseUp(int x, int y) override;
+
+ protected:
+  explicit NativeButton(std::string name) : NativeControl(std::move(name)) {}
 
  private:
   std::string caption_;
 };
 
-class CheckBox : public NativeControl {
+class PushButton : public NativeButton {
  public:
-  explicit CheckBox(std::string name = "") : NativeControl(std::move(name)) {}
-  const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string caption);
+  explicit PushButton(std::string name = "") : NativeButton(std::move(name)) {}
+  int ButtonStyle = 0;
+  bool Default = false;
+  bool Cancel = false;
+  // A push: raises Action when the button is enabled.
+  void Push();
+  void Click() override { Push(); }
+};
+
+class CheckBox : public NativeButton {
+ public:
+  explicit CheckBox(std::string name = "") : NativeButton(std::move(name)) {}
   bool Value() const { return state_ == 1; }
   // A change of state (by code or by the user) raises Action.
   void SetValue(bool value) { SetState(value ? 1 : 0); }
   int State() const { return state_; }  // 0 unchecked, 1 checked, 2 indeterminate
   void SetState(int state);
+  void Click() override { SetValue(!Value()); }
   // The caption stands on the window's own backdrop, so it takes the colour
   // that reads on it: white on a dark back colour, black on a light one (a
   // window without a back colour is white).
   Color CaptionColor() const;
-  std::function<void()> Action;
-  virtual void Event_Action() {
-    if (Action) Action();
-  }
-  // A press released on the box (see PushButton) turns it on or off.
-  bool Event_MouseDown(int x, int y) override;
-  void Event_MouseUp(int x, int y) override;
 
  private:
-  std::string caption_;
   int state_ = 0;
 };
 

@@ -1,0 +1,198 @@
+// Several games of one player in the real program, and what their saves may
+// touch: a save beside a settings file that is a link into a folder of the
+// player's removes only what a killed save of that file left; two games
+// where nothing can be locked, ended by one logout, both keep their
+// records; a quit whose save failed lets go of the settings folder before
+// its message, so a new start does not wait for the player's answer.
+#include <signal.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "ScenarioSupport.h"
+#include "framework/FolderLock.h"
+#include "play/SavedGameData.h"
+
+namespace {
+
+using namespace scenario;
+namespace fs = std::filesystem;
+
+fs::path ConfigOf(const GameRun& run) { return run.ConfigFolder() / "org.example.Tessora"; }
+
+class SeveralGames : public ScenarioTest {
+ protected:
+  // The first level's design stored as the game in progress, the board
+  // `above` units above the piece, in a home started runs times before.
+  void SeedGame(const GameRun& run, int above = 2, int32_t runs = 1) {
+    const std::vector<std::string> keys = LevelKeys(run);
+    ASSERT_FALSE(keys.empty());
+    PuzzleObject piece, board;
+    {
+      RecordsOf records(run);
+      LevelManager::SetFromKey(piece, keys[0]);
+      LevelManager::SetFromKey(board, keys[0]);
+    }
+    piece.SetSlideHorizontal(30);
+    piece.SetSlideVertical(40);
+    board.SetSlideHorizontal(30);
+    board.SetSlideVertical(40 - above);
+    SeedPreferences(run, SavedGameData::Encode(board.ToString(), piece.ToString(), false), "level");
+    RecordsOf records(run);
+    Preferences::RunCount = runs;
+    ASSERT_TRUE(Preferences::Save().written);
+  }
+
+  // The environment of another start of the same player.
+  static std::vector<std::string> SamePlayer(const GameRun& run, const std::vector<std::string>& more) {
+    std::vector<std::string> env{"HOME=" + run.Home().string(), "XDG_CONFIG_HOME=" + run.ConfigFolder().string(),
+                                 "XDG_CACHE_HOME=" + run.CacheFolder().string(), "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+  }
+
+  // No session bus: a second start is not handed over to the first.
+  static std::string NoBus(const GameRun& run) {
+    return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (run.Home() / "no-bus").string();
+  }
+
+  // A message box of the process (a visible window that is not its game
+  // window), or "" when none shows within the wait.
+  static std::string WaitForMessage(pid_t pid, std::chrono::milliseconds wait) {
+    std::string dialog;
+    WaitUntil(
+        [&] {
+          RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+          std::istringstream ids(r.out);
+          for (std::string id; std::getline(ids, id);)
+            if (!id.empty() && IsDialog(id)) dialog = id;
+          return !dialog.empty();
+        },
+        wait);
+    return dialog;
+  }
+};
+
+// The settings file is a link into the player's folder of dotfiles, which
+// holds files that look like temporaries and one that a killed save of the
+// settings left an hour ago: the game's save removes that one only.
+TEST_F(SeveralGames, ASaveBesideALinkedSettingsFileRemovesOnlyItsOwnTemporary) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(SeedGame(run));
+  const fs::path dotfiles = run.Home() / "dotfiles";
+  fs::create_directories(dotfiles);
+  fs::rename(run.PreferencesFile(), dotfiles / "tessora.prefs");
+  fs::create_symlink(dotfiles / "tessora.prefs", run.PreferencesFile());
+  const std::set<std::string> players = {".vimrc.tmp1", ".notes.tmp42", ".thesis.odt.tmp7", ".tessora.prefs.tmp3",
+                                         ".notes.tessora-tmp5"};
+  const std::string ours = ".tessora.prefs.tessora-tmp12";
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& name : players) {
+    std::ofstream(dotfiles / name) << "the player's";
+    fs::last_write_time(dotfiles / name, anHourAgo);
+  }
+  std::ofstream(dotfiles / ours) << "left by a killed save";
+  fs::last_write_time(dotfiles / ours, anHourAgo);
+
+  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  EXPECT_EQ(run.WaitForExit(), 0);
+
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dotfiles)) left.insert(entry.path().filename().string());
+  std::set<std::string> expected = players;
+  expected.insert("tessora.prefs");
+  EXPECT_EQ(left, expected);
+  for (const std::string& name : players) EXPECT_EQ(ReadFile(dotfiles / name), "the player's") << name;
+  EXPECT_TRUE(fs::is_symlink(run.PreferencesFile()));
+  EXPECT_EQ(run.ReadSettings().runCount, 2) << "the quit's save did not land";
+}
+
+// Two games where no lock can be had, each with records of its own (the
+// second started from a file written meanwhile: another board, another
+// count of starts), end by one logout (SIGTERM to both at once): both
+// quits save at the same moment, and both games' records are on disk
+// afterwards, in the settings file and in backups, every time: at natural
+// speed, and with a slow disk (each sync of the settings held), where both
+// games look at the file long before either replaces it.
+TEST_F(SeveralGames, TwoGamesEndedByOneLogoutBothKeepTheirRecords) {
+  for (int round = 0; round < 4; ++round) {
+    const bool slowDisk = round % 2 == 1;
+    SCOPED_TRACE(std::to_string(round) + (slowDisk ? ", a slow disk" : ", natural speed"));
+    GameRun run;
+    ASSERT_NO_FATAL_FAILURE(SeedGame(run, 2, 1));
+    std::vector<std::string> unlocked{
+        std::string(fw::FolderLock::kNoLockingTestVariable) + "=" + ConfigOf(run).string(), NoBus(run),
+        "XDG_RUNTIME_DIR="};
+    if (slowDisk)
+      unlocked.insert(unlocked.end(), {"TESSORA_TEST_SYNC_DELAY_MS=400", "TESSORA_TEST_SYNC_DELAY_FILE=preferences"});
+    ASSERT_TRUE(run.Launch(unlocked));
+    ASSERT_NO_FATAL_FAILURE(SeedGame(run, 5, 5));
+    Child other;
+    ASSERT_TRUE(other.Start({TESSORA_BINARY}, SamePlayer(run, unlocked)));
+    ASSERT_FALSE(FindGameWindow(other.Pid()).empty()) << "the second game showed nothing";
+    ::kill(run.Pid(), SIGTERM);
+    ::kill(other.Pid(), SIGTERM);
+    EXPECT_EQ(run.WaitForExit(), 0);
+    EXPECT_EQ(other.WaitForExit(), 0);
+
+    // Each file's count of starts and board: the first game's (its second
+    // start, the board two above) and the second's (its sixth, five above).
+    std::set<std::pair<int32_t, int>> records;
+    for (const auto& entry : fs::directory_iterator(ConfigOf(run))) {
+      const std::string name = entry.path().filename().string();
+      if (name != "preferences" && name.rfind("preferences.backup", 0) != 0) continue;
+      GameRun reader;
+      fs::create_directories(reader.PreferencesFile().parent_path());
+      fs::copy_file(entry.path(), reader.PreferencesFile());
+      const StoredSettings stored = reader.ReadSettings();
+      const StoredGame game = ParseGame(stored.gameWindowState);
+      EXPECT_TRUE(game.found) << name;
+      records.insert({stored.runCount, game.board.v});
+    }
+    EXPECT_TRUE(records.count({2, 38})) << "the first game's records were replaced unseen";
+    EXPECT_TRUE(records.count({6, 35})) << "the second game's records were replaced unseen";
+  }
+}
+
+// A quit under a limit on file size cannot save and says so; while its
+// message waits for the player, a new start is already the game.
+TEST_F(SeveralGames, AStartDuringTheQuitsFailureMessageIsTheGameAtOnce) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(SeedGame(run));
+  {
+    // Far more records than the limit lets the game write.
+    RecordsOf records(run);
+    for (int i = 0; i < 3000; ++i) {
+      PuzzleObject p;
+      p.GameTime = 600 + 60 * i;
+      HighscoreManager::AddScore("-", p.ToString());
+    }
+    ASSERT_TRUE(Preferences::Save().written);
+  }
+  const std::string before = ReadFile(run.PreferencesFile());
+  ASSERT_TRUE(run.Launch({NoBus(run)}, {"prlimit", "--fsize=65536", "--"}));
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  const std::string message = WaitForMessage(run.Pid(), 10s);
+  ASSERT_FALSE(message.empty()) << "the quit did not tell";
+
+  Child next;
+  ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, {NoBus(run)})));
+  const std::string window = FindGameWindow(next.Pid(), 10s);
+  EXPECT_FALSE(window.empty()) << "the new start waited for the quitting game's message";
+  Snap("a-new-game-beside-the-quits-message");
+  EXPECT_TRUE(WaitForMessage(next.Pid(), 100ms).empty()) << "the new start was told a game runs";
+  EXPECT_FALSE(WaitForMessage(run.Pid(), 100ms).empty()) << "the quit's message went unanswered";
+
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", message}));
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  EXPECT_EQ(run.WaitForExit(), 1);
+  if (!window.empty()) {
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+  }
+  EXPECT_EQ(next.WaitForExit(), 0);
+  EXPECT_NE(ReadFile(run.PreferencesFile()), before) << "the new game's quit saved nothing";
+}
+
+}  // namespace
