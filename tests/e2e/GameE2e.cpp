@@ -62,19 +62,31 @@ bool GameRun::Start(const std::vector<std::string>& extraEnv, const std::vector<
   return child_->Start(argv, env);
 }
 
-std::string FindWindow(const std::vector<std::string>& search, std::chrono::milliseconds timeout) {
-  // xdotool's search ends at an X error when a window goes away while it
-  // looks (GTK makes and drops windows at start-up), so it is asked again
-  // until the deadline instead of once with --sync. Every condition must
-  // hold (--all): without it a window of another game with the same title
-  // would match.
+std::vector<std::string> SearchWindows(const std::vector<std::string>& criteria) {
   std::vector<std::string> argv{"xdotool", "search", "--onlyvisible", "--all"};
-  argv.insert(argv.end(), search.begin(), search.end());
+  argv.insert(argv.end(), criteria.begin(), criteria.end());
+  RunResult found;
+  for (int ask = 0; ask < 3; ++ask) {
+    found = Run(argv, std::chrono::seconds(5));
+    if (found.status == 0 || !found.out.empty()) break;
+  }
+  std::vector<std::string> ids;
+  std::istringstream in(found.out);
+  for (std::string id; std::getline(in, id);)
+    if (!id.empty()) ids.push_back(id);
+  return ids;
+}
+
+std::string FindWindow(const std::vector<std::string>& search, std::chrono::milliseconds timeout) {
+  // Asked again until the deadline instead of once with --sync, which an X
+  // error ends (GTK makes and drops windows at start-up). Every condition
+  // must hold: without that a window of another game with the same title
+  // would match.
   std::string id;
   WaitUntil(
       [&] {
-        RunResult found = Run(argv, std::chrono::seconds(5));
-        if (found.status == 0) id = found.out.substr(0, found.out.find('\n'));
+        const std::vector<std::string> found = SearchWindows(search);
+        if (!found.empty()) id = found.front();
         return !id.empty();
       },
       timeout);
@@ -87,12 +99,9 @@ bool IsDialog(const std::string& window) {
 }
 
 std::vector<std::string> GameWindowsOf(pid_t pid) {
-  RunResult r = Run({"xdotool", "search", "--onlyvisible", "--all", "--pid", std::to_string(pid), "--name", "^Tessora$"},
-                    std::chrono::seconds(5));
   std::vector<std::string> windows;
-  std::istringstream in(r.out);
-  for (std::string id; std::getline(in, id);)
-    if (!id.empty() && !IsDialog(id)) windows.push_back(id);
+  for (const std::string& id : SearchWindows({"--pid", std::to_string(pid), "--name", "^Tessora$"}))
+    if (!IsDialog(id)) windows.push_back(id);
   return windows;
 }
 
@@ -106,6 +115,18 @@ std::string FindGameWindow(pid_t pid, std::chrono::milliseconds timeout) {
       },
       timeout);
   return id;
+}
+
+std::string FindMessageBox(pid_t pid, std::chrono::milliseconds timeout) {
+  std::string dialog;
+  WaitUntil(
+      [&] {
+        for (const std::string& id : SearchWindows({"--pid", std::to_string(pid)}))
+          if (IsDialog(id)) dialog = id;
+        return !dialog.empty();
+      },
+      timeout);
+  return dialog;
 }
 
 bool GameRun::WaitForWindow() {
@@ -167,11 +188,7 @@ bool GameRun::SlowInstructionsKey() {
 
 int GameRun::VisibleWindows() {
   if (!child_) return 0;
-  const RunResult r = Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(child_->Pid())});
-  int n = 0;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) n += !line.empty();
-  return n;
+  return static_cast<int>(SearchWindows({"--pid", std::to_string(child_->Pid())}).size());
 }
 
 bool GameRun::CloseThroughWindowManager() { return Keys({"alt+F4"}); }

@@ -21,6 +21,11 @@
 namespace e2e {
 
 bool Xdotool(const std::vector<std::string>& args);
+// The visible windows `xdotool search` finds with these criteria, every
+// one of them holding. A window that goes away while xdotool looks ends it
+// with an X error and no answer, as a search that finds nothing ends: such
+// an answer is asked again, so that no window that stays is missed.
+std::vector<std::string> SearchWindows(const std::vector<std::string>& criteria);
 // The first visible window that `xdotool search` finds with these criteria,
 // asked again until one shows or the deadline passes ("" then).
 std::string FindWindow(const std::vector<std::string>& search, std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -32,6 +37,9 @@ bool IsDialog(const std::string& window);
 std::vector<std::string> GameWindowsOf(pid_t pid);
 // The first of them, asked again until one shows or the deadline passes ("" then).
 std::string FindGameWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// A message box of the process (a visible window of it shown as a dialog),
+// asked again until one shows or the deadline passes ("" then).
+std::string FindMessageBox(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 // The place and size of an X window on the screen, in screen pixels.
 fw::Rect WindowFrame(const std::string& window);
 // Saves a screenshot for a look into the folder TESSORA_E2E_SHOTS names,

@@ -23,14 +23,8 @@ class DamageScenarios : public ScenarioTest {
 
   // A message box of the game, answered with Return.
   void AnswerMessage(GameRun& run, const std::string& name) {
-    std::string dialog;
-    ASSERT_TRUE(WaitUntil([&] {
-      RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid())});
-      std::istringstream ids(r.out);
-      for (std::string id; std::getline(ids, id);)
-        if (!id.empty() && id != run.WindowId()) dialog = id;
-      return !dialog.empty();
-    })) << name << ": no message box";
+    const std::string dialog = FindMessageBox(run.Pid());
+    ASSERT_FALSE(dialog.empty()) << name << ": no message box";
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
     Snap(name + "-message");
     ASSERT_TRUE(Xdotool({"key", "Return"}));

@@ -66,28 +66,9 @@ class RecordsScenarios : public ScenarioTest {
     return WaitUntil([&] { return run.ReadSettings().highscores == 1; });
   }
 
-  // A visible window of a game's process that is not its game window
-  // (a message box), or "" when none shows within the wait.
-  std::string WaitForMessage(pid_t pid, const std::string& gameWindow, std::chrono::milliseconds wait) {
-    std::string dialog;
-    WaitUntil(
-        [&] {
-          RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
-          std::istringstream ids(r.out);
-          for (std::string id; std::getline(ids, id);)
-            if (!id.empty() && id != gameWindow) dialog = id;
-          return !dialog.empty();
-        },
-        wait);
-    return dialog;
-  }
-  std::string WaitForMessage(GameRun& run, std::chrono::milliseconds wait) {
-    return WaitForMessage(run.Pid(), run.WindowId(), wait);
-  }
-
   bool GameWindowShown(GameRun& run) {
-    RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid())});
-    return r.out.find(run.WindowId()) != std::string::npos;
+    const std::vector<std::string> shown = SearchWindows({"--pid", std::to_string(run.Pid())});
+    return std::find(shown.begin(), shown.end(), run.WindowId()) != shown.end();
   }
 
   // The records of a solve of the first level, with no game in progress.
@@ -251,7 +232,7 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
 
     // The solve's save fails: one message, and the game goes on.
     ASSERT_TRUE(run.Keys({"Down", "Down"}));
-    std::string dialog = WaitForMessage(run, 10s);
+    std::string dialog = FindMessageBox(run.Pid(), 10s);
     ASSERT_FALSE(dialog.empty()) << "no message after the solve";
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
     Snap(std::string(road.name) + "-during-play");
@@ -262,13 +243,13 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
     const fw::Rect content = run.Content(kContentHeight);
     ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }))
         << "the level list did not slide in";
-    EXPECT_TRUE(WaitForMessage(run, 500ms).empty()) << "a second message for the same cause";
+    EXPECT_TRUE(FindMessageBox(run.Pid(), 500ms).empty()) << "a second message for the same cause";
     Snap(std::string(road.name) + "-plays-on");
 
     // The quit tries again and tells what is lost, the game's window still
     // on screen; the program then ends with status 1.
     ASSERT_TRUE(run.Keys({"ctrl+q"}));
-    dialog = WaitForMessage(run, 10s);
+    dialog = FindMessageBox(run.Pid(), 10s);
     ASSERT_FALSE(dialog.empty()) << "the quit did not tell";
     EXPECT_TRUE(GameWindowShown(run)) << "the window went before the message";
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
@@ -373,7 +354,7 @@ TEST_F(RecordsScenarios, WhereTheSettingsFolderCannotBeLockedNoGameErasesAnother
     // is told while the window is still on screen.
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
     ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
-    const std::string message = WaitForMessage(other.Pid(), otherWindow, 10s);
+    const std::string message = FindMessageBox(other.Pid(), 10s);
     ASSERT_FALSE(message.empty()) << "the quit did not tell";
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", message}));
     Snap("kept-aside-at-quit");

@@ -55,22 +55,6 @@ class SeveralGames : public ScenarioTest {
   static std::string NoBus(const GameRun& run) {
     return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (run.Home() / "no-bus").string();
   }
-
-  // A message box of the process (a visible window that is not its game
-  // window), or "" when none shows within the wait.
-  static std::string WaitForMessage(pid_t pid, std::chrono::milliseconds wait) {
-    std::string dialog;
-    WaitUntil(
-        [&] {
-          RunResult r = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
-          std::istringstream ids(r.out);
-          for (std::string id; std::getline(ids, id);)
-            if (!id.empty() && IsDialog(id)) dialog = id;
-          return !dialog.empty();
-        },
-        wait);
-    return dialog;
-  }
 };
 
 // The settings file is a link into the player's folder of dotfiles, which
@@ -173,7 +157,7 @@ TEST_F(SeveralGames, AStartDuringTheQuitsFailureMessageIsTheGameAtOnce) {
   const std::string before = ReadFile(run.PreferencesFile());
   ASSERT_TRUE(run.Launch({NoBus(run)}, {"prlimit", "--fsize=65536", "--"}));
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
-  const std::string message = WaitForMessage(run.Pid(), 10s);
+  const std::string message = FindMessageBox(run.Pid(), 10s);
   ASSERT_FALSE(message.empty()) << "the quit did not tell";
 
   Child next;
@@ -181,8 +165,8 @@ TEST_F(SeveralGames, AStartDuringTheQuitsFailureMessageIsTheGameAtOnce) {
   const std::string window = FindGameWindow(next.Pid(), 10s);
   EXPECT_FALSE(window.empty()) << "the new start waited for the quitting game's message";
   Snap("a-new-game-beside-the-quits-message");
-  EXPECT_TRUE(WaitForMessage(next.Pid(), 100ms).empty()) << "the new start was told a game runs";
-  EXPECT_FALSE(WaitForMessage(run.Pid(), 100ms).empty()) << "the quit's message went unanswered";
+  EXPECT_TRUE(FindMessageBox(next.Pid(), 100ms).empty()) << "the new start was told a game runs";
+  EXPECT_FALSE(FindMessageBox(run.Pid(), 100ms).empty()) << "the quit's message went unanswered";
 
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", message}));
   ASSERT_TRUE(Xdotool({"key", "Return"}));

@@ -81,12 +81,7 @@ std::map<std::string, std::string> SettledFilesOf(const GameRun& run) {
 std::vector<std::string> WindowsOf(pid_t pid, bool gameOnly) {
   if (gameOnly) return GameWindowsOf(pid);
   // The last argument is the pattern, matched against the classes.
-  RunResult r = Run({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--class", "."}, 5s);
-  std::vector<std::string> ids;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) ids.push_back(line);
-  return ids;
+  return SearchWindows({"--pid", std::to_string(pid), "--class", "."});
 }
 
 // The state letter of a process in /proc ('T' stopped, 'Z' ended), or 0.
@@ -134,8 +129,7 @@ TEST(SingleGameE2e, ASecondStartWithASessionBusBringsTheRunningGameToTheFront) {
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == run.WindowId(); }, 10s))
       << "the running game did not come to the front";
   EXPECT_EQ(FilesOf(run), before) << "the second start wrote in the player's folders";
-  RunResult games = e2e::Run({"xdotool", "search", "--all", "--onlyvisible", "--name", "^Tessora$"}, 5s);
-  EXPECT_EQ(std::count(games.out.begin(), games.out.end(), '\n'), 1) << games.out;
+  EXPECT_EQ(SearchWindows({"--name", "^Tessora$"}).size(), 1u);
 
   other.Signal(SIGTERM);
   other.WaitForExit();
