@@ -21,6 +21,7 @@
 #include "GameLooks.h"
 #include "app/BoardLayout.h"
 #include "framework/Files.h"
+#include "play/SavedGameData.h"
 #include "puzzle/KeyList.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/AchievementManager.h"
@@ -312,6 +313,33 @@ inline std::vector<std::string> LevelKeys(const GameRun& run) {
   RecordsOf records(run);
   return LevelManager::sEntryKey;
 }
+
+// The first level's design stored as the game in progress in level mode:
+// the board `above` units above the piece (two Down keys solve it from
+// two), after `playedTicks` of play (a game with play time comes back
+// paused). keys receives the level keys in play order.
+inline void SeedFirstLevelGame(const GameRun& run, std::vector<std::string>& keys, int above = 2,
+                               int32_t playedTicks = 0) {
+  keys = LevelKeys(run);
+  ASSERT_GE(keys.size(), 2u);
+  PuzzleObject piece, board;
+  {
+    RecordsOf records(run);
+    LevelManager::SetFromKey(piece, keys[0]);
+    LevelManager::SetFromKey(board, keys[0]);
+  }
+  piece.SetSlideHorizontal(30);
+  piece.SetSlideVertical(40);
+  piece.SetHueShift(1);
+  board.SetSlideHorizontal(30);
+  board.SetSlideVertical(40 - above);
+  board.SetHueShift(1);
+  board.GameTime = playedTicks;
+  SeedPreferences(run, SavedGameData::Encode(board.ToString(), piece.ToString(), false), "level");
+}
+
+// The settings folder of a run's private home.
+inline std::filesystem::path ConfigOf(const GameRun& run) { return run.ConfigFolder() / "org.example.Tessora"; }
 
 inline std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

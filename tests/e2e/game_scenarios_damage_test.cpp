@@ -15,7 +15,6 @@ using namespace scenario;
 namespace fs = std::filesystem;
 
 fs::path CacheOf(const GameRun& run) { return run.CacheFolder() / "org.example.Tessora"; }
-fs::path ConfigOf(const GameRun& run) { return run.ConfigFolder() / "org.example.Tessora"; }
 
 class DamageScenarios : public ScenarioTest {
  protected:

@@ -11,43 +11,22 @@
 
 #include "ScenarioSupport.h"
 #include "framework/FolderLock.h"
-#include "play/SavedGameData.h"
 
 namespace {
 
 using namespace scenario;
 namespace fs = std::filesystem;
 
-fs::path ConfigOf(const GameRun& run) { return run.ConfigFolder() / "org.example.Tessora"; }
-
 class RecordsScenarios : public ScenarioTest {
  protected:
   Layout l = DesignLayout();
   std::string levelKey, nextLevelKey;
 
-  // The first level's design stored as the game in progress in level
-  // mode: the board `above` units above the piece (two Down keys solve it
-  // from two), after `playedTicks` of play (a game with play time comes
-  // back paused).
   void SeedLevelGame(const GameRun& run, int above = 2, int32_t playedTicks = 0) {
-    const std::vector<std::string> keys = LevelKeys(run);
-    ASSERT_GE(keys.size(), 2u);
+    std::vector<std::string> keys;
+    ASSERT_NO_FATAL_FAILURE(SeedFirstLevelGame(run, keys, above, playedTicks));
     levelKey = keys[0];
     nextLevelKey = keys[1];
-    PuzzleObject piece, board;
-    {
-      RecordsOf records(run);
-      LevelManager::SetFromKey(piece, levelKey);
-      LevelManager::SetFromKey(board, levelKey);
-    }
-    piece.SetSlideHorizontal(30);
-    piece.SetSlideVertical(40);
-    piece.SetHueShift(1);
-    board.SetSlideHorizontal(30);
-    board.SetSlideVertical(40 - above);
-    board.SetHueShift(1);
-    board.GameTime = playedTicks;
-    SeedPreferences(run, SavedGameData::Encode(board.ToString(), piece.ToString(), false), "level");
   }
 
   // Waits for the board with its white frame, the instructions gone (they

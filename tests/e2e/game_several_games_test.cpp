@@ -11,33 +11,19 @@
 
 #include "ScenarioSupport.h"
 #include "framework/FolderLock.h"
-#include "play/SavedGameData.h"
 
 namespace {
 
 using namespace scenario;
 namespace fs = std::filesystem;
 
-fs::path ConfigOf(const GameRun& run) { return run.ConfigFolder() / "org.example.Tessora"; }
-
 class SeveralGames : public ScenarioTest {
  protected:
-  // The first level's design stored as the game in progress, the board
-  // `above` units above the piece, in a home started runs times before.
+  // The first level's game in progress with the board `above` units above
+  // the piece, in a home started `runs` times before.
   void SeedGame(const GameRun& run, int above = 2, int32_t runs = 1) {
-    const std::vector<std::string> keys = LevelKeys(run);
-    ASSERT_FALSE(keys.empty());
-    PuzzleObject piece, board;
-    {
-      RecordsOf records(run);
-      LevelManager::SetFromKey(piece, keys[0]);
-      LevelManager::SetFromKey(board, keys[0]);
-    }
-    piece.SetSlideHorizontal(30);
-    piece.SetSlideVertical(40);
-    board.SetSlideHorizontal(30);
-    board.SetSlideVertical(40 - above);
-    SeedPreferences(run, SavedGameData::Encode(board.ToString(), piece.ToString(), false), "level");
+    std::vector<std::string> keys;
+    ASSERT_NO_FATAL_FAILURE(SeedFirstLevelGame(run, keys, above));
     RecordsOf records(run);
     Preferences::RunCount = runs;
     ASSERT_TRUE(Preferences::Save().written);
