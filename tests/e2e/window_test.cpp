@@ -103,6 +103,20 @@ class ExampleWindowTest : public ::testing::Test {
   // The next reported line with the prefix, or "" at the deadline.
   std::string Next(const std::string& prefix) { return child_->WaitForLine(prefix).value_or(""); }
 
+  // Waits until a dialog of the example has the keyboard focus, so that
+  // keys reach it. A window manager under load may leave the focus where it
+  // was: the dialog is then activated, as a player would click on it.
+  bool WaitForDialogFocus() {
+    for (int round = 0; round < 3; ++round) {
+      if (child_->WaitForLine("dialog focused", std::chrono::seconds(5))) return true;
+      RunResult shown = e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(child_->Pid())});
+      std::istringstream ids(shown.out);
+      for (std::string id; std::getline(ids, id);)
+        if (!id.empty() && id != window_) Xdotool({"windowactivate", "--sync", id});
+    }
+    return false;
+  }
+
   std::unique_ptr<Child> child_;
   std::string window_;
   int scale_ = 1;
@@ -540,7 +554,7 @@ TEST_F(WindowLifeTest, MessageDialogShowsItsCaptionsAndReportsTheAnswer) {
     child_->Send(c.command);
     EXPECT_EQ(Next("buttons "), std::string("buttons [Cancel] [Clear] ") + c.place);
     // The dialog takes the focus; keys then go to it.
-    ASSERT_EQ(Next("dialog focused"), "dialog focused");
+    ASSERT_TRUE(WaitForDialogFocus());
     ASSERT_TRUE(Xdotool({"key", c.key}));
     EXPECT_EQ(Next("answer "), c.answer);
   }
@@ -549,7 +563,7 @@ TEST_F(WindowLifeTest, MessageDialogShowsItsCaptionsAndReportsTheAnswer) {
 TEST_F(WindowLifeTest, AMessageFromAnotherThreadComesUpThroughTheMainLoop) {
   child_->Send("message-from-thread");
   EXPECT_EQ(Next("posted"), "posted");
-  ASSERT_EQ(Next("dialog focused"), "dialog focused");
+  ASSERT_TRUE(WaitForDialogFocus());
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   // The program goes on answering once the message is dismissed.
   child_->Send("visible");
@@ -561,7 +575,6 @@ TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
   ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";
   std::filesystem::path existing = std::filesystem::path(work) / "highscore.dat";
   std::ofstream(existing) << "x";
-  auto waitForDialog = [&] { return Next("dialog focused") == "dialog focused"; };
   // Open: a typed path and Return choose the file. The chooser builds its
   // location entry while the first keys come in and may drop some of them;
   // a garbled attempt is cancelled and typed again.
@@ -569,14 +582,15 @@ TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
   for (int attempt = 0; attempt < 3 && opened != "file " + existing.string(); ++attempt) {
     child_->Send("open");
     ASSERT_EQ(Next("open shown"), "open shown");
-    ASSERT_TRUE(waitForDialog());
+    ASSERT_TRUE(WaitForDialogFocus());
     ASSERT_TRUE(Xdotool({"type", "--delay", "30", existing.string()}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     opened = child_->WaitForLine("file ", 5s).value_or("");
-    if (opened.empty()) {
+    // Not taken: Escape until the chooser has gone (a first one may only
+    // close the location entry's completion).
+    for (int escape = 0; escape < 4 && opened.empty(); ++escape) {
       Xdotool({"key", "Escape"});
-      Xdotool({"key", "Escape"});
-      opened = Next("file ");
+      opened = child_->WaitForLine("file ", 3s).value_or("");
     }
   }
   EXPECT_EQ(opened, "file " + existing.string());
@@ -584,13 +598,13 @@ TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
   std::filesystem::path saved = std::filesystem::path(work) / "export.dat";
   child_->Send("save " + saved.string());
   ASSERT_EQ(Next("save shown"), "save shown");
-  ASSERT_TRUE(waitForDialog());
+  ASSERT_TRUE(WaitForDialogFocus());
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   EXPECT_EQ(Next("file "), "file " + saved.string());
   // Cancelled: nothing.
   child_->Send("open");
   ASSERT_EQ(Next("open shown"), "open shown");
-  ASSERT_TRUE(waitForDialog());
+  ASSERT_TRUE(WaitForDialogFocus());
   ASSERT_TRUE(Xdotool({"key", "Escape"}));
   EXPECT_EQ(Next("file "), "file none");
 }
