@@ -224,8 +224,10 @@ TEST_F(GtkLoopTest, AnAnimationLoopPresentsOncePerRefreshAndRunsEventsBetweenFra
         g->ForeColor = fw::Color(static_cast<uint32_t>(i * 8) << 16);
         g->FillRect(0, 0, 100, 100);
       }
-      window.UpdateNow();
+      // The tick the pass presents in, taken as it asks to present: the
+      // present itself may end in the next tick on a busy machine.
       presentedTicks.insert(fw::Ticks());
+      window.UpdateNow();
       app.DoEvents(-1);
     }
     beatsDuringLoop = beats - before;
