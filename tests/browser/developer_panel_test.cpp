@@ -51,6 +51,18 @@ class DeveloperPanelTest : public GameWindowTest {
     hb.OpenFileAnswers.push_back(f);
     w.btnImport->Push();
   }
+  static std::pair<int, int> Centre(const fw::Control* c) {
+    return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2};
+  }
+  static void ClickOn(winGame& w, const fw::Control* c) {
+    const auto [x, y] = Centre(c);
+    fw::headless::SendClick(w, x, y);
+  }
+  void OpenSoundSlider(winGame& w) {
+    ClickOn(w, w.btnSound);
+    hb.Advance(400);  // the first poll notes the released button
+    ASSERT_TRUE(w.cSound->Visible());
+  }
 };
 
 TEST_F(DeveloperPanelTest, ShowDebugTogglesAllThreePanels) {
@@ -318,20 +330,12 @@ TEST_F(DeveloperPanelTest, WithTheSoundSliderOpenAClickOnThePanelOnlyClosesTheSl
   w.ShowDebug();
   const bool wire = w.chkWire->Value();
   const int menuRow = w.popGrad1->ListIndex();
-  auto clickOn = [&](const fw::Control* c) {
-    fw::headless::SendClick(w, c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
-  };
-  auto openSlider = [&] {
-    clickOn(w.btnSound);
-    hb.Advance(400);
-    ASSERT_TRUE(w.cSound->Visible());
-  };
   for (const fw::NativeControl* n : PanelWidgets(w)) {
     SCOPED_TRACE(n->Name());
-    openSlider();
+    ASSERT_NO_FATAL_FAILURE(OpenSoundSlider(w));
     EXPECT_TRUE(n->ShownOnScreen()) << "the cover paints nothing";
     EXPECT_FALSE(n->TakesPresses());
-    clickOn(n);
+    ClickOn(w, n);
     EXPECT_FALSE(w.cSound->Visible()) << "the press closed the slider";
     EXPECT_FALSE(w.cSoundCover->Visible());
     EXPECT_TRUE(n->TakesPresses());
@@ -340,12 +344,12 @@ TEST_F(DeveloperPanelTest, WithTheSoundSliderOpenAClickOnThePanelOnlyClosesTheSl
     EXPECT_EQ(w.chkWire->Value(), wire);
     EXPECT_EQ(w.popGrad1->ListIndex(), menuRow);
   }
-  clickOn(w.btnExport);
-  clickOn(w.btnImport);
+  ClickOn(w, w.btnExport);
+  ClickOn(w, w.btnImport);
   ASSERT_EQ(hb.FileDialogs.size(), 2u);
   EXPECT_TRUE(hb.FileDialogs[0].Save);
   EXPECT_FALSE(hb.FileDialogs[1].Save);
-  clickOn(w.chkWire);
+  ClickOn(w, w.chkWire);
   EXPECT_EQ(w.chkWire->Value(), !wire);
 }
 
@@ -363,17 +367,10 @@ TEST_F(DeveloperPanelTest, APressThePollSeesBeforeItsEventStillGoesToTheCover) {
   w.ShowDebug();
   const bool wire = w.chkWire->Value();
   const int menuRow = w.popGrad1->ListIndex();
-  auto centre = [](const fw::Control* c) { return std::pair{c->Left() + c->Width() / 2, c->Top() + c->Height() / 2}; };
-  auto openSlider = [&] {
-    const auto [x, y] = centre(w.btnSound);
-    fw::headless::SendClick(w, x, y);
-    hb.Advance(400);  // the first poll notes the released button
-    ASSERT_TRUE(w.cSound->Visible());
-  };
   for (const fw::NativeControl* n : PanelWidgets(w)) {
     SCOPED_TRACE(n->Name());
-    ASSERT_NO_FATAL_FAILURE(openSlider());
-    const auto [x, y] = centre(n);
+    ASSERT_NO_FATAL_FAILURE(OpenSoundSlider(w));
+    const auto [x, y] = Centre(n);
     // Pressed at the widget; a poll comes before the press's event.
     hb.SetPointer(w.Left() + x, w.Top() + y);
     hb.SetButtonDown(true);
@@ -387,7 +384,7 @@ TEST_F(DeveloperPanelTest, APressThePollSeesBeforeItsEventStillGoesToTheCover) {
     EXPECT_EQ(w.popGrad1->ListIndex(), menuRow);
   }
   // A press beyond the window, which it never gets.
-  ASSERT_NO_FATAL_FAILURE(openSlider());
+  ASSERT_NO_FATAL_FAILURE(OpenSoundSlider(w));
   hb.SetPointer(w.Left() + w.Width() + 50, w.Top() + 20);
   hb.SetButtonDown(true);
   hb.Advance(250);
@@ -406,9 +403,6 @@ TEST_F(DeveloperPanelTest, APressOnThePanelsPlaceGoesToTheControlOnTopOnEveryScr
     std::function<void(winGame&)> open, close;
     Taker taker;
   };
-  auto clickOn = [](winGame& w, const fw::Control* c) {
-    fw::headless::SendClick(w, c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
-  };
   const Case cases[] = {
       {"playing", [](winGame&) {}, [](winGame&) {}, kWidget},
       {"paused",
@@ -424,7 +418,7 @@ TEST_F(DeveloperPanelTest, APressOnThePanelsPlaceGoesToTheControlOnTopOnEveryScr
          EXPECT_TRUE(w.isGamePaused());
        },
        [](winGame& w) { fw::headless::SendKey(w, "p"); }, kWidget},
-      {"the sound slider open", [&](winGame& w) { clickOn(w, w.btnSound); }, [](winGame& w) { w.CloseSoundSlider(); },
+      {"the sound slider open", [&](winGame& w) { ClickOn(w, w.btnSound); }, [](winGame& w) { w.CloseSoundSlider(); },
        kCover},
       {"the level list open", [](winGame& w) { w.btnLevelList_Action(); },
        [](winGame& w) { fw::headless::SendKey(w, "\x1B"); }, kHiddenWidget},
