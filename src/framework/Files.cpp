@@ -268,6 +268,24 @@ LockLook LookAtReplaceLock(const fs::path& lock, struct stat& seen) {
   return LockLook::kHeld;
 }
 
+std::mutex& StaleLockSeamMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::function<void()>& StaleLockSeam() {
+  static auto* call = new std::function<void()>;
+  return *call;
+}
+
+void BeforeClearingStaleLock() {
+  std::function<void()> call;
+  {
+    std::lock_guard<std::mutex> lock(StaleLockSeamMutex());
+    call = StaleLockSeam();
+  }
+  if (call) call();
+}
+
 // The lock that keeps other copies of the game from replacing the file
 // while this one looks at it and replaces it: a file of its own, which the
 // lock's name is given to with link() (refused when the name is taken, on
@@ -311,14 +329,8 @@ class ReplaceLock {
       const LockLook look = LookAtReplaceLock(lock_, seen);
       if (look == LockLook::kNotOurs) break;
       if (look == LockLook::kStale) {
-        // Only the stale file itself: one made meanwhile is another's.
-        // (Two games that clear the same stale lock at once can still let a
-        // third one's fresh lock go between the look and the unlink; that
-        // takes a crash and three games in the same moment.)
-        struct stat again {};
-        if (::lstat(lock_.c_str(), &again) == 0 && again.st_dev == seen.st_dev && again.st_ino == seen.st_ino &&
-            ::unlink(lock_.c_str()) != 0 && errno != ENOENT)
-          break;  // it cannot be cleared away here
+        BeforeClearingStaleLock();
+        if (!ClearStale(folder, file, seen)) break;  // it cannot be cleared away here
         continue;
       }
       if (look == LockLook::kHeld) {
@@ -337,6 +349,32 @@ class ReplaceLock {
     }
     return had;
   }
+  // Clears the stale lock seen away. Another game that found it stale too
+  // may have cleared it and taken the lock since the look, so the name is
+  // first moved to a temporary of this game's own (rename is one step) and
+  // what was moved is looked at: the stale file is removed, a fresh lock
+  // goes back under its name for its holder. (A third game that takes the
+  // free name in that moment would hold the lock beside the one put back:
+  // that takes a crash and three games saving in the same moment.) False
+  // when nothing can be cleared away here.
+  bool ClearStale(const fs::path& folder, const fs::path& file, const struct stat& seen) {
+    fs::path aside;
+    const int fd = OpenTemporary(folder, file, aside);
+    if (fd < 0) return false;
+    ::close(fd);
+    bool cleared = true;
+    if (::rename(lock_.c_str(), aside.c_str()) != 0) {
+      cleared = errno == ENOENT;  // another game cleared it first
+    } else {
+      struct stat moved {};
+      const bool stale = ::lstat(aside.c_str(), &moved) == 0 && moved.st_dev == seen.st_dev &&
+                         moved.st_ino == seen.st_ino;
+      if (!stale) ::link(aside.c_str(), lock_.c_str());
+    }
+    ::unlink(aside.c_str());
+    return cleared;
+  }
+
   ~ReplaceLock() {
     if (!held_) return;
     // Ours still (a holder that took more than the stale age may have lost it).
@@ -352,6 +390,11 @@ class ReplaceLock {
 };
 
 }  // namespace
+
+void SetBeforeClearingStaleLockForTesting(std::function<void()> call) {
+  std::lock_guard<std::mutex> lock(StaleLockSeamMutex());
+  StaleLockSeam() = std::move(call);
+}
 
 namespace {
 

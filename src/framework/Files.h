@@ -46,6 +46,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes
 inline constexpr std::chrono::seconds kStaleReplaceLockAge{30};
 // The name of the lock beside fileName: "." + fileName + ".tessora-lock".
 std::string ReplaceLockNameFor(const std::string& fileName);
+// Tests: called when a write has found a stale replace lock, just before it
+// clears it away; an empty function ends it.
+void SetBeforeClearingStaleLockForTesting(std::function<void()> call);
 
 // Writes a new file whole (a temporary first, as WriteFileAtomic) under a
 // name that must be free: never replaces anything, fails with EEXIST when

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <optional>
 #include <string>
@@ -253,6 +254,57 @@ TEST(Files, AReplaceLockIsWaitedForOrClearedWhenStale) {
   EXPECT_EQ(error, std::errc::permission_denied);
   EXPECT_EQ(fw::ReadFile(f / "data"), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(f), fs::directory_iterator()), 1);
+}
+
+// Two games that find the same stale lock at once: the one that clears it
+// first takes the lock, and the other, whose look came before that, must
+// not clear the fresh lock away as stale. Here the second game's clearing
+// waits until the first is inside the lock.
+TEST(Files, TwoWritesThatFindTheSameStaleLockNeverBothHoldIt) {
+  Folder folder;
+  const fs::path& f = folder.path;
+  ASSERT_TRUE(fw::WriteFileAtomic(f / "data", "old"));
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  std::ofstream(f / fw::ReplaceLockNameFor("data")) << "tessora replace lock\n" << host << "\n" << gone << "\n";
+
+  std::atomic<int> inside{0};
+  std::atomic<bool> bothInside{false};
+  std::promise<void> firstInside;
+  auto options = [&](bool first) {
+    fw::ReplaceOptions o;
+    o.lockOutOtherWriters = true;
+    o.beforeReplace = [&, first]() -> std::error_code {
+      if (++inside > 1) bothInside = true;
+      if (first) {
+        firstInside.set_value();
+        // Time for the other write to come in, if it wrongly can.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+      --inside;
+      return {};
+    };
+    return o;
+  };
+  std::thread first;
+  std::atomic<int> calls{0};
+  fw::SetBeforeClearingStaleLockForTesting([&] {
+    if (++calls != 1) return;  // the first write's own clearing
+    first = std::thread([&] { EXPECT_TRUE(fw::WriteFileAtomic(f / "data", "first", nullptr, options(true))); });
+    EXPECT_EQ(firstInside.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  });
+  std::error_code error;
+  EXPECT_TRUE(fw::WriteFileAtomic(f / "data", "second", &error, options(false))) << error.message();
+  fw::SetBeforeClearingStaleLockForTesting({});
+  first.join();
+  EXPECT_FALSE(bothInside) << "both writes held the lock";
+  EXPECT_EQ(fw::ReadFile(f / "data"), "second");
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(f)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{"data"});
 }
 
 // A device or a pipe is refused before it is read (a pipe without a writer
