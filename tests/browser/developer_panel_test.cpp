@@ -58,6 +58,14 @@ class DeveloperPanelTest : public GameWindowTest {
     const auto [x, y] = Centre(c);
     fw::headless::SendClick(w, x, y);
   }
+  // The game at play, its launch instructions closed, the panel shown.
+  winGame& StartWithThePanel() {
+    winGame& w = Start();
+    CloseLaunchInstructions(w);
+    hb.Advance(600);
+    w.ShowDebug();
+    return w;
+  }
   void OpenSoundSlider(winGame& w) {
     ClickOn(w, w.btnSound);
     hb.Advance(400);  // the first poll notes the released button
@@ -324,10 +332,7 @@ std::vector<fw::NativeControl*> PanelWidgets(const winGame& w) {
 // import or the wire-frame box closes the slider and works none of them.
 // With the slider closed the same clicks work them.
 TEST_F(DeveloperPanelTest, WithTheSoundSliderOpenAClickOnThePanelOnlyClosesTheSlider) {
-  winGame& w = Start();
-  CloseLaunchInstructions(w);
-  hb.Advance(600);
-  w.ShowDebug();
+  winGame& w = StartWithThePanel();
   const bool wire = w.chkWire->Value();
   const int menuRow = w.popGrad1->ListIndex();
   for (const fw::NativeControl* n : PanelWidgets(w)) {
@@ -361,10 +366,7 @@ TEST_F(DeveloperPanelTest, WithTheSoundSliderOpenAClickOnThePanelOnlyClosesTheSl
 // none of them. A press the window never gets closes the slider at the poll
 // after.
 TEST_F(DeveloperPanelTest, APressThePollSeesBeforeItsEventStillGoesToTheCover) {
-  winGame& w = Start();
-  CloseLaunchInstructions(w);
-  hb.Advance(600);
-  w.ShowDebug();
+  winGame& w = StartWithThePanel();
   const bool wire = w.chkWire->Value();
   const int menuRow = w.popGrad1->ListIndex();
   for (const fw::NativeControl* n : PanelWidgets(w)) {
@@ -425,10 +427,7 @@ TEST_F(DeveloperPanelTest, APressOnThePanelsPlaceGoesToTheControlOnTopOnEveryScr
       {"the instructions open", [](winGame& w) { w.ToggleInstructions(false); },
        [](winGame& w) { w.ToggleInstructions(false); }, kHiddenWidget},
   };
-  winGame& w = Start();
-  CloseLaunchInstructions(w);
-  hb.Advance(600);
-  w.ShowDebug();
+  winGame& w = StartWithThePanel();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
     c.open(w);
