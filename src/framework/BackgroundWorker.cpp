@@ -7,26 +7,20 @@
 #include <stdexcept>
 #include <utility>
 
+#include "framework/TestSeam.h"
+
 namespace fw {
 
 namespace {
 
 using StallCall = std::function<void(BackgroundWorkerBase::StallPoint, const std::string&, const std::string&)>;
 
-// The stall for tests. Never destroyed: a worker's thread may look at it
-// while the statics go at exit.
-struct Stall {
-  std::mutex mutex;
-  StallCall call;
-};
-Stall& TheStall() {
-  static auto* stall = new Stall;
-  return *stall;
+// The stall for tests.
+TestSeam<StallCall>& TheStall() {
+  static auto* seam = new TestSeam<StallCall>;
+  return *seam;
 }
-StallCall CurrentStall() {
-  std::lock_guard<std::mutex> lock(TheStall().mutex);
-  return TheStall().call;
-}
+StallCall CurrentStall() { return TheStall().Get(); }
 
 // The tasks this thread is inside of now, innermost last: a RunHere of one
 // of their keys on the same worker would wait for itself.
@@ -54,10 +48,7 @@ bool InsideTaskOf(const BackgroundWorkerBase* worker, const std::string& key) {
 
 }  // namespace
 
-void BackgroundWorkerBase::SetStallForTests(StallCall stall) {
-  std::lock_guard<std::mutex> lock(TheStall().mutex);
-  TheStall().call = std::move(stall);
-}
+void BackgroundWorkerBase::SetStallForTests(StallCall stall) { TheStall().Set(std::move(stall)); }
 
 BackgroundWorkerBase::BackgroundWorkerBase(std::string name, int niceness)
     : name_(std::move(name)), niceness_(niceness) {}

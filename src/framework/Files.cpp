@@ -1,8 +1,6 @@
 #include "framework/Files.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,15 +16,16 @@
 #include <vector>
 
 #include "framework/Core.h"
+#include "framework/ReplaceLock.h"
+#include "framework/TestSeam.h"
 
 namespace fw {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Marks the names of the game's own temporaries and replace locks.
+// Marks the names of the game's own temporaries.
 constexpr std::string_view kTemporaryMark = ".tessora-tmp";
-constexpr std::string_view kReplaceLockMark = ".tessora-lock";
 
 // What the first look into each folder found: the temporaries of ours
 // there, by the name of the file each was for. Never destroyed: a write
@@ -41,34 +40,26 @@ std::map<fs::path, TemporariesByFile>& SweptFolders() {
   return *folders;
 }
 
-// The testing hook's slow syncs. Never destroyed, as the swept folders.
+// The testing hook's slow syncs.
 struct SyncDelay {
   std::chrono::milliseconds delay{0};
   std::string fileName;
 };
-std::mutex& SyncDelayMutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-SyncDelay& TheSyncDelay() {
-  static auto* d = [] {
-    auto* made = new SyncDelay;
+TestSeam<SyncDelay>& TheSyncDelay() {
+  static auto* seam = [] {
+    SyncDelay fromEnvironment;
     if (const char* ms = std::getenv("TESSORA_TEST_SYNC_DELAY_MS"))
-      made->delay = std::chrono::milliseconds(std::atoi(ms));
-    if (const char* name = std::getenv("TESSORA_TEST_SYNC_DELAY_FILE")) made->fileName = name;
-    return made;
+      fromEnvironment.delay = std::chrono::milliseconds(std::atoi(ms));
+    if (const char* name = std::getenv("TESSORA_TEST_SYNC_DELAY_FILE")) fromEnvironment.fileName = name;
+    return new TestSeam<SyncDelay>(std::move(fromEnvironment));
   }();
-  return *d;
+  return *seam;
 }
 
 void HoldSyncForTesting(const fs::path& file) {
-  std::chrono::milliseconds delay{0};
-  {
-    std::lock_guard<std::mutex> lock(SyncDelayMutex());
-    const SyncDelay& d = TheSyncDelay();
-    if (d.fileName.empty() || d.fileName == file.filename().string()) delay = d.delay;
-  }
-  if (delay.count() > 0) std::this_thread::sleep_for(delay);
+  const SyncDelay d = TheSyncDelay().Get();
+  if (d.delay.count() > 0 && (d.fileName.empty() || d.fileName == file.filename().string()))
+    std::this_thread::sleep_for(d.delay);
 }
 
 // Makes a rename inside the folder survive a power loss.
@@ -83,33 +74,25 @@ void SyncFolder(const fs::path& folder, const fs::path& file) {
 }  // namespace
 
 void SetSyncDelayForTesting(std::chrono::milliseconds delay, const std::string& fileName) {
-  std::lock_guard<std::mutex> lock(SyncDelayMutex());
-  TheSyncDelay() = SyncDelay{delay, fileName};
+  TheSyncDelay().Set(SyncDelay{delay, fileName});
 }
 
 namespace {
 
-std::mutex& TemporaryNamesMutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::function<std::string(const std::string&)>& TemporaryNames() {
-  static auto* names = new std::function<std::string(const std::string&)>;
-  return *names;
+using TemporaryNames = std::function<std::string(const std::string&)>;
+TestSeam<TemporaryNames>& TheTemporaryNames() {
+  static auto* seam = new TestSeam<TemporaryNames>;
+  return *seam;
 }
 
 }  // namespace
 
 void SetTemporaryNamesForTesting(std::function<std::string(const std::string& fileName)> names) {
-  std::lock_guard<std::mutex> lock(TemporaryNamesMutex());
-  TemporaryNames() = std::move(names);
+  TheTemporaryNames().Set(std::move(names));
 }
 
 std::string TemporaryNameFor(const std::string& fileName) {
-  {
-    std::lock_guard<std::mutex> lock(TemporaryNamesMutex());
-    if (TemporaryNames()) return TemporaryNames()(fileName);
-  }
+  if (const TemporaryNames names = TheTemporaryNames().Get()) return names(fileName);
   std::random_device rd;
   return "." + fileName + std::string(kTemporaryMark) + std::to_string(rd() % 1000000);
 }
@@ -123,10 +106,6 @@ std::optional<std::string> TemporaryOwner(const std::string& name) {
   for (size_t i = digits; i < name.size(); ++i)
     if (name[i] < '0' || name[i] > '9') return std::nullopt;
   return name.substr(1, mark - 1);
-}
-
-std::string ReplaceLockNameFor(const std::string& fileName) {
-  return "." + fileName + std::string(kReplaceLockMark);
 }
 
 void ForgetSweptFoldersForTesting() {
@@ -193,18 +172,23 @@ namespace {
 
 std::error_code SystemError(int code) { return std::error_code(code, std::generic_category()); }
 
-// A new temporary beside path, opened for writing; a name that is taken
-// belongs to someone else's write or to a killed one: it is left alone and
-// another name is tried.
-int OpenTemporary(const fs::path& folder, const fs::path& path, fs::path& tmp) {
+}  // namespace
+
+// A name that is taken belongs to someone else's write or to a killed one:
+// it is left alone and another name is tried.
+int OpenNewTemporary(const fs::path& file, fs::path& temporary) {
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
-    tmp = folder / TemporaryNameFor(path.filename().string());
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    temporary = folder / TemporaryNameFor(file.filename().string());
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST && errno != EINTR) break;
   }
   return fd;
 }
+
+namespace {
 
 // Writes the bytes into the open temporary and makes them durable; closes
 // it. 0, or the error of the step that failed.
@@ -228,179 +212,10 @@ int FillTemporary(int fd, const fs::path& path, const std::string& bytes) {
   return failure;
 }
 
-std::string HostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "unknown";
-  return name;
-}
-
-// What a replace lock holds: a line of its own, the computer and the
-// process that made it.
-std::string ReplaceLockText() {
-  return "tessora replace lock\n" + HostName() + "\n" + std::to_string(::getpid()) + "\n";
-}
-
-enum class LockLook { kGone, kHeld, kStale, kNotOurs };
-
-// Looks at the replace lock in the way: one made by a process of this
-// computer that is gone, or one older than kStaleReplaceLockAge, was left
-// by a crash. Anything that is not a lock of ours is never touched.
-LockLook LookAtReplaceLock(const fs::path& lock, struct stat& seen) {
-  if (::lstat(lock.c_str(), &seen) != 0) return errno == ENOENT ? LockLook::kGone : LockLook::kNotOurs;
-  if (!S_ISREG(seen.st_mode)) return LockLook::kNotOurs;
-  const std::optional<std::string> text = ReadFileHead(lock, 512);
-  if (!text) return LockLook::kGone;
-  const std::string head = "tessora replace lock\n";
-  if (text->compare(0, head.size(), head) != 0) {
-    // A lock whose text is not written yet, or someone else's file.
-    if (text->empty() || head.compare(0, text->size(), *text) == 0) return LockLook::kHeld;
-    return LockLook::kNotOurs;
-  }
-  const auto age = std::chrono::system_clock::now() -
-                   std::chrono::system_clock::time_point(std::chrono::seconds(seen.st_mtim.tv_sec));
-  if (age >= kStaleReplaceLockAge) return LockLook::kStale;
-  const size_t hostEnd = text->find('\n', head.size());
-  if (hostEnd == std::string::npos) return LockLook::kHeld;
-  const std::string host = text->substr(head.size(), hostEnd - head.size());
-  const long pid = std::atol(text->c_str() + hostEnd + 1);
-  if (host == HostName() && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-    return LockLook::kStale;
-  return LockLook::kHeld;
-}
-
-std::mutex& StaleLockSeamMutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::function<void()>& StaleLockSeam() {
-  static auto* call = new std::function<void()>;
-  return *call;
-}
-
-void BeforeClearingStaleLock() {
-  std::function<void()> call;
-  {
-    std::lock_guard<std::mutex> lock(StaleLockSeamMutex());
-    call = StaleLockSeam();
-  }
-  if (call) call();
-}
-
-// The lock that keeps other copies of the game from replacing the file
-// while this one looks at it and replaces it: a file of its own, which the
-// lock's name is given to with link() (refused when the name is taken, on
-// network file systems too).
-class ReplaceLock {
- public:
-  // Waits until the lock is had; false when none can be made here (the
-  // write then goes on without it). error: why waiting failed.
-  bool Take(const fs::path& file, std::error_code& error) {
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    lock_ = folder / ReplaceLockNameFor(file.filename().string());
-    fs::path mine;
-    const int fd = OpenTemporary(folder, file, mine);
-    if (fd < 0) return false;
-    const std::string text = ReplaceLockText();
-    struct stat own {};
-    const bool made = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                      ::fstat(fd, &own) == 0;
-    ::close(fd);
-    if (!made) {
-      ::unlink(mine.c_str());
-      return false;
-    }
-    // A holder lets go within a look and a rename; a crashed one's lock is
-    // stale after kStaleReplaceLockAge at most.
-    const auto deadline = std::chrono::steady_clock::now() + 2 * kStaleReplaceLockAge;
-    bool had = false;
-    while (true) {
-      const bool linked = ::link(mine.c_str(), lock_.c_str()) == 0;
-      const int why = errno;
-      struct stat now {};
-      // Over a network the answer of link() can be lost: the count of names
-      // tells.
-      if (linked || (::lstat(mine.c_str(), &now) == 0 && now.st_nlink == 2)) {
-        had = true;
-        break;
-      }
-      if (why != EEXIST) break;  // no second names on this file system
-      struct stat seen {};
-      const LockLook look = LookAtReplaceLock(lock_, seen);
-      if (look == LockLook::kNotOurs) break;
-      if (look == LockLook::kStale) {
-        BeforeClearingStaleLock();
-        if (!ClearStale(folder, file, seen)) break;  // it cannot be cleared away here
-        continue;
-      }
-      if (look == LockLook::kHeld) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-          error = SystemError(EBUSY);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    ::unlink(mine.c_str());
-    if (had) {
-      device_ = own.st_dev;
-      inode_ = own.st_ino;
-      held_ = true;
-    }
-    return had;
-  }
-  // Clears the stale lock seen away. Another game that found it stale too
-  // may have cleared it and taken the lock since the look, so the name is
-  // first moved to a temporary of this game's own (rename is one step) and
-  // what was moved is looked at: the stale file is removed, a fresh lock
-  // goes back under its name for its holder. (A third game that takes the
-  // free name in that moment would hold the lock beside the one put back:
-  // that takes a crash and three games saving in the same moment.) False
-  // when nothing can be cleared away here.
-  bool ClearStale(const fs::path& folder, const fs::path& file, const struct stat& seen) {
-    fs::path aside;
-    const int fd = OpenTemporary(folder, file, aside);
-    if (fd < 0) return false;
-    ::close(fd);
-    bool cleared = true;
-    if (::rename(lock_.c_str(), aside.c_str()) != 0) {
-      cleared = errno == ENOENT;  // another game cleared it first
-    } else {
-      struct stat moved {};
-      const bool stale = ::lstat(aside.c_str(), &moved) == 0 && moved.st_dev == seen.st_dev &&
-                         moved.st_ino == seen.st_ino;
-      if (!stale) ::link(aside.c_str(), lock_.c_str());
-    }
-    ::unlink(aside.c_str());
-    return cleared;
-  }
-
-  ~ReplaceLock() {
-    if (!held_) return;
-    // Ours still (a holder that took more than the stale age may have lost it).
-    struct stat st {};
-    if (::lstat(lock_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) ::unlink(lock_.c_str());
-  }
-
- private:
-  fs::path lock_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
-  bool held_ = false;
-};
-
-}  // namespace
-
-void SetBeforeClearingStaleLockForTesting(std::function<void()> call) {
-  std::lock_guard<std::mutex> lock(StaleLockSeamMutex());
-  StaleLockSeam() = std::move(call);
-}
-
-namespace {
-
 // Writes the bytes into a new temporary beside path, makes them durable,
 // then lets place() give the temporary the file's name; a temporary that
-// did not get it is removed. The folder is synced once it did.
+// did not get it is removed, however place() ended (an error or an
+// exception). The folder is synced once it did.
 bool WriteThroughTemporary(const fs::path& path, const std::string& bytes, std::error_code* error,
                            const std::function<std::error_code(const fs::path& tmp)>& place) {
   auto fail = [error](std::error_code code) {
@@ -408,22 +223,30 @@ bool WriteThroughTemporary(const fs::path& path, const std::string& bytes, std::
     return false;
   };
   if (path.empty()) return fail(SystemError(ENOENT));
-  fs::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
   fs::path tmp;
-  const int fd = OpenTemporary(folder, path, tmp);
+  const int fd = OpenNewTemporary(path, tmp);
   if (fd < 0) return fail(SystemError(errno));
+  struct RemovedUnlessPlaced {
+    const fs::path& tmp;
+    bool placed = false;
+    ~RemovedUnlessPlaced() {
+      if (!placed) ::unlink(tmp.c_str());
+    }
+  } temporary{tmp};
   std::error_code failure;
   if (const int filling = FillTemporary(fd, path, bytes)) failure = SystemError(filling);
   if (!failure) failure = place(tmp);
-  if (failure) {
-    ::unlink(tmp.c_str());
-    return fail(failure);
-  }
+  if (failure) return fail(failure);
+  temporary.placed = true;
   if (error) error->clear();
-  SyncFolder(folder, path);
+  fs::path folder = path.parent_path();
+  SyncFolder(folder.empty() ? fs::path(".") : folder, path);
   return true;
 }
+
+// How often a writer that lost its replace lock while it looked takes it
+// again before it gives up (EBUSY).
+constexpr int kReplaceLockRounds = 4;
 
 }  // namespace
 
@@ -433,18 +256,51 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
 
 bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_code* error,
                      const ReplaceOptions& options) {
-  return WriteThroughTemporary(path, bytes, error, [&](const fs::path& tmp) {
-    std::error_code failure;
-    ReplaceLock lock;
-    if (options.lockOutOtherWriters) lock.Take(path, failure);
-    if (!failure && options.beforeReplace) failure = options.beforeReplace();
-    if (!failure && ::rename(tmp.c_str(), path.c_str()) != 0) failure = SystemError(errno);
-    return failure;
+  return WriteThroughTemporary(path, bytes, error, [&](const fs::path& tmp) -> std::error_code {
+    for (int round = 0; round < kReplaceLockRounds; ++round) {
+      ReplaceLock lock;
+      std::error_code failure;
+      bool held = false;
+      if (options.lockOutOtherWriters) {
+        const ReplaceLock::Outcome taken = lock.Take(path, &failure);
+        if (taken == ReplaceLock::Outcome::kFailed) return failure ? failure : SystemError(EBUSY);
+        held = taken == ReplaceLock::Outcome::kHeld;
+      }
+      if (options.beforeReplace) {
+        const std::function<void()> stillAtWork = [&lock] { lock.Renew(); };
+        if ((failure = options.beforeReplace(stillAtWork))) return failure;
+      }
+      // Lost while it looked: another game may be inside now, and what the
+      // look saw may be gone. Taken again, looked at again.
+      if (held && !lock.Renew()) continue;
+      if (::rename(tmp.c_str(), path.c_str()) != 0) return SystemError(errno);
+      return {};
+    }
+    return SystemError(EBUSY);
   });
 }
 
 bool WriteNewFile(const fs::path& path, const std::string& bytes, std::error_code* error) {
   return WriteThroughTemporary(path, bytes, error, [&](const fs::path& tmp) { return RenameNoReplace(tmp, path); });
+}
+
+fs::path BackupNameOf(const fs::path& file, int index) {
+  return file.string() + ".backup" + (index == 0 ? std::string() : "." + std::to_string(index));
+}
+
+std::error_code PlaceUnderBackupName(const fs::path& file,
+                                     const std::function<std::error_code(const fs::path& name)>& place,
+                                     fs::path* made) {
+  for (int i = 0; i < kBackupNames; ++i) {
+    const fs::path name = BackupNameOf(file, i);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(name, ec))) continue;
+    ec = place(name);
+    if (ec == std::errc::file_exists) continue;
+    if (!ec && made) *made = name;
+    return ec;
+  }
+  return SystemError(EEXIST);
 }
 
 std::optional<fs::path> FollowLinks(const fs::path& path) {

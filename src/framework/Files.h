@@ -24,31 +24,23 @@ bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes
 struct ReplaceOptions {
   // Runs once the new content is on disk, just before it takes the file's
   // place (under the lock below when one is asked for): an error leaves the
-  // file as it is, and the write fails with that error.
-  std::function<std::error_code()> beforeReplace;
+  // file as it is, and the write fails with that error. stillAtWork renews
+  // the lock: a look that takes long (a copy with its syncs) calls it before
+  // each such step.
+  std::function<std::error_code(const std::function<void()>& stillAtWork)> beforeReplace;
   // Other copies of the game may replace the same file at the same moment
   // (no lock of the folder keeps them out): from before beforeReplace until
-  // the new file has taken the file's place, a short lock of its own beside
-  // the file keeps their replacing out, so that what beforeReplace saw is
-  // still there when the file is replaced. It is the file
-  // ReplaceLockNameFor(name), made with link(), which works on network file
-  // systems too; a lock that a crash left counts as stale once its process
-  // is gone (on this computer) or after kStaleReplaceLockAge. Where no such
-  // lock can be made (a file system without hard links, something else
-  // under its name), the write goes on without it.
+  // the new file has taken the file's place, the short lock beside the file
+  // of ReplaceLock.h keeps their replacing out, so that what beforeReplace
+  // saw is still there when the file is replaced. A holder that finds it
+  // lost the lock (cleared away as stale while it took long) takes it again
+  // and looks again. Where no such lock can be made, the write goes on
+  // without it; where another game keeps it for the whole wait, the write
+  // fails with EBUSY.
   bool lockOutOtherWriters = false;
 };
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::error_code* error,
                      const ReplaceOptions& options);
-
-// A replace lock is held for a look at the file and a rename: one older than
-// this was left by a crash.
-inline constexpr std::chrono::seconds kStaleReplaceLockAge{30};
-// The name of the lock beside fileName: "." + fileName + ".tessora-lock".
-std::string ReplaceLockNameFor(const std::string& fileName);
-// Tests: called when a write has found a stale replace lock, just before it
-// clears it away; an empty function ends it.
-void SetBeforeClearingStaleLockForTesting(std::function<void()> call);
 
 // Writes a new file whole (a temporary first, as WriteFileAtomic) under a
 // name that must be free: never replaces anything, fails with EEXIST when
@@ -86,6 +78,10 @@ inline bool IsTemporaryName(const std::string& name) { return TemporaryOwner(nam
 // write of another thread or game, a temporary a killed write left) is
 // never written over; the next name is tried.
 inline constexpr int kTemporaryNameTries = 16;
+// A new temporary beside file (a name TemporaryNameFor gives, never one
+// that is taken), made and opened for writing; -1 with errno when none
+// could be made.
+int OpenNewTemporary(const std::filesystem::path& file, std::filesystem::path& temporary);
 // Tests: the names TemporaryNameFor gives, one per call, in place of the
 // random ones; an empty function restores those.
 void SetTemporaryNamesForTesting(std::function<std::string(const std::string& fileName)> names);
@@ -103,6 +99,18 @@ inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
 int RemoveStaleTemporariesOf(const std::filesystem::path& file, std::chrono::seconds minimumAge = kStaleTemporaryAge);
 // Tests: forget which folders were read, as a new run would.
 void ForgetSweptFoldersForTesting();
+
+// The names a file kept aside takes beside `file`, the first free one:
+// "<name>.backup", then "<name>.backup.1" to ".9".
+inline constexpr int kBackupNames = 10;
+std::filesystem::path BackupNameOf(const std::filesystem::path& file, int index);
+// Gives the first free backup name of `file` to what place() puts there;
+// place() answers EEXIST when the name was taken meanwhile, and the next
+// is tried. Never replaces anything: EEXIST when every name is taken,
+// place()'s error when it fails otherwise. made receives the name taken.
+std::error_code PlaceUnderBackupName(const std::filesystem::path& file,
+                                     const std::function<std::error_code(const std::filesystem::path& name)>& place,
+                                     std::filesystem::path* made = nullptr);
 
 // How reading a file from outside the program ended.
 enum class ReadStatus { kRead, kMissing, kNotRegular, kTooLarge, kFailed };

@@ -15,6 +15,7 @@
 
 #include "framework/Core.h"
 #include "framework/Files.h"
+#include "framework/TestSeam.h"
 
 namespace fw {
 namespace fs = std::filesystem;
@@ -26,9 +27,9 @@ constexpr std::chrono::milliseconds kRetryInterval{20};
 // Rounds of opening a lock file while its place keeps changing under us.
 constexpr int kOpenRounds = 4;
 
-FolderLock::TestHooks& Hooks() {
-  static FolderLock::TestHooks hooks;
-  return hooks;
+TestSeam<FolderLock::TestHooks>& Hooks() {
+  static auto* seam = new TestSeam<FolderLock::TestHooks>;
+  return *seam;
 }
 
 bool LockingFailsForTesting(const fs::path& folder) {
@@ -45,7 +46,7 @@ bool LockingFailsForTesting(const fs::path& folder) {
 class PlaceGuard {
  public:
   explicit PlaceGuard(const fs::path& folder) {
-    if (Hooks().withoutPlaceGuard || LockingFailsForTesting(folder)) return;
+    if (Hooks().Get().withoutPlaceGuard || LockingFailsForTesting(folder)) return;
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
     // Held by another start for a look and a rename at most.
@@ -70,24 +71,21 @@ class PlaceGuard {
   int fd_ = -1;
 };
 
-// Moves what stands in the place of a lock file aside, under the first of
-// "<name>.backup", "<name>.backup.1" ... ".9" that is free: a backup is
-// never replaced. A regular file found moved is another start's lock file,
-// made between the look and the move: it goes back to its place. True when
-// the place is free or holds a regular file.
+// Moves what stands in the place of a lock file aside, under the first
+// free backup name (BackupNameOf): a backup is never replaced. A regular
+// file found moved is another start's lock file, made between the look and
+// the move: it goes back to its place. True when the place is free or holds
+// a regular file.
 bool MoveAside(const fs::path& file) {
-  if (Hooks().beforeMoveAside) Hooks().beforeMoveAside(file);
-  for (int i = 0; i < 10; ++i) {
-    const fs::path aside = file.string() + ".backup" + (i == 0 ? std::string() : "." + std::to_string(i));
-    const std::error_code moved = RenameNoReplace(file, aside);
-    if (moved == std::errc::file_exists) continue;
-    if (moved == std::errc::no_such_file_or_directory) return true;
-    if (moved) return false;
-    struct stat st {};
-    if (::lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) RenameNoReplace(aside, file);
-    return true;
-  }
-  return false;
+  if (const auto call = Hooks().Get().beforeMoveAside) call(file);
+  fs::path aside;
+  const std::error_code moved =
+      PlaceUnderBackupName(file, [&](const fs::path& name) { return RenameNoReplace(file, name); }, &aside);
+  if (moved == std::errc::no_such_file_or_directory) return true;
+  if (moved) return false;
+  struct stat st {};
+  if (::lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) RenameNoReplace(aside, file);
+  return true;
 }
 
 // The lock file, a regular file of our own, opened; -1 when none can be had.
@@ -234,7 +232,7 @@ FolderLock::Outcome FolderLock::Lock(const fs::path& folder, std::chrono::millis
   return got == Try::kBusy ? Outcome::kBusy : Outcome::kFailed;
 }
 
-void FolderLock::SetTestHooks(TestHooks hooks) { Hooks() = std::move(hooks); }
+void FolderLock::SetTestHooks(TestHooks hooks) { Hooks().Set(std::move(hooks)); }
 
 void FolderLock::BeginLeaving() {
   if (playingFd_ < 0) return;

@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kFileName = "preferences";
-const char* const kBackupName = "preferences.backup";
 // Far beyond the largest file the game writes (every game of the kept
 // highscore list, every level solved): a longer one is not read.
 constexpr std::uintmax_t kMaxPreferencesFileBytes = std::uintmax_t{64} << 20;
@@ -51,39 +50,27 @@ FileSeen lastSeen;
 std::atomic<bool> otherWritersPossible{false};
 std::atomic<bool> writtenInThisRun{false};
 
-// The names a backup of the preferences file takes, the first free one:
-// "preferences.backup", then "preferences.backup.1" to ".9".
-constexpr int kBackupNames = 10;
-fs::path BackupName(const fs::path& folder, int i) {
-  return folder / (std::string(kBackupName) + (i == 0 ? std::string() : "." + std::to_string(i)));
-}
-
-// Gives the first free backup name of the folder to what place() puts
-// there; place() answers EEXIST when the name was taken meanwhile, and the
-// next is tried. A backup that already holds `bytes` (the same content kept
-// before) is that content's backup: nothing more is made. made receives the
+// Gives the first free backup name of the preferences file (BackupNameOf:
+// "preferences.backup", then "preferences.backup.1" to ".9") to what
+// place() puts there. A backup that already holds `bytes`, under any of the
+// names, is that content's backup: nothing more is made. made receives the
 // new backup's path, empty when the content had one already. Never replaces
 // anything; the error when no name is left or place() fails otherwise.
 std::error_code UnderBackupName(const fs::path& folder, const std::optional<std::string>& bytes,
                                 const std::function<std::error_code(const fs::path& name)>& place, fs::path& made) {
   made.clear();
-  for (int i = 0; i < kBackupNames; ++i) {
-    const fs::path name = BackupName(folder, i);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(name, ec))) {
-      ec = place(name);
-      if (!ec) {
-        made = name;
+  const fs::path file = folder / kFileName;
+  if (bytes) {
+    for (int i = 0; i < fw::kBackupNames; ++i) {
+      const fs::path name = fw::BackupNameOf(file, i);
+      std::error_code ec;
+      if (fs::is_regular_file(fs::symlink_status(name, ec)) && fw::ReadFile(name, kMaxPreferencesFileBytes) == bytes)
         return {};
-      }
-      if (ec != std::errc::file_exists) return ec;
     }
-    // Taken: by this same content, or by something else.
-    if (bytes && fs::is_regular_file(fs::symlink_status(name, ec)) &&
-        fw::ReadFile(name, kMaxPreferencesFileBytes) == bytes)
-      return {};
   }
-  return MakeError(FolderProblem::kNoBackupNameLeft);
+  const std::error_code placed = fw::PlaceUnderBackupName(file, place, &made);
+  if (placed == std::errc::file_exists) return MakeError(FolderProblem::kNoBackupNameLeft);
+  return placed;
 }
 
 // Keeps the preferences file's content (file: where the links lead) under
@@ -91,17 +78,21 @@ std::error_code UnderBackupName(const fs::path& folder, const std::optional<std:
 // file system allows it, else a copy, else the file itself moved aside.
 // Nothing when it is gone or no longer a file (a folder cannot be replaced
 // by the save anyway), or when a backup holds that content already. made
-// receives the new backup, empty when none was made.
-std::error_code KeepAside(const fs::path& file, const fs::path& folder, fs::path& made) {
+// receives the new backup, empty when none was made. stillAtWork is called
+// before each step that can take long (the reading, the copy).
+std::error_code KeepAside(const fs::path& file, const fs::path& folder, fs::path& made,
+                          const std::function<void()>& stillAtWork = [] {}) {
   made.clear();
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return {};
+  stillAtWork();
   const std::optional<std::string> bytes = fw::ReadFile(file, kMaxPreferencesFileBytes);
   return UnderBackupName(folder, bytes, [&](const fs::path& name) -> std::error_code {
     std::error_code linked;
     fs::create_hard_link(file, name, linked);
     if (!linked || linked == std::errc::file_exists) return linked;
     std::error_code copied = std::make_error_code(std::errc::io_error);
+    stillAtWork();
     if (bytes && fw::WriteNewFile(name, *bytes, &copied)) return {};
     if (copied == std::errc::file_exists) return copied;
     return fw::RenameNoReplace(file, name);
@@ -291,11 +282,12 @@ SaveOutcome Fail(SaveOutcome outcome, std::error_code error) {
 // what this game last read or wrote holds records it never read, and it is
 // kept under a backup name before the write replaces it. The error when it
 // could not be kept.
-std::error_code KeepAnotherGamesFile(const fs::path& file, const fs::path& target, SaveOutcome& outcome) {
+std::error_code KeepAnotherGamesFile(const fs::path& file, const fs::path& target, SaveOutcome& outcome,
+                                     const std::function<void()>& stillAtWork) {
   const FileSeen now = Seen(fw::ReadRegularFile(target, kMaxPreferencesFileBytes));
   if (now == lastSeen || now.status == fw::ReadStatus::kMissing) return {};
   fs::path kept;
-  if (std::error_code ec = KeepAside(target, file.parent_path(), kept)) return ec;
+  if (std::error_code ec = KeepAside(target, file.parent_path(), kept, stillAtWork)) return ec;
   lastSeen = now;
   if (!kept.empty()) outcome.keptAside.push_back(kept);
   return {};
@@ -348,7 +340,9 @@ SaveOutcome WriteBytes(const std::string& bytes) {
   fw::ReplaceOptions replace;
   if (otherWritersPossible) {
     replace.lockOutOtherWriters = true;
-    replace.beforeReplace = [&] { return KeepAnotherGamesFile(file, *target, outcome); };
+    replace.beforeReplace = [&](const std::function<void()>& stillAtWork) {
+      return KeepAnotherGamesFile(file, *target, outcome, stillAtWork);
+    };
   }
   if (!fw::WriteFileAtomic(*target, bytes, &ec, replace)) {
     // The file's own folder is there: a link led elsewhere.
@@ -439,13 +433,12 @@ namespace {
 
 using Writer = fw::BackgroundWorker<SaveOutcome>;
 
-// A write that threw wrote nothing: a failed write, with the error it
-// carried where it carried one.
-SaveOutcome OutcomeOf(const Writer::Ended& end) {
-  if (end.outcome) return *end.outcome;
+// A write that threw: a failed write, with the error it carried where it
+// carried one.
+SaveOutcome FailedBy(const std::exception_ptr& thrown) {
   SaveOutcome failed;
   try {
-    std::rethrow_exception(end.failure);
+    std::rethrow_exception(thrown);
   } catch (const std::system_error& error) {
     failed.error = error.code();
   } catch (const std::bad_alloc&) {
@@ -453,7 +446,17 @@ SaveOutcome OutcomeOf(const Writer::Ended& end) {
   } catch (...) {
     failed.error = std::make_error_code(std::errc::state_not_recoverable);
   }
+  if (!failed.error) failed.error = std::make_error_code(std::errc::io_error);
+  try {
+    if (const fs::path folder = fw::ConfigFolder(); !folder.empty()) failed.file = folder / kFileName;
+  } catch (...) {
+  }
   return failed;
+}
+
+SaveOutcome OutcomeOf(const Writer::Ended& end) {
+  if (end.outcome) return *end.outcome;
+  return FailedBy(end.failure);
 }
 
 // The news that earlier writes carry for the player and that a later
@@ -470,18 +473,30 @@ void CarryNews(const std::vector<Writer::Ended>& earlier, SaveOutcome& later) {
 }  // namespace
 
 SaveOutcome Save() {
-  const std::string bytes = Serialize();
-  Writer::RanHere ran = TheWriter().RunHere(kWriteKey, [&] {
-    // A background write of these same bytes that was running (RunHere has
-    // waited for it) or landed before: its outcome stands, nothing is
-    // written twice.
-    if (std::optional<SaveOutcome> landed = AlreadyOnDisk(bytes)) return *landed;
-    return Write(bytes);
-  });
-  // This outcome tells how the file stands now, and what the background
-  // writes it supersedes kept aside.
-  CarryNews(ran.superseded, ran.outcome);
-  return std::move(ran.outcome);
+  try {
+    const std::string bytes = Serialize();
+    Writer::RanHere ran = TheWriter().RunHere(kWriteKey, [&] {
+      // A background write of these same bytes that was running (RunHere
+      // has waited for it) or landed before: its outcome stands, nothing is
+      // written twice.
+      if (std::optional<SaveOutcome> landed = AlreadyOnDisk(bytes)) return *landed;
+      return Write(bytes);
+    });
+    // This outcome tells how the file stands now, and what the background
+    // writes it supersedes kept aside.
+    CarryNews(ran.superseded, ran.outcome);
+    return std::move(ran.outcome);
+  } catch (...) {
+    // Told like any failed save. The ends of the background writes it
+    // would have superseded are still kept: their news goes with it.
+    SaveOutcome failed = FailedBy(std::current_exception());
+    try {
+      Writer::KeyState state = TheWriter().Take(kWriteKey);
+      CarryNews(state.finished, failed);
+    } catch (...) {
+    }
+    return failed;
+  }
 }
 
 void SaveSoon() {

@@ -74,10 +74,12 @@ void SetOtherWritersPossible(bool possible);
 // one that waits is dropped (these settings are newer), one that runs (also
 // one just taken up) is waited for, and the outcomes of those not yet taken
 // are superseded: this one tells how the file stands, and its keptAside
-// carries theirs on, so that no file kept aside goes untold. When the newest write that landed, also one waited for
-// here, wrote these same bytes and the file is still as it left it, nothing
-// is written again and its outcome is given. A failed write keeps the old
-// file and the settings in memory.
+// carries theirs on, so that no file kept aside goes untold. When the
+// newest write that landed, also one waited for here, wrote these same
+// bytes and the file is still as it left it, nothing is written again and
+// its outcome is given. A failed write keeps the old file and the settings
+// in memory. Throws nothing: whatever the write throws (no memory left) is
+// a failed outcome like any other.
 SaveOutcome Save();
 // The same written on a background thread: the settings are taken now, on
 // the calling thread, and the disk is not waited for. One write runs at a

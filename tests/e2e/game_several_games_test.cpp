@@ -3,7 +3,8 @@
 // player's removes only what a killed save of that file left; two games
 // where nothing can be locked, ended by one logout, both keep their
 // records; a quit whose save failed lets go of the settings folder before
-// its message, so a new start does not wait for the player's answer.
+// its message, so a new start does not wait for the player's answer; an
+// empty lock that a crash left beside the settings file holds up no quit.
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "ScenarioSupport.h"
 #include "framework/FolderLock.h"
+#include "framework/ReplaceLock.h"
 
 namespace {
 
@@ -123,6 +125,25 @@ TEST_F(SeveralGames, TwoGamesEndedByOneLogoutBothKeepTheirRecords) {
     EXPECT_TRUE(records.count({2, 38})) << "the first game's records were replaced unseen";
     EXPECT_TRUE(records.count({6, 35})) << "the second game's records were replaced unseen";
   }
+}
+
+// Where nothing can be locked, a crash or a power loss left the replace
+// lock beside the settings file empty an hour ago: it is a crash's
+// remains, cleared at once, so the quit saves and ends as usual instead
+// of waiting for it and failing.
+TEST_F(SeveralGames, AnEmptyReplaceLockLeftAnHourAgoNeverHoldsUpTheQuit) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(SeedGame(run));
+  const fs::path lock = ConfigOf(run) / fw::ReplaceLockNameFor("preferences");
+  std::ofstream{lock};
+  fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  ASSERT_TRUE(run.Launch({std::string(fw::FolderLock::kNoLockingTestVariable) + "=" + ConfigOf(run).string(),
+                          NoBus(run), "XDG_RUNTIME_DIR="}));
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  // A quit that waited for the lock would take a minute and end with 1.
+  EXPECT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.ReadSettings().runCount, 2) << "the quit's save did not land";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
 }
 
 // A quit under a limit on file size cannot save and says so; while its

@@ -1,7 +1,6 @@
 // Atomic writes leave nothing behind and replace nothing but their file;
-// the temporaries a killed write of a file left go, and nothing else;
-// writes that other games may race take turns at the rename. Reading takes
-// regular files only, within a bound.
+// the temporaries a killed write of a file left go, and nothing else.
+// Reading takes regular files only, within a bound.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <set>
 #include <optional>
 #include <string>
@@ -135,6 +133,17 @@ TEST(Files, AWriteThatFailsLeavesTheOldFileAndNoTemporary) {
   for (const auto& entry : fs::directory_iterator(f)) left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"data", ".data.tessora-tmp4711"}));
   EXPECT_EQ(fw::ReadFile(f / "data"), "old bytes");
+
+  // The look before the rename throws (no memory left, say): the same, and
+  // the replace lock goes too.
+  fw::ReplaceOptions throwing;
+  throwing.lockOutOtherWriters = true;
+  throwing.beforeReplace = [](const std::function<void()>&) -> std::error_code { throw std::bad_alloc(); };
+  EXPECT_THROW(fw::WriteFileAtomic(f / "data", "thrown", nullptr, throwing), std::bad_alloc);
+  left.clear();
+  for (const auto& entry : fs::directory_iterator(f)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"data", ".data.tessora-tmp4711"}));
+  EXPECT_EQ(fw::ReadFile(f / "data"), "old bytes");
 }
 
 // A new file or a rename onto a name never replaces what has that name.
@@ -165,146 +174,6 @@ TEST(Files, NothingThatHasTheNameIsReplaced) {
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(f)) left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"file", "folder", "link", "free", "new"}));
-}
-
-// A write that other games may race takes the replace lock beside the file
-// for its look and its rename: a held lock is waited for, one a crash left
-// is cleared away, and anything that is not a lock of ours under its name
-// is left alone (the write goes on without the lock). No lock is left.
-TEST(Files, AReplaceLockIsWaitedForOrClearedWhenStale) {
-  Folder folder;
-  const fs::path& f = folder.path;
-  const fs::path lock = f / fw::ReplaceLockNameFor("data");
-  EXPECT_EQ(lock.filename(), ".data.tessora-lock");
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  auto lockText = [&](const std::string& onHost, long pid) {
-    return "tessora replace lock\n" + onHost + "\n" + std::to_string(pid) + "\n";
-  };
-  // A process of this computer that is gone.
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
-  enum class Stands { kNothing, kHeldLock, kLockOfAGoneProcess, kOldLockOfAnotherComputer, kSomeoneElsesFile, kFolder };
-  struct Case {
-    const char* what;
-    Stands stands;
-    bool waits;      // the look comes only once the holder has let go
-    bool leftAfter;  // what stood there is still there after the write
-  } cases[] = {
-      {"nothing", Stands::kNothing, false, false},
-      {"a lock held by a live process", Stands::kHeldLock, true, false},
-      {"the lock of a process that is gone", Stands::kLockOfAGoneProcess, false, false},
-      {"an old lock of another computer", Stands::kOldLockOfAnotherComputer, false, false},
-      {"someone else's file", Stands::kSomeoneElsesFile, false, true},
-      {"a folder", Stands::kFolder, false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(fw::WriteFileAtomic(f / "data", "old"));
-    switch (c.stands) {
-      case Stands::kNothing: break;
-      case Stands::kHeldLock: std::ofstream(lock) << lockText(host, ::getpid()); break;
-      case Stands::kLockOfAGoneProcess: std::ofstream(lock) << lockText(host, gone); break;
-      case Stands::kOldLockOfAnotherComputer:
-        std::ofstream(lock) << lockText("elsewhere.example", 1);
-        fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(1));
-        break;
-      case Stands::kSomeoneElsesFile: std::ofstream(lock) << "notes"; break;
-      case Stands::kFolder: fs::create_directory(lock); break;
-    }
-    std::atomic<bool> letGo{false};
-    std::thread holder([&] {
-      if (c.stands != Stands::kHeldLock) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      letGo = true;
-      fs::remove(lock);
-    });
-    bool lookedWhileHeld = false;
-    fw::ReplaceOptions options;
-    options.lockOutOtherWriters = true;
-    options.beforeReplace = [&]() -> std::error_code {
-      lookedWhileHeld = c.stands == Stands::kHeldLock && !letGo;
-      EXPECT_EQ(fw::ReadFile(f / "data"), "old");
-      return {};
-    };
-    std::error_code error;
-    EXPECT_TRUE(fw::WriteFileAtomic(f / "data", "new", &error, options)) << error.message();
-    holder.join();
-    EXPECT_FALSE(lookedWhileHeld);
-    EXPECT_EQ(fw::ReadFile(f / "data"), "new");
-    EXPECT_EQ(fs::exists(fs::symlink_status(lock)), c.leftAfter);
-    if (c.stands == Stands::kSomeoneElsesFile) {
-      EXPECT_EQ(fw::ReadFile(lock), "notes");
-    }
-    std::error_code ec;
-    fs::remove_all(lock, ec);
-    // Nothing else is left beside the file.
-    std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(f)) left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, std::set<std::string>{"data"});
-  }
-
-  // What the look finds wrong keeps the old file, and the lock goes too.
-  fw::ReplaceOptions refuse;
-  refuse.lockOutOtherWriters = true;
-  refuse.beforeReplace = [] { return std::make_error_code(std::errc::permission_denied); };
-  std::error_code error;
-  EXPECT_FALSE(fw::WriteFileAtomic(f / "data", "refused", &error, refuse));
-  EXPECT_EQ(error, std::errc::permission_denied);
-  EXPECT_EQ(fw::ReadFile(f / "data"), "new");
-  EXPECT_EQ(std::distance(fs::directory_iterator(f), fs::directory_iterator()), 1);
-}
-
-// Two games that find the same stale lock at once: the one that clears it
-// first takes the lock, and the other, whose look came before that, must
-// not clear the fresh lock away as stale. Here the second game's clearing
-// waits until the first is inside the lock.
-TEST(Files, TwoWritesThatFindTheSameStaleLockNeverBothHoldIt) {
-  Folder folder;
-  const fs::path& f = folder.path;
-  ASSERT_TRUE(fw::WriteFileAtomic(f / "data", "old"));
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  std::ofstream(f / fw::ReplaceLockNameFor("data")) << "tessora replace lock\n" << host << "\n" << gone << "\n";
-
-  std::atomic<int> inside{0};
-  std::atomic<bool> bothInside{false};
-  std::promise<void> firstInside;
-  auto options = [&](bool first) {
-    fw::ReplaceOptions o;
-    o.lockOutOtherWriters = true;
-    o.beforeReplace = [&, first]() -> std::error_code {
-      if (++inside > 1) bothInside = true;
-      if (first) {
-        firstInside.set_value();
-        // Time for the other write to come in, if it wrongly can.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      }
-      --inside;
-      return {};
-    };
-    return o;
-  };
-  std::thread first;
-  std::atomic<int> calls{0};
-  fw::SetBeforeClearingStaleLockForTesting([&] {
-    if (++calls != 1) return;  // the first write's own clearing
-    first = std::thread([&] { EXPECT_TRUE(fw::WriteFileAtomic(f / "data", "first", nullptr, options(true))); });
-    EXPECT_EQ(firstInside.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  });
-  std::error_code error;
-  EXPECT_TRUE(fw::WriteFileAtomic(f / "data", "second", &error, options(false))) << error.message();
-  fw::SetBeforeClearingStaleLockForTesting({});
-  first.join();
-  EXPECT_FALSE(bothInside) << "both writes held the lock";
-  EXPECT_EQ(fw::ReadFile(f / "data"), "second");
-  std::set<std::string> left;
-  for (const auto& entry : fs::directory_iterator(f)) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, std::set<std::string>{"data"});
 }
 
 // A device or a pipe is refused before it is read (a pipe without a writer

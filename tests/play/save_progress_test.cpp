@@ -343,6 +343,45 @@ TEST_F(SaveProgressTest, AFileKeptAsideByABackgroundSaveIsToldHoweverItsEndMeets
       << notes.messages[0];
 }
 
+// The quit's own write throws (no memory left for it): it is a failed save
+// like any other, told in a message box or, after a termination signal,
+// on standard error; the settings folder is let go for the next game and
+// the game ends with status 1.
+TEST_F(SaveProgressTest, AQuitWhoseSaveThrowsTellsItLetsTheFolderGoAndEndsWithStatusOne) {
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "a quit by a signal" : "a quit by the close box");
+    winGame& w = StartGame();
+    Preferences::SoundVolume = 33;  // settings the file does not hold yet
+    WindowNotes notes;
+    fw::SetTemporaryNamesForTesting([](const std::string& name) -> std::string {
+      if (name == "preferences") throw std::bad_alloc();
+      return "." + name + ".tessora-tmp1";
+    });
+    std::string err;
+    if (bySignal) {
+      testing::internal::CaptureStderr();
+      app->Quit(0, fw::Application::QuitCause::kSignal);
+      err = testing::internal::GetCapturedStderr();
+    } else {
+      fw::headless::ClickCloseBox(w);
+    }
+    fw::SetTemporaryNamesForTesting(nullptr);
+    const std::string told = "could not save your progress to " + File().string() + ": cannot allocate memory";
+    if (bySignal) {
+      EXPECT_TRUE(notes.messages.empty());
+      EXPECT_EQ(err, "tessora: " + told + "\n");
+    } else {
+      ASSERT_EQ(notes.messages.size(), 1u);
+      EXPECT_NE(notes.messages[0].find(told), std::string::npos) << notes.messages[0];
+    }
+    fw::FolderLock next;
+    EXPECT_EQ(next.Lock(Folder()), fw::FolderLock::Outcome::kLocked);
+    next.Unlock();
+    EXPECT_EQ(app->ExitCode(), 1);
+    Restart();
+  }
+}
+
 TEST_F(SaveProgressTest, AQuitByATerminationSignalTellsAFailedSaveOnStandardErrorOnly) {
   StartGame();
   WindowNotes notes;

@@ -369,6 +369,16 @@ TEST_F(StoredRecordsTest, EveryFileKeptAsideTakesABackupNameOfItsOwn) {
   fs::remove(backup(3));
   EXPECT_EQ(Preferences::Save().keptAside, std::vector<fs::path>{backup(3)});
   EXPECT_EQ(fw::ReadFile(backup(3)).value_or("<missing>"), othersFile(7));
+
+  // A free name ahead of the backup that holds the same content: that is
+  // still the content's backup, and the free name stays free.
+  fs::remove_all(backup(0));
+  ASSERT_TRUE(fw::WriteFileAtomic(PrefFile(), othersFile(5)));
+  Preferences::SoundVolume = 98;
+  const Preferences::SaveOutcome keptBefore = Preferences::Save();
+  EXPECT_TRUE(keptBefore.written);
+  EXPECT_TRUE(keptBefore.keptAside.empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(backup(0))));
 }
 
 // The settings file may be a link into a folder of the player's (a folder

@@ -1,0 +1,99 @@
+// A short lock beside a file, for copies of the game that nothing else
+// keeps apart (a settings folder that cannot be locked: a network home
+// without locking, two computers sharing one home): a write holds it from
+// its look at the file until its new file has taken the file's place, so
+// that what the look saw is still there when the file is replaced.
+//
+// The lock is the file ReplaceLockNameFor(name) beside the file. A taker
+// writes a file of its own (its text names the computer, the process and
+// when that process started), syncs it, and gives it the lock's name with
+// link(), which refuses a name that is taken, on network file systems too.
+// The file's time is set right before each link(), so a lock's age starts
+// when it is taken, and its holder sets it again before each step that can
+// take long (Renew).
+//
+// A lock in the way is judged so:
+// - of a process of this computer (the same computer since the same boot):
+//   held while that process runs, however old the lock; stale at once when
+//   the process is gone or its number now belongs to a process started
+//   later;
+// - of another computer, or one whose process cannot be looked at: stale
+//   once it is kStaleReplaceLockAge old, or as far ahead, on the file
+//   system's own clock (the time of the file this taker has just set
+//   there), never this computer's clock;
+// - a regular file that is no complete lock (empty or cut short, as a crash
+//   or a power loss leaves it) or cannot be read: a crash's remains, stale
+//   by its age as above;
+// - anything else (another file, a folder, a link): not ours; it is never
+//   touched, and the write goes on without a lock.
+// A stale lock is cleared away; a wait never lasts beyond kReplaceLockWait,
+// and every round of it pauses.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+namespace fw {
+
+// A lock whose holder cannot be asked is stale after this long without a
+// sign of it.
+inline constexpr std::chrono::seconds kStaleReplaceLockAge{30};
+// The longest a taker waits for a held lock before it gives up (EBUSY).
+inline constexpr std::chrono::seconds kReplaceLockWait{60};
+
+// The name of the lock beside fileName: "." + fileName + ".tessora-lock".
+std::string ReplaceLockNameFor(const std::string& fileName);
+
+class ReplaceLock {
+ public:
+  enum class Outcome {
+    kHeld,              // this object holds the lock now
+    kNonePossibleHere,  // no lock can be made beside the file (no second names on its file system,
+                        // something not ours under the lock's name): the write goes on without one
+    kFailed,            // another game kept it for the whole wait (EBUSY), or it could not be taken
+  };
+
+  ReplaceLock() = default;
+  ~ReplaceLock() { Release(); }
+  ReplaceLock(const ReplaceLock&) = delete;
+  ReplaceLock& operator=(const ReplaceLock&) = delete;
+
+  // Waits until the lock beside file is this object's. error: why it failed.
+  Outcome Take(const std::filesystem::path& file, std::error_code* error = nullptr);
+  bool Held() const { return fd_ >= 0; }
+  // The holder is still at work: the lock's time is set anew, so that no
+  // one takes it for a crash's remains. False when the lock is no longer
+  // this holder's (cleared away meanwhile as stale); it is then let go.
+  bool Renew();
+  // Lets go of the lock (nothing when none is held).
+  void Release();
+
+  // Tests: where a taker stands and what it does, in this process only.
+  struct TestHooks {
+    // Called when a stale lock has been found, after every look at it and
+    // just before it is cleared away.
+    std::function<void()> beforeClearing;
+    // The computer this process names in its locks and counts as its own
+    // (empty: the real one), to play several computers on one file system.
+    std::string hostName;
+    // The time this process sets on its files is this far from its clock,
+    // as on a file server whose clock differs.
+    std::chrono::seconds fileSystemClockOffset{0};
+    // Replaces kStaleReplaceLockAge (zero: not replaced).
+    std::chrono::milliseconds staleAge{0};
+  };
+  static void SetTestHooks(TestHooks hooks);
+
+ private:
+  std::filesystem::path lock_;
+  int fd_ = -1;  // the held lock's file
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+}  // namespace fw
