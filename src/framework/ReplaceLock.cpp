@@ -194,6 +194,7 @@ void ClearStale(const fs::path& lock, const fs::path& file, const struct stat& s
   ::close(fd);
   if (const std::function<void()> call = Hooks().Get().beforeClearing) call();
   if (::rename(lock.c_str(), aside.c_str()) == 0) {
+    if (const std::function<void()> call = Hooks().Get().whileMovedAside) call();
     struct stat moved {};
     const bool same = ::lstat(aside.c_str(), &moved) == 0 && moved.st_dev == seen.st_dev &&
                       moved.st_ino == seen.st_ino && moved.st_mtim.tv_sec == seen.st_mtim.tv_sec &&
@@ -281,11 +282,23 @@ ReplaceLock::Outcome ReplaceLock::Take(const fs::path& file, std::error_code* er
   return Outcome::kHeld;
 }
 
+bool ReplaceLock::NameIsOurs() const {
+  // A game clearing a stale lock moves what has the name aside for a
+  // moment and puts back what is not the lock it judged: while the lock's
+  // file still has a name somewhere, it may come back.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (true) {
+    struct stat named {}, file {};
+    if (::lstat(lock_.c_str(), &named) == 0 && named.st_dev == device_ && named.st_ino == inode_) return true;
+    if (::fstat(fd_, &file) != 0 || file.st_nlink == 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 bool ReplaceLock::Renew() {
   if (fd_ < 0) return false;
   Touch(fd_);
-  struct stat st {};
-  if (::lstat(lock_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) return true;
+  if (NameIsOurs()) return true;
   // Cleared away meanwhile: the name may be another game's lock now.
   ::close(fd_);
   fd_ = -1;
@@ -294,8 +307,7 @@ bool ReplaceLock::Renew() {
 
 void ReplaceLock::Release() {
   if (fd_ < 0) return;
-  struct stat st {};
-  if (::lstat(lock_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) ::unlink(lock_.c_str());
+  if (NameIsOurs()) ::unlink(lock_.c_str());
   ::close(fd_);
   fd_ = -1;
 }

@@ -78,6 +78,9 @@ class ReplaceLock {
     // Called when a stale lock has been found, after every look at it and
     // just before it is cleared away.
     std::function<void()> beforeClearing;
+    // Called while the lock being cleared is moved aside, before what was
+    // moved is looked at.
+    std::function<void()> whileMovedAside;
     // The computer this process names in its locks and counts as its own
     // (empty: the real one), to play several computers on one file system.
     std::string hostName;
@@ -90,6 +93,9 @@ class ReplaceLock {
   static void SetTestHooks(TestHooks hooks);
 
  private:
+  // The lock's name still gives this holder's file.
+  bool NameIsOurs() const;
+
   std::filesystem::path lock_;
   int fd_ = -1;  // the held lock's file
   dev_t device_ = 0;

@@ -436,6 +436,59 @@ TEST(ReplaceLock, TwoWritesThatFindTheSameStaleLockNeverBothHoldIt) {
   EXPECT_EQ(Names(folder.path), std::set<std::string>{"data"});
 }
 
+// A game clearing a stale lock moves what has the lock's name aside and
+// puts back what is not the stale lock: a holder that renews or lets go in
+// that moment waits for its lock to come back instead of counting it as
+// lost (it would take the lock again beside the one put back, or leave its
+// old lock behind, held by a live process, for everyone to wait for).
+TEST(ReplaceLock, ALockMovedAsideForAMomentStaysItsHolders) {
+  Folder folder;
+  const fs::path file = folder.path / "data";
+  ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+  LeaveLockOfACrash(file, {});
+  const std::thread::id clearing = std::this_thread::get_id();
+  std::promise<void> holderInside, holderGoesOn;
+  std::atomic<int> holderLooks{0};
+  std::thread holder;
+  fw::ReplaceLock::TestHooks hooks;
+  hooks.beforeClearing = [&] {
+    if (std::this_thread::get_id() != clearing || holder.joinable()) return;
+    // Another game clears the stale lock first and is inside.
+    holder = std::thread([&] {
+      fw::ReplaceOptions options;
+      options.lockOutOtherWriters = true;
+      options.beforeReplace = [&](const std::function<void()>&) -> std::error_code {
+        if (++holderLooks == 1) {
+          holderInside.set_value();
+          holderGoesOn.get_future().wait();
+        }
+        return {};
+      };
+      EXPECT_TRUE(fw::WriteFileAtomic(file, "holder", nullptr, options));
+    });
+    EXPECT_EQ(holderInside.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  };
+  hooks.whileMovedAside = [&] {
+    if (std::this_thread::get_id() != clearing) return;
+    // The holder renews, renames and lets go while its lock is aside.
+    holderGoesOn.set_value();
+    std::this_thread::sleep_for(milliseconds(200));
+  };
+  fw::ReplaceLock::SetTestHooks(hooks);
+  fw::ReplaceOptions options;
+  options.lockOutOtherWriters = true;
+  options.beforeReplace = [](const std::function<void()>&) { return std::error_code(); };
+  const auto start = Clock::now();
+  std::error_code error;
+  EXPECT_TRUE(fw::WriteFileAtomic(file, "clearing", &error, options)) << error.message();
+  fw::ReplaceLock::SetTestHooks({});
+  holder.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(holderLooks.load(), 1) << "the holder took its lock for lost";
+  EXPECT_EQ(fw::ReadFile(file), "clearing");
+  EXPECT_EQ(Names(folder.path), std::set<std::string>{"data"});
+}
+
 // A holder whose lock was cleared away while it looked (it took longer
 // than the stale age without renewing, say) is no longer alone: it takes
 // the lock again, waiting for the game inside now, and looks again before
