@@ -11,7 +11,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,26 +26,14 @@
 
 #include "framework/Files.h"
 #include "framework/ReplaceLock.h"
+#include "support/Processes.h"
+#include "support/TempHome.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
-
-// A folder of its own, removed with what it holds.
-struct Folder {
-  Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "tessora-replace-lock-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, ec);
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
-};
 
 // Shared by the test and the processes it starts.
 struct Shared {
@@ -74,22 +61,15 @@ void SetTime(const fs::path& file, std::chrono::seconds fromNow) {
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), both, AT_SYMLINK_NOFOLLOW), 0);
 }
 
-int Exited(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A lock taken by a process of its own, with these hooks, and left as a
 // crash leaves it: the process ends without letting go.
 void LeaveLockOfACrash(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks) {
-  const pid_t taker = ::fork();
-  if (taker == 0) {
+  const pid_t taker = test_support::Forked([&] {
     fw::ReplaceLock::SetTestHooks(hooks);
     auto* lock = new fw::ReplaceLock;  // never let go
-    ::_exit(lock->Take(file) == fw::ReplaceLock::Outcome::kHeld ? 0 : 1);
-  }
-  ASSERT_EQ(Exited(taker), 0);
+    return lock->Take(file) == fw::ReplaceLock::Outcome::kHeld ? 0 : 1;
+  });
+  ASSERT_EQ(test_support::ExitStatusOf(taker), 0);
 }
 
 // A lock held by a live process of its own until Release.
@@ -127,7 +107,7 @@ class Holder {
     (void)!::write(release_, "x", 1);
     ::close(release_);
     release_ = -1;
-    Exited(pid_);
+    test_support::ExitStatusOf(pid_);
   }
 
  private:
@@ -185,7 +165,7 @@ WriteRun WriteInAProcess(const fs::path& file, const fw::ReplaceLock::TestHooks&
   WriteRun run;
   const bool read = ::read(out[0], &run, sizeof run) == sizeof run;
   ::close(out[0]);
-  Exited(writer);
+  test_support::ExitStatusOf(writer);
   EXPECT_TRUE(read) << "the writer ended without telling";
   return run;
 }
@@ -197,9 +177,9 @@ WriteRun WriteInAProcess(const fs::path& file, const fw::ReplaceLock::TestHooks&
 // too; what is not a lock of ours is left alone and the write goes on
 // without a lock. No wait spins, and no look comes while a holder is in.
 TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
-  Folder folder;
-  const fs::path file = folder.path / "data";
-  const fs::path lock = folder.path / fw::ReplaceLockNameFor("data");
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  const fs::path lock = folder.Path() / fw::ReplaceLockNameFor("data");
   EXPECT_EQ(lock.filename(), ".data.tessora-lock");
   // Short, so that rows that wait for a lock to grow stale take seconds.
   const std::chrono::seconds stale{3};
@@ -323,7 +303,7 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
     // Nothing of the write is left; what is not ours stays as it was.
     std::set<std::string> expected{"data"};
     if (row.wait == Wait::kWithoutLock) expected.insert(lock.filename().string());
-    EXPECT_EQ(Names(folder.path), expected);
+    EXPECT_EQ(Names(folder.Path()), expected);
     if (row.wait == Wait::kWithoutLock && fs::is_regular_file(lock)) {
       EXPECT_EQ(fw::ReadFile(lock), "notes");
     }
@@ -339,8 +319,8 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
 // to wait) and waits for it, also through holds longer than the stale age
 // (the holder renews its lock before each long step). Never both inside.
 TEST(ReplaceLock, TwoGamesWaitingBehindAStaleLockNeverBothGetIn) {
-  Folder folder;
-  const fs::path file = folder.path / "data";
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
   fw::ReplaceLock::TestHooks crashed;
   crashed.hostName = "computer-c";
@@ -349,41 +329,37 @@ TEST(ReplaceLock, TwoGamesWaitingBehindAStaleLockNeverBothGetIn) {
     SCOPED_TRACE(round);
     LeaveLockOfACrash(file, crashed);
     Shared* shared = MapShared();
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
+    test_support::ReleasedTogether together;
     pid_t games[2];
     for (int g = 0; g < 2; ++g) {
-      games[g] = ::fork();
+      games[g] = test_support::Forked([&, g] {
+        fw::ReplaceLock::TestHooks hooks;
+        hooks.hostName = g == 0 ? "computer-a" : "computer-b";
+        hooks.staleAge = stale;
+        fw::ReplaceLock::SetTestHooks(hooks);
+        together.Wait();
+        fw::ReplaceOptions options;
+        options.lockOutOtherWriters = true;
+        options.beforeReplace = [&](const std::function<void()>& stillAtWork) -> std::error_code {
+          const int now = ++shared->inside;
+          int most = shared->mostInside;
+          while (now > most && !shared->mostInside.compare_exchange_weak(most, now)) {
+          }
+          // Two steps of 1.2 s: longer together than the stale age.
+          std::this_thread::sleep_for(milliseconds(1200));
+          stillAtWork();
+          std::this_thread::sleep_for(milliseconds(1200));
+          --shared->inside;
+          return {};
+        };
+        return fw::WriteFileAtomic(file, g == 0 ? "a" : "b", nullptr, options) ? 0 : 1;
+      });
       ASSERT_GE(games[g], 0);
-      if (games[g] != 0) continue;
-      ::close(go[1]);
-      fw::ReplaceLock::TestHooks hooks;
-      hooks.hostName = g == 0 ? "computer-a" : "computer-b";
-      hooks.staleAge = stale;
-      fw::ReplaceLock::SetTestHooks(hooks);
-      char byte = 0;
-      (void)!::read(go[0], &byte, 1);  // both go when the test closes the pipe
-      fw::ReplaceOptions options;
-      options.lockOutOtherWriters = true;
-      options.beforeReplace = [&](const std::function<void()>& stillAtWork) -> std::error_code {
-        const int now = ++shared->inside;
-        int most = shared->mostInside;
-        while (now > most && !shared->mostInside.compare_exchange_weak(most, now)) {
-        }
-        // Two steps of 1.2 s: longer together than the stale age.
-        std::this_thread::sleep_for(milliseconds(1200));
-        stillAtWork();
-        std::this_thread::sleep_for(milliseconds(1200));
-        --shared->inside;
-        return {};
-      };
-      ::_exit(fw::WriteFileAtomic(file, g == 0 ? "a" : "b", nullptr, options) ? 0 : 1);
     }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (pid_t game : games) EXPECT_EQ(Exited(game), 0);
+    together.Release();
+    for (pid_t game : games) EXPECT_EQ(test_support::ExitStatusOf(game), 0);
     EXPECT_EQ(shared->mostInside.load(), 1) << "both games were inside the lock at once";
-    EXPECT_EQ(Names(folder.path), std::set<std::string>{"data"});
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
     Unmap(shared);
   }
 }
@@ -393,8 +369,8 @@ TEST(ReplaceLock, TwoGamesWaitingBehindAStaleLockNeverBothGetIn) {
 // not clear the fresh lock away as stale. The second game's clearing is
 // held, after every look of its own, until the first is inside the lock.
 TEST(ReplaceLock, TwoWritesThatFindTheSameStaleLockNeverBothHoldIt) {
-  Folder folder;
-  const fs::path file = folder.path / "data";
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
   LeaveLockOfACrash(file, {});
 
@@ -433,7 +409,7 @@ TEST(ReplaceLock, TwoWritesThatFindTheSameStaleLockNeverBothHoldIt) {
   EXPECT_EQ(calls.load(), 2);
   EXPECT_FALSE(bothInside) << "both writes held the lock";
   EXPECT_EQ(fw::ReadFile(file), "second");
-  EXPECT_EQ(Names(folder.path), std::set<std::string>{"data"});
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
 }
 
 // A game clearing a stale lock moves what has the lock's name aside and
@@ -442,8 +418,8 @@ TEST(ReplaceLock, TwoWritesThatFindTheSameStaleLockNeverBothHoldIt) {
 // lost (it would take the lock again beside the one put back, or leave its
 // old lock behind, held by a live process, for everyone to wait for).
 TEST(ReplaceLock, ALockMovedAsideForAMomentStaysItsHolders) {
-  Folder folder;
-  const fs::path file = folder.path / "data";
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
   LeaveLockOfACrash(file, {});
   const std::thread::id clearing = std::this_thread::get_id();
@@ -486,7 +462,7 @@ TEST(ReplaceLock, ALockMovedAsideForAMomentStaysItsHolders) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(holderLooks.load(), 1) << "the holder took its lock for lost";
   EXPECT_EQ(fw::ReadFile(file), "clearing");
-  EXPECT_EQ(Names(folder.path), std::set<std::string>{"data"});
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
 }
 
 // A holder whose lock was cleared away while it looked (it took longer
@@ -494,9 +470,9 @@ TEST(ReplaceLock, ALockMovedAsideForAMomentStaysItsHolders) {
 // the lock again, waiting for the game inside now, and looks again before
 // its rename. What the look refuses keeps the old file, and the lock goes.
 TEST(ReplaceLock, AHolderThatLostItsLockTakesItAgainAndLooksAgain) {
-  Folder folder;
-  const fs::path file = folder.path / "data";
-  const fs::path lock = folder.path / fw::ReplaceLockNameFor("data");
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  const fs::path lock = folder.Path() / fw::ReplaceLockNameFor("data");
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
   Shared* shared = MapShared();
   std::unique_ptr<Holder> other;
@@ -536,7 +512,7 @@ TEST(ReplaceLock, AHolderThatLostItsLockTakesItAgainAndLooksAgain) {
   EXPECT_FALSE(fw::WriteFileAtomic(file, "refused", &error, refuse));
   EXPECT_EQ(error, std::errc::permission_denied);
   EXPECT_EQ(fw::ReadFile(file), "new");
-  EXPECT_EQ(Names(folder.path), std::set<std::string>{"data"});
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
   Unmap(shared);
 }
 

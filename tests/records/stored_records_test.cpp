@@ -13,6 +13,7 @@
 
 #include "framework/Notifier.h"
 #include "records_test_support.h"
+#include "support/Processes.h"
 
 namespace {
 
@@ -426,30 +427,22 @@ TEST_F(StoredRecordsTest, TwoGamesSavingAtOnceBothKeepTheirRecords) {
     SCOPED_TRACE(round);
     for (int i = 0; i < 10; ++i)
       fs::remove(fs::path(BackupFile().string() + (i == 0 ? "" : "." + std::to_string(i))));
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
+    test_support::ReleasedTogether together;
     pid_t games[2];
     for (int g = 0; g < 2; ++g) {
-      games[g] = ::fork();
+      games[g] = test_support::Forked([&, g] {
+        test_support::ResetProcessState();
+        Preferences::Load();
+        Preferences::SetOtherWritersPossible(true);
+        Preferences::SoundVolume = 71 + g;
+        fw::SetSyncDelayForTesting(std::chrono::milliseconds(150));
+        together.Wait();
+        return Preferences::Save().written ? 0 : 1;
+      });
       ASSERT_GE(games[g], 0);
-      if (games[g] != 0) continue;
-      ::close(go[1]);
-      test_support::ResetProcessState();
-      Preferences::Load();
-      Preferences::SetOtherWritersPossible(true);
-      Preferences::SoundVolume = 71 + g;
-      fw::SetSyncDelayForTesting(std::chrono::milliseconds(150));
-      char byte = 0;
-      (void)!::read(go[0], &byte, 1);  // both go when the test closes the pipe
-      ::_exit(Preferences::Save().written ? 0 : 1);
     }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (pid_t game : games) {
-      int status = 0;
-      ::waitpid(game, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    together.Release();
+    for (pid_t game : games) EXPECT_EQ(test_support::ExitStatusOf(game), 0);
     std::set<int32_t> volumes;
     for (const auto& entry : fs::directory_iterator(PrefFile().parent_path())) {
       const std::string name = entry.path().filename().string();
