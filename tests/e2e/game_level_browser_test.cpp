@@ -248,26 +248,40 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
     // ("l" pushes the button, whose action comes a tenth of a second later),
     // looked at within milliseconds each time: the first picture at the new
     // size shows the list still on its way, so the game took the size
-    // during the slide.
-    const fw::PicturePtr atHome = Screenshot();
+    // during the slide. A try in which the window manager and the game took
+    // longer than the slide's third of a second to come to the size shows
+    // the slide over and tells nothing: the list is closed, the game taken
+    // home and the try made again, five tries at most.
     const fw::Rect belowTheButtons{home.Left, home.Top + 46, home.Width, home.Height - 46};
-    run.Process()->ClearLines();
-    ASSERT_TRUE(run.Keys({"l"}));
-    ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotAtOnce(), atHome, belowTheButtons) > 0; }, 10s))
-        << "the list did not begin to slide in";
-    ASSERT_TRUE(askSize());
     fw::PicturePtr duringTheSlide;
-    ASSERT_TRUE(WaitUntil([&] {
-      duringTheSlide = ScreenshotAtOnce();
-      return InfoButtonShown(duringTheSlide, sized);
-    })) << "the game did not come to that size";
+    bool tookTheSizeDuringTheSlide = false;
+    for (int attempt = 0; attempt < 5 && !tookTheSizeDuringTheSlide; ++attempt) {
+      if (attempt > 0) {
+        ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, sized); }))
+            << "the list did not come in place";
+        ASSERT_TRUE(EndReported(run, "list-in")) << "the list's slide did not end";
+        ASSERT_TRUE(keyAndRest("Escape", sized)) << "the list did not close";
+        ASSERT_NO_FATAL_FAILURE(goHome());
+      }
+      const fw::PicturePtr atHome = Screenshot();
+      run.Process()->ClearLines();
+      ASSERT_TRUE(run.Keys({"l"}));
+      ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotAtOnce(), atHome, belowTheButtons) > 0; }, 10s))
+          << "the list did not begin to slide in";
+      ASSERT_TRUE(askSize());
+      ASSERT_TRUE(WaitUntil([&] {
+        duringTheSlide = ScreenshotAtOnce();
+        return InfoButtonShown(duringTheSlide, sized);
+      })) << "the game did not come to that size";
+      tookTheSizeDuringTheSlide = DifferingOutside(opened, duringTheSlide, sized, grid(sized)) > 0;
+      RecordProperty(std::string("tries_") + c.name, attempt + 1);
+    }
     const std::string name = c.name;
     opened->Save(shots / (name + "-opened.png"));
     closedAtSize->Save(shots / (name + "-closed.png"));
     duringTheSlide->Save(shots / (name + "-during-the-slide.png"));
     const fw::Rect belowAtSize{sized.Left, sized.Top + 46, sized.Width, sized.Height - 46};
-    ASSERT_GT(DifferingOutside(opened, duringTheSlide, sized, grid(sized)), 0)
-        << "the slide had ended when the game took the new size";
+    ASSERT_TRUE(tookTheSizeDuringTheSlide) << "the slide had ended when the game took the new size, in every try";
     ASSERT_GT(ChangedPixels(closedAtSize, duringTheSlide, belowAtSize), 0) << "the list had not begun to slide in";
     ASSERT_TRUE(reached()) << "the game did not come to that size";
     ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, sized); }))
