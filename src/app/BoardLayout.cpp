@@ -135,6 +135,8 @@ void winGame::Event_Resized() {
 
 void winGame::tmrAnimDone_Action() {
   bAnimating = false;
+  if (listSlideEnding_) ReportEndWhenShown(listSlideEnding_);
+  listSlideEnding_ = nullptr;
   // An animation (a slide of the level list, a resize) has ended: the
   // pictures it made and dropped go back to the system.
   fw::Picture::ReturnFreedMemory();
@@ -167,6 +169,7 @@ void winGame::tmrDisableFastRender_Action() {
   // The moves have settled: the pictures of their renders at every
   // resolution go back to the system.
   fw::Picture::ReturnFreedMemory();
+  ReportEndWhenShown("fast-render");
 }
 
 void winGame::tmrWindowResize_Action() {

@@ -355,6 +355,10 @@ class winGame : public fw::Window {
  private:
   std::string LastLevelWonKey;
   bool bLevelListSelectNextWhenAnimationDone = false;
+  // The slide whose tail (tmrAnimDone) ends now: "list-in" or "list-out",
+  // reported in the frame log as the keys are taken again; null for a tail
+  // of something else (a resize).
+  const char* listSlideEnding_ = nullptr;
   void LoadLevels();
   void LoadLevels_Updater();
   // Places the level list and the game area for the window's present size:

@@ -77,6 +77,7 @@ void winGame::ToggleInstructions(bool slow) {
   bAnimating = false;
   Refresh(true);
   if (opening) GameClockPause();
+  ReportEndWhenShown("instructions-zoom");
 }
 
 void winGame::EnsureInstructionsImage(int32_t height) {

@@ -104,6 +104,7 @@ void winGame::tmrAnimLevels_Action() {
     if (bLevelListSelectNextWhenAnimationDone) cLevelSelector->SelectNext();
   }
   bLevelListSelectNextWhenAnimationDone = false;
+  listSlideEnding_ = t.AnimOut ? "list-in" : "list-out";
   tmrAnimDone->SetMode(1);
 }
 

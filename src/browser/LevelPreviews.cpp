@@ -29,4 +29,5 @@ void winGame::tmrUpdateLevelPreview_Action() {
   // Every preview is drawn: the pictures of their renders go back to the
   // system.
   fw::Picture::ReturnFreedMemory();
+  ReportEndWhenShown("previews");
 }

@@ -76,6 +76,8 @@ void winGame::tmrMouseMove_Action() {
       CheckForSolved();
     } else {
       tmrMouseMove->SetPeriod(kRestingPollMs);
+      // The board stands where the resting pointer put it.
+      ReportEndWhenShown("drag-move " + std::to_string(sx) + " " + std::to_string(sy));
     }
     return;
   }

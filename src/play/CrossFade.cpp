@@ -54,7 +54,8 @@ void winGame::CrossFadeAnimate() {
   if (newBoard) DrawGameBoard(&newBoard->GetGraphics(), false);
   int32_t t0 = fw::Ticks();
 
-  if (newBoard && pCrossFadeTemp) {
+  const bool faded = newBoard && pCrossFadeTemp;
+  if (faded) {
     for (;;) {
       double q = CrossFade::Progress(t0, fw::Ticks());
       bool last = q <= 0;
@@ -65,5 +66,7 @@ void winGame::CrossFadeAnimate() {
 
   bAnimating = false;
   EndAnimationLoop();
-  if (!IsClosed()) Refresh(true);
+  if (IsClosed()) return;
+  Refresh(true);
+  if (faded) ReportEndWhenShown("fade");
 }

@@ -89,6 +89,7 @@ void winGame::tmrHandAnimation_Action() {
       break;
     case HintHand::Step::Stop:
       StopHandAnimation();
+      ReportEndWhenShown("hint");
       break;
   }
 }

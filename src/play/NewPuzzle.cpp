@@ -143,6 +143,7 @@ void winGame::NewPuzzle(bool startup, const std::string& puzzleTextArg) {
   if (!restored) NewButton_Reset();
   // The last puzzle's layers and the slide-in's pictures are gone.
   fw::Picture::ReturnFreedMemory();
+  if (!startup) ReportEndWhenShown("slide-in");
 }
 
 void winGame::SlideInPuzzle(const fw::PicturePtr& oldBoard, const fw::PicturePtr& oldPiece) {

@@ -50,6 +50,7 @@ void winGame::tmrSolvedAnimation_Action() {
 
   if (!pulse_math::SolvePulseDone(iPulseCount)) return;
   tmrSolvedAnimation->SetMode(fw::Timer::kModeOff);
+  ReportEndWhenShown("solved-pulse");
   if (fw::TextEquals(Preferences::GameMode, "level") && !fw::TextEquals(sNextGameMode, "shuffle")) {
     ShowLevelList();
     bLevelListSelectNextWhenAnimationDone = true;

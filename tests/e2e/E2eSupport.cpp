@@ -133,6 +133,9 @@ Child::~Child() {
 
 bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
   pid_ = Spawn(argv, Environment(extraEnv), &in_, &out_);
+  // Room for minutes of a frame log that no wait reads meanwhile, so that
+  // the child never stops at a full pipe.
+  if (out_ >= 0) (void)fcntl(out_, F_SETPIPE_SZ, 1 << 20);
   return pid_ > 0;
 }
 
@@ -147,6 +150,7 @@ bool Child::ReadSome(std::chrono::milliseconds timeout) {
     return false;
   }
   partial_.append(buf, static_cast<size_t>(n));
+  received_ += static_cast<size_t>(n);
   size_t nl;
   while ((nl = partial_.find('\n')) != std::string::npos) {
     lines_.push_back(partial_.substr(0, nl));
@@ -171,7 +175,9 @@ std::optional<std::string> Child::WaitForLine(const std::string& prefix, std::ch
 
 void Child::ClearLines() {
   // Take in whatever is already waiting, then forget it.
-  while (ReadSome(0ms) && !partial_.empty()) {
+  for (;;) {
+    const size_t before = received_;
+    if (!ReadSome(0ms) || received_ == before) break;
   }
   lines_.clear();
   searched_ = 0;

@@ -65,6 +65,7 @@ class Child {
   std::string partial_;
   std::vector<std::string> lines_;
   size_t searched_ = 0;
+  size_t received_ = 0;  // bytes read so far
   bool eof_ = false;
 };
 

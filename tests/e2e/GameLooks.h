@@ -1,13 +1,17 @@
 // What the real game shows once an animation has ended, read from
 // screenshots of its game area at scale 1, and waits for it. A test that
 // asserts something about the end of an animation waits for a look only the
-// end shows, never for a threshold the animation passes on its way nor for
+// end shows, or for the line the game reports at the end (EndReported),
+// never for a threshold the animation passes on its way, a still screen nor
 // a fixed time.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "GameE2e.h"
 
@@ -34,9 +38,41 @@ inline int ChangedPixels(const fw::PicturePtr& a, const fw::PicturePtr& b, const
   return n;
 }
 
-// A screenshot once `area` has stayed the same for `still`: an animation
-// changes it at every frame, so this is its end (or a screen that shows
-// none). Null at the deadline.
+// The frame log's launch setting: a run started with it reports the end of
+// each animation (see EndReported).
+inline const std::vector<std::string> kEndReports{"TESSORA_FRAME_LOG=1"};
+
+// The game of a run launched with kEndReports prints "end <what>" once an
+// animation has ended and its last look is on the screen (the window shows
+// everything asked for by then; src/framework/ui/FrameLog.h): "fade" (a
+// cross-fade of the board), "slide-in" (a new puzzle in place), "list-in" and
+// "list-out" (the level list's slide and its tail over: keys are taken
+// again), "previews" (every level preview on screen drawn), "fast-render"
+// (moves or a resize over, the board drawn at full resolution),
+// "instructions-zoom", "hint" (the hand gone), "solved-pulse", and
+// "drag-move X Y" (a drag's poll found the pointer resting at X, Y and the
+// board drawn where it put it). Waits for the next such line after the
+// lines taken so far; Process()->ClearLines() before the action that starts
+// the animation forgets earlier ones.
+inline bool EndReported(GameRun& run, const std::string& what, std::chrono::milliseconds timeout = kTimeout) {
+  Child* game = run.Process();
+  if (!game) return false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    // (A wait of under a few milliseconds would read nothing.)
+    const auto line = game->WaitForLine("end ", std::max(left, std::chrono::milliseconds(5)));
+    if (!line) return false;
+    if (*line == "end " + what) return true;
+  }
+}
+
+// A screenshot once `area` has stayed the same for `still`. For a look that
+// no animation makes and no end tells, only (native widgets that GTK draws
+// over its next paints, or a screen asserted to stay still); never for the
+// end of an animation, which a block of the game's loop can stop half-way
+// for a while. Null at the deadline.
 inline fw::PicturePtr SettledShot(const fw::Rect& area,
                                   std::chrono::milliseconds still = std::chrono::milliseconds(600),
                                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
@@ -55,14 +91,6 @@ inline fw::PicturePtr SettledShot(const fw::Rect& area,
     }
   }
   return nullptr;
-}
-
-// A screenshot once `area` has changed from `before` (an animation begun
-// or a move shown) and then come to rest; null at a deadline.
-inline fw::PicturePtr ChangedAndSettledShot(const fw::PicturePtr& before, const fw::Rect& area,
-                                            std::chrono::milliseconds still = std::chrono::milliseconds(600)) {
-  if (!ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, area) > 0; })) return nullptr;
-  return SettledShot(area, still);
 }
 
 // The instructions are open and their zoom has ended: the overlay draws its

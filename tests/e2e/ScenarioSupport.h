@@ -270,17 +270,29 @@ inline int SlideStep(int from, int to) {
   return d >= 50 ? d - 100 : d;
 }
 
-// A fade of the board (a resume, a turn of the colours) swallows the
-// player's keys and clicks while it runs; it changes the board at every
-// frame, so this long without a change is its end. Short, since the solved
-// test comes a second after a move.
-constexpr auto kFadeOver = 200ms;
+// The first key of a game whose clock stands (a fresh game, or a stored one
+// that comes back paused): it starts the clock with a fade of the board,
+// which swallows the player's keys and clicks while it runs, and moves the
+// board one step. Returns once the fade has ended and the step is drawn at
+// full resolution, so that the next keys are taken and their moves come
+// after it. The run is launched with kEndReports.
+inline bool FirstKeyMoves(GameRun& run, const std::string& key) {
+  run.Process()->ClearLines();
+  return run.Keys({key}) && EndReported(run, "fade") && EndReported(run, "fast-render");
+}
+
+// Keys that move the board of a running game, after the moves before them
+// have been drawn at full resolution; returns once every one of them is.
+inline bool KeysMove(GameRun& run, const std::vector<std::string>& keys) {
+  run.Process()->ClearLines();
+  return run.Keys(keys) && EndReported(run, "fast-render");
+}
 
 // A real drag on the board with the left button: press, move in steps, and
-// once the board has followed the pointer to its last place (the game
-// polls the pointer) and come to rest, release.
-inline bool Drag(const fw::Rect& board, int x0, int y0, int x1, int y1) {
-  const fw::PicturePtr before = Screenshot();
+// once the game's poll has found the pointer resting at its last place and
+// the board drawn where it put it, release. The run is launched with
+// kEndReports.
+inline bool Drag(GameRun& run, int x0, int y0, int x1, int y1) {
   Xdotool({"mousemove", std::to_string(x0), std::to_string(y0)});
   std::this_thread::sleep_for(150ms);
   Xdotool({"mousedown", "1"});
@@ -289,7 +301,7 @@ inline bool Drag(const fw::Rect& board, int x0, int y0, int x1, int y1) {
     Xdotool({"mousemove", std::to_string(x0 + (x1 - x0) * i / 6), std::to_string(y0 + (y1 - y0) * i / 6)});
     std::this_thread::sleep_for(120ms);
   }
-  const bool followed = ChangedAndSettledShot(before, board, kFadeOver) != nullptr;
+  const bool followed = EndReported(run, "drag-move " + std::to_string(x1) + " " + std::to_string(y1));
   return Xdotool({"mouseup", "1"}) && followed;
 }
 

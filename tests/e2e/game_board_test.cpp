@@ -84,13 +84,14 @@ fw::PicturePtr HeadlessBoard(const GameRun& run) {
 
 TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   GameRun run;
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   Layout l = DesignLayout();
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect board = OnScreen(content, l.board);
   ASSERT_TRUE(CloseInstructionsAtStart(run, content));
-  // The board as it stays, its white frame on screen.
-  const fw::PicturePtr before = SettledShot(board);
+  // The board as it stays (no animation runs once the instructions have
+  // zoomed away), its white frame on screen.
+  const fw::PicturePtr before = Screenshot();
   ASSERT_TRUE(before);
   ASSERT_EQ(PixelAt(before, board.Left, board.Top + board.Height / 2), 0xFFFFFFu) << "no board with its frame";
 
@@ -104,9 +105,11 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return PixelAt(s, itemX, itemY) != underTheItem; }))
       << "the File menu did not open";
   ASSERT_TRUE(Xdotool({"keydown", "shift"}));
+  run.Process()->ClearLines();
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(itemX), std::to_string(itemY), "click", "1"}));
-  // Screenshots from the first moved frame until the board has stood still,
-  // each a look at one moment.
+  // Screenshots from the first moved frame until the game reports the
+  // slide's end, each a look at one moment; the last one after that report
+  // shows the end.
   std::vector<fw::PicturePtr> shots;
   const bool moved = WaitUntil([&] {
     shots.push_back(ScreenshotAtOnce());
@@ -115,14 +118,12 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   ASSERT_TRUE(Xdotool({"keyup", "shift"}));
   ASSERT_TRUE(moved) << "New Game brought no new board";
   fw::PicturePtr after;
-  auto stillSince = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitUntil([&] {
+    const bool ended = EndReported(run, "slide-in", 10ms);
     shots.push_back(ScreenshotAtOnce());
-    const fw::PicturePtr& last = shots[shots.size() - 2];
-    if (MeanDifference(shots.back(), board, last, board) > 0) stillSince = std::chrono::steady_clock::now();
     after = shots.back();
-    return std::chrono::steady_clock::now() - stillSince >= 600ms;
-  })) << "the board did not come to rest";
+    return ended;
+  })) << "the slide did not end";
 
   double change = MeanDifference(before, board, after, board);
   ASSERT_GT(change, 8) << "the new board looks like the old one";
@@ -132,9 +133,9 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
     double toNew = MeanDifference(s, board, after, board);
     if (fromOld > change / 4 && toNew > change / 4) ++between;
   }
-  // A screenshot takes a good part of the second the slide lasts: one
-  // caught between the old and the new board shows the frames reach the
-  // screen as they are drawn.
+  // Screenshots taken through the second the slide lasts: one caught
+  // between the old and the new board shows the frames reach the screen as
+  // they are drawn.
   EXPECT_GE(between, 1) << "frames in between on screen: " << between << " of " << shots.size();
   RecordProperty("frames_between", between);
   RecordProperty("screenshots", int(shots.size()));
@@ -148,47 +149,50 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   EXPECT_LT(d, 6) << "the screen's board differs from the headless drawing of the stored puzzle";
 }
 
-// The frames the game logged (TESSORA_FRAME_LOG=1) until none came for a while.
-int FramesUntilQuiet(Child& game, std::chrono::milliseconds quiet = 800ms) {
+// The frames the game logged (TESSORA_FRAME_LOG=1) from the lines taken so
+// far up to its report that `what` has ended (its last look on screen);
+// -1 when no such report came.
+int FramesUntilEnd(Child& game, const std::string& what) {
   int frames = 0;
-  auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (std::chrono::steady_clock::now() < deadline && game.WaitForLine("frame ", quiet)) ++frames;
-  return frames;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto line = game.WaitForLine("", 1s);
+    if (!line) continue;
+    if (*line == "end " + what) return frames;
+    frames += line->rfind("frame ", 0) == 0;
+  }
+  return -1;
 }
 
 TEST(GameBoardE2e, AnimationLoopsPresentAboutOneFramePerRefresh) {
   GameRun run;
-  ASSERT_TRUE(run.Launch({"TESSORA_FRAME_LOG=1"}));
+  ASSERT_TRUE(run.Launch(kEndReports));
   Child& game = *run.Process();
   const fw::Rect content = run.Content(kContentHeight);
-  const fw::Rect board = OnScreen(content, DesignLayout().board);
   // The first start shows the instructions; the frames of the start are
-  // over once they show with their close mark and the log is quiet.
+  // over once they show with their close mark (drawn only when no zoom runs).
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }));
-  FramesUntilQuiet(game);
-  fw::PicturePtr before;
   struct Case {
     const char* what;
     const char* key;
     int ticks;
-    // The animation's end on screen.
-    std::function<bool()> ended;
+    // The end the game reports.
+    const char* end;
   } cases[] = {
       // Closing the instructions: a loop that lets no events in.
-      {"instructions zoom", "Escape", 20,
-       [&] { return ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }) != nullptr; }},
+      {"instructions zoom", "Escape", 20, "instructions-zoom"},
       // A new puzzle: a loop that lets events run between its frames.
       // (The new board is drawn before the slide begins.)
-      {"slide-in", "n", 15, [&] { return ChangedAndSettledShot(before, board) != nullptr; }},
+      {"slide-in", "n", 15, "slide-in"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    before = Screenshot();
+    game.ClearLines();
     ASSERT_TRUE(run.Keys({c.key}));
-    // Counted once the end shows, so that no pause of a busy machine within
-    // the animation ends the count early.
-    ASSERT_TRUE(c.ended()) << "the animation did not end";
-    const int frames = FramesUntilQuiet(game);
+    // Counted up to the reported end, its last look on screen, so that no
+    // pause of a busy machine within the animation ends the count early.
+    const int frames = FramesUntilEnd(game, c.end);
+    ASSERT_GE(frames, 0) << "the animation did not end";
     // A 60 Hz display shows one frame a tick; the frames before and after the
     // loop and a busy machine's late wake-ups leave room for up to two. As
     // fast as it can, the loop would present hundreds.
@@ -202,7 +206,7 @@ TEST(GameBoardE2e, AnimationLoopsPresentAboutOneFramePerRefresh) {
 
 TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   GameRun run;
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   Layout l = DesignLayout();
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect board = OnScreen(content, l.board);
@@ -214,6 +218,7 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   // The pause button starts the clock of a fresh puzzle: the info line then
   // counts (its figures change every second and a half).
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+  run.Process()->ClearLines();
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(pause.Left + 15), std::to_string(pause.Top + 15), "click", "1"}));
   fw::PicturePtr running;
   const fw::PicturePtr first = Screenshot();
@@ -222,12 +227,15 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
     return MeanDifference(first, info, running, info) > 0;
   })) << "the clock did not start";
   // The board of the running clock, its fade over.
-  running = SettledShot(board);
+  ASSERT_TRUE(EndReported(run, "fade")) << "the clock started without a fade";
+  running = Screenshot();
   ASSERT_TRUE(running);
   fw::Rect band{board.Left, board.Top + board.Height / 3, board.Width, board.Height / 3};
   int whiteRunning = WhitePixels(running, band);
 
-  // Another window takes the activation.
+  // Another window takes the activation (the window manager gives it to the
+  // new window at once, or at the activation below).
+  run.Process()->ClearLines();
   Child other;
   ASSERT_TRUE(other.Start({"xmessage", "-geometry", "+700+600", "elsewhere"}));
   RunResult found = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "xmessage"});
@@ -236,9 +244,8 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherId}));
   // "Paused" on the veiled board once its fade has ended, and the clock
   // stands still over the next three seconds.
-  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return WhitePixels(s, band) > whiteRunning + 200; }))
-      << "the board did not show \"Paused\"";
-  fw::PicturePtr paused1 = SettledShot(board);
+  ASSERT_TRUE(EndReported(run, "fade")) << "the pause came without a fade";
+  fw::PicturePtr paused1 = Screenshot();
   ASSERT_TRUE(paused1);
   std::this_thread::sleep_for(3000ms);
   fw::PicturePtr paused2 = Screenshot();

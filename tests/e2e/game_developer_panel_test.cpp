@@ -77,6 +77,8 @@ TEST(DeveloperPanelE2e, WithTheSoundSliderOpenAPressOnExportOnlyClosesTheSlider)
   const fw::Rect slider = OnScreen({281, 13, 79, 16}, content);
   ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
   ASSERT_TRUE(WaitUntil([&] { return Brightest(Screenshot(), exportButton) >= 0xD0; })) << "the panel did not show";
+  // No animation shows the panel or opens the slider: what is still to come
+  // are GTK's paints of their widgets, which no end mark tells.
   const fw::PicturePtr closed = SettledShot(content);
   ASSERT_TRUE(closed);
 
@@ -119,6 +121,8 @@ TEST(DeveloperPanelE2e, TheInstructionsZoomLeavesNoPieceOfTheOverlayWhereThePane
   const fw::Rect content = LaunchAtTheCorner(run, {"TESSORA_FRAME_LOG=1"});
   ASSERT_FALSE(content.IsEmpty());
   const fw::Rect exportButton = OnScreen({81, 451, 60, 18}, content);
+  // No animation runs here (the window was moved, the panel then shown):
+  // what is still to come are GTK's paints, which no end mark tells.
   const fw::PicturePtr gameOnly = SettledShot(content);
   ASSERT_TRUE(gameOnly);
   ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
@@ -183,7 +187,7 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
                         Case{"full screen", 0, 0}}) {
     SCOPED_TRACE(c.name);
     GameRun run;
-    ASSERT_TRUE(run.Launch());
+    ASSERT_TRUE(run.Launch(kEndReports));
     const int menuBar = run.Frame().Height - 471;
     // The instructions of a first start; they zoom away first (a key that
     // comes during an animation is not taken).
@@ -205,9 +209,8 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
       content = fw::Rect{f.Left, f.Top + menuBar, f.Width, f.Height - menuBar};
     }
     // The game drawn at its new size: the info button at its place from the
-    // right edge, and nothing moving any more.
+    // right edge.
     ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
-    ASSERT_TRUE(SettledShot(content));
     ASSERT_GE(content.Height, 460);
     const int down = content.Height - 471;  // how far the panel moved with the bottom edge
 
@@ -228,27 +231,39 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
 
     // The level list slides over the game: the panel's widgets hide under
     // it, so the list looks the same with the panel shown and without it.
+    // Each look is taken once the list is in place, its slide over and every
+    // thumbnail on screen drawn (the first opening draws them, the second
+    // finds them drawn).
+    auto listAsItStays = [&]() -> fw::PicturePtr {
+      if (!ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); })) return nullptr;
+      if (!EndReported(run, "list-in") || !EndReported(run, "previews")) return nullptr;
+      return Screenshot();
+    };
     auto menuShows = [&] { return Brightest(Screenshot(), menu) >= 0xD0; };
+    run.Process()->ClearLines();
     ASSERT_TRUE(run.Keys({"l"}));
     ASSERT_TRUE(WaitUntil([&] { return !menuShows(); })) << "the menu showed over the list";
-    // In place, its thumbnails fill in for a while: the list as it stays.
-    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }));
-    fw::PicturePtr withPanel = SettledShot(content, 1500ms);
-    ASSERT_TRUE(withPanel);
+    const fw::PicturePtr withPanel = listAsItStays();
+    ASSERT_TRUE(withPanel) << "the list did not come in place with its thumbnails";
+    run.Process()->ClearLines();
     ASSERT_TRUE(run.Keys({"Escape"}));
     ASSERT_TRUE(WaitUntil(menuShows)) << "the list did not close";
     // Its slide over, the keys are taken again (a tenth of a second after
     // its last step).
-    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return !LevelListInPlace(s, content); }));
-    ASSERT_TRUE(SettledShot(content));
+    ASSERT_TRUE(EndReported(run, "list-out")) << "the list's slide did not end";
     ASSERT_TRUE(run.Keys({"d", "e", "b", "u", "g"}));
     ASSERT_TRUE(WaitUntil([&] { return !menuShows(); })) << "the panel did not hide";
+    run.Process()->ClearLines();
     ASSERT_TRUE(run.Keys({"l"}));
-    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }))
-        << "the list did not open";
-    fw::PicturePtr withoutPanel = SettledShot(content, 1500ms);
-    ASSERT_TRUE(withoutPanel);
-    EXPECT_EQ(Differences(withPanel, withoutPanel, content), 0) << "a widget of the panel showed over the list";
+    const fw::PicturePtr withoutPanel = listAsItStays();
+    ASSERT_TRUE(withoutPanel) << "the list did not open";
+    const int differ = Differences(withPanel, withoutPanel, content);
+    if (differ != 0) {
+      const std::string tag = std::to_string(c.width) + "x" + std::to_string(c.height);
+      KeepScreenshot(withPanel, "list-with-panel-" + tag + ".png");
+      KeepScreenshot(withoutPanel, "list-without-panel-" + tag + ".png");
+    }
+    EXPECT_EQ(differ, 0) << "a widget of the panel showed over the list";
 
     ASSERT_TRUE(run.CloseThroughWindowManager());
     ASSERT_EQ(run.WaitForExit(), 0);

@@ -83,7 +83,7 @@ std::string PieceLevelKey(const StoredSettings& s) {
 TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   GameRun run;
   StoreSolvedLevels(run, 3);
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   const fw::Rect content = run.Content(471);
   // A click closes the instructions that cover the window at a first start.
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }));
@@ -95,15 +95,12 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   // The key "l" opens the browser: its panel in place (the rim and its dark
   // card at the left edge, not the board sliding away under the cells), the
   // first screen of thumbnails fills in.
+  run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"l"}));
-  fw::PicturePtr shot;
-  const bool filled = WaitUntil([&] {
-    shot = Screenshot();
-    if (PixelAt(shot, content.Left + 7, content.Top + 250) != 0x1F1F1Fu) return false;
-    for (int i = 0; i < 12; ++i)
-      if (!CellHasPicture(shot, PreviewCell(content, i))) return false;
-    return true;
-  });
+  ASSERT_TRUE(EndReported(run, "list-in") && EndReported(run, "previews")) << "the list's slide or previews did not end";
+  const fw::PicturePtr shot = Screenshot();
+  bool filled = PixelAt(shot, content.Left + 7, content.Top + 250) == 0x1F1F1Fu;
+  for (int i = 0; i < 12; ++i) filled = filled && CellHasPicture(shot, PreviewCell(content, i));
   ASSERT_TRUE(filled) << "the panel did not come in place with its first screen of thumbnails";
   // The backdrop around the panel: the gradient's lighter bottom below it
   // and beside it, where the game area was.
@@ -114,16 +111,20 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   // per notch: the 415-point page to the power 2/3, 56 pixels.
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 290), std::to_string(content.Top + 250)}));
   const fw::Rect rows{content.Left + 20, content.Top + 130, 520, 220};
-  // The grid once it has moved and come to rest.
+  // The grid once it has moved and the previews of the rows it brought in
+  // are drawn (the lines were forgotten before the wheel turned).
   auto scrolledFrom = [&](const fw::PicturePtr& before) -> fw::PicturePtr {
     if (!WaitUntil([&] { return ChangedPixels(Screenshot(), before, rows) > 0; })) return nullptr;
-    return SettledShot(rows);
+    if (!EndReported(run, "previews")) return nullptr;
+    return Screenshot();
   };
+  run.Process()->ClearLines();
   ASSERT_TRUE(Xdotool({"click", "5"}));
   const fw::PicturePtr scrolled = scrolledFrom(shot);
   ASSERT_TRUE(scrolled) << "the wheel did not scroll the grid";
   EXPECT_NEAR(VerticalShift(shot, scrolled, rows, 150), 56, 2) << "one notch";
   // Notches one after another add up.
+  run.Process()->ClearLines();
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(Xdotool({"click", "5"}));
   const fw::PicturePtr further = scrolledFrom(scrolled);
   ASSERT_TRUE(further) << "the wheel did not scroll the grid";
@@ -134,6 +135,7 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   // A double click on the third level (open: the levels before it are
   // solved) closes the browser and plays that level.
   const fw::Rect cell2 = PreviewCell(content, 2);
+  run.Process()->ClearLines();
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(cell2.Left + 48), std::to_string(cell2.Top + 48), "click",
                        "--repeat", "2", "--delay", "80", "1"}));
   fw::PicturePtr after;
@@ -144,7 +146,7 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
            Chroma(PixelAt(after, board.Left + 100, board.Top + 100)) > 0 &&
            PixelAt(after, board.Left + 100, board.Top + 100) != 0x1F1F1Fu;
   })) << "the board did not come back";
-  ASSERT_TRUE(SettledShot(board)) << "the board did not come to rest";
+  ASSERT_TRUE(EndReported(run, "slide-in")) << "the level did not slide in";
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
   const StoredSettings s = run.ReadSettings();
@@ -167,7 +169,7 @@ int DifferingOutside(const fw::PicturePtr& a, const fw::PicturePtr& b, const fw:
 // the backdrop and the list's header strip, with no piece of the game area.
 TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
   GameRun run;
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   const int menuBar = run.Frame().Height - 471;
   ASSERT_TRUE(CloseInstructionsAtStart(run, run.Content(471)));  // the instructions of a first start
   ASSERT_TRUE(Xdotool({"windowmove", "--sync", run.WindowId(), "0", "0"}));
@@ -205,41 +207,37 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
     auto grid = [](const fw::Rect& content) {
       return fw::Rect{content.Left + 5, content.Top + 46, content.Width - 10, content.Height - 51};
     };
-    // A screenshot once the window beside the grid has come to rest.
-    auto settled = [&](const fw::Rect& content) -> fw::PicturePtr {
-      fw::PicturePtr last = Screenshot();
-      for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(400ms);
-        fw::PicturePtr now = Screenshot();
-        const bool still = DifferingOutside(last, now, content, grid(content)) == 0;
-        last = now;
-        if (still) return last;
-      }
-      return nullptr;
-    };
     // The list opened ("l") or closed ("Escape") with its key: once the
-    // list is in place or has left it, at rest.
+    // list is in place or has left it and its slide has ended.
     auto keyAndRest = [&](const char* key, const fw::Rect& content) -> fw::PicturePtr {
       const bool opening = std::string(key) == "l";
+      run.Process()->ClearLines();
       if (!run.Keys({key})) return nullptr;
       if (!ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content) == opening; })) return nullptr;
-      return settled(content);
+      if (!EndReported(run, opening ? "list-in" : "list-out")) return nullptr;
+      return Screenshot();
     };
+    // Back at the design size, the board drawn there at full resolution
+    // once the resize is over.
+    // (Full screen is left for the rectangle of before, the design size.)
     auto goHome = [&] {
+      run.Process()->ClearLines();
       if (c.width == 0) {
         ASSERT_TRUE(run.Keys({"F11"}));
         ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width < 1024; }));
       }
-      ASSERT_TRUE(Xdotool({"windowsize", "--sync", run.WindowId(), "587", std::to_string(471 + menuBar)}));
+      if (run.Frame().Width != 587) {
+        ASSERT_TRUE(Xdotool({"windowsize", "--sync", run.WindowId(), "587", std::to_string(471 + menuBar)}));
+      }
       ASSERT_TRUE(WaitUntil([&] { return run.Frame().Width == 587; }));
       ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, home); }));
-      ASSERT_TRUE(settled(home));
+      ASSERT_TRUE(EndReported(run, "fast-render")) << "the resize did not end";
     };
 
     // The list opened at that size, and the game there without it.
     ASSERT_TRUE(askSize());
     ASSERT_TRUE(reached()) << "the game did not come to that size";
-    const fw::PicturePtr closedAtSize = settled(sized);
+    const fw::PicturePtr closedAtSize = Screenshot();
     ASSERT_TRUE(closedAtSize);
     const fw::PicturePtr opened = keyAndRest("l", sized);
     ASSERT_TRUE(opened) << "the list did not open";
@@ -250,31 +248,47 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
     // ("l" pushes the button, whose action comes a tenth of a second later),
     // looked at within milliseconds each time: the first picture at the new
     // size shows the list still on its way, so the game took the size
-    // during the slide.
-    const fw::PicturePtr atHome = Screenshot();
+    // during the slide. A try in which the window manager and the game took
+    // longer than the slide's third of a second to come to the size shows
+    // the slide over and tells nothing: the list is closed, the game taken
+    // home and the try made again, five tries at most.
     const fw::Rect belowTheButtons{home.Left, home.Top + 46, home.Width, home.Height - 46};
-    ASSERT_TRUE(run.Keys({"l"}));
-    ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotAtOnce(), atHome, belowTheButtons) > 0; }, 10s))
-        << "the list did not begin to slide in";
-    ASSERT_TRUE(askSize());
     fw::PicturePtr duringTheSlide;
-    ASSERT_TRUE(WaitUntil([&] {
-      duringTheSlide = ScreenshotAtOnce();
-      return InfoButtonShown(duringTheSlide, sized);
-    })) << "the game did not come to that size";
+    bool tookTheSizeDuringTheSlide = false;
+    for (int attempt = 0; attempt < 5 && !tookTheSizeDuringTheSlide; ++attempt) {
+      if (attempt > 0) {
+        ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, sized); }))
+            << "the list did not come in place";
+        ASSERT_TRUE(EndReported(run, "list-in")) << "the list's slide did not end";
+        ASSERT_TRUE(keyAndRest("Escape", sized)) << "the list did not close";
+        ASSERT_NO_FATAL_FAILURE(goHome());
+      }
+      const fw::PicturePtr atHome = Screenshot();
+      run.Process()->ClearLines();
+      ASSERT_TRUE(run.Keys({"l"}));
+      ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotAtOnce(), atHome, belowTheButtons) > 0; }, 10s))
+          << "the list did not begin to slide in";
+      ASSERT_TRUE(askSize());
+      ASSERT_TRUE(WaitUntil([&] {
+        duringTheSlide = ScreenshotAtOnce();
+        return InfoButtonShown(duringTheSlide, sized);
+      })) << "the game did not come to that size";
+      tookTheSizeDuringTheSlide = DifferingOutside(opened, duringTheSlide, sized, grid(sized)) > 0;
+      RecordProperty(std::string("tries_") + c.name, attempt + 1);
+    }
     const std::string name = c.name;
     opened->Save(shots / (name + "-opened.png"));
     closedAtSize->Save(shots / (name + "-closed.png"));
     duringTheSlide->Save(shots / (name + "-during-the-slide.png"));
     const fw::Rect belowAtSize{sized.Left, sized.Top + 46, sized.Width, sized.Height - 46};
-    ASSERT_GT(DifferingOutside(opened, duringTheSlide, sized, grid(sized)), 0)
-        << "the slide had ended when the game took the new size";
+    ASSERT_TRUE(tookTheSizeDuringTheSlide) << "the slide had ended when the game took the new size, in every try";
     ASSERT_GT(ChangedPixels(closedAtSize, duringTheSlide, belowAtSize), 0) << "the list had not begun to slide in";
     ASSERT_TRUE(reached()) << "the game did not come to that size";
     ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, sized); }))
         << "the list did not come in place";
-    const fw::PicturePtr resized = settled(sized);
-    ASSERT_TRUE(resized) << "the list did not come to rest";
+    ASSERT_TRUE(EndReported(run, "list-in")) << "the list's slide did not end";
+    const fw::PicturePtr resized = Screenshot();
+    ASSERT_TRUE(resized);
     resized->Save(shots / (name + "-resized.png"));
     EXPECT_EQ(DifferingOutside(opened, resized, sized, grid(sized)), 0) << "screenshots in " << shots.string();
     ASSERT_TRUE(keyAndRest("Escape", sized)) << "the list did not close";

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <optional>
 
 #include "GameE2e.h"
 #include "GameLooks.h"
@@ -30,27 +31,11 @@ uint64_t BoardSignature(const fw::PicturePtr& shot, const fw::Rect& content) {
   return sum;
 }
 
-// Waits until the board shows a picture other than the one before.
-bool BoardChangesFrom(uint64_t before, const fw::Rect& content) {
-  return WaitUntil([&] {
-    // Let a slide or a fade end before comparing.
-    fw::PicturePtr a = Screenshot();
-    usleep(400000);
-    fw::PicturePtr b = Screenshot();
-    uint64_t sa = BoardSignature(a, content), sb = BoardSignature(b, content);
-    return sa == sb && sa != before;
-  });
-}
-
-uint64_t SettledBoard(const fw::Rect& content) {
-  uint64_t last = 0;
-  for (int i = 0; i < 50; ++i) {
-    uint64_t now = BoardSignature(Screenshot(), content);
-    if (now == last) return now;
-    last = now;
-    usleep(300000);
-  }
-  return last;
+// The board's signature once the game reports the end of `what` (begun
+// after the last ClearLines); nothing at a deadline.
+std::optional<uint64_t> BoardAfter(GameRun& run, const std::string& what, const fw::Rect& content) {
+  if (!EndReported(run, what)) return std::nullopt;
+  return BoardSignature(Screenshot(), content);
 }
 
 // Opens a menu of the menu bar with a click at (x, y) on the screen and
@@ -89,38 +74,47 @@ void SeedScores(const GameRun& run, int count) {
 
 TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
   GameRun run;
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   fw::Rect frame = run.Frame();
   fw::Rect content = run.Content(471);
   int menuBar = content.Top - frame.Top;
   // The instructions close by themselves 10 s after a first start (their
-  // timer would close the ones About opens before).
+  // timer would close the ones About opens before); no animation runs once
+  // they have zoomed away.
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }, 30s));
-  const uint64_t first = SettledBoard(content);
+  const uint64_t first = BoardSignature(Screenshot(), content);
 
-  // File > New Game with the pointer.
+  // File > New Game with the pointer: a new puzzle slides in.
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
   ASSERT_TRUE(OpenMenu(run, frame.Left + 20, frame.Top + menuBar / 2)) << "the File menu did not open";
+  run.Process()->ClearLines();
   ASSERT_TRUE(Xdotool({"key", "Down", "Return"}));
-  ASSERT_TRUE(BoardChangesFrom(first, content)) << "New Game from the menu brought no new puzzle";
-  uint64_t second = SettledBoard(content);
+  const std::optional<uint64_t> second = BoardAfter(run, "slide-in", content);
+  ASSERT_TRUE(second) << "New Game from the menu brought no new puzzle";
+  EXPECT_NE(*second, first) << "New Game from the menu brought no new puzzle";
 
   // Ctrl+N.
+  run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"ctrl+n"}));
-  ASSERT_TRUE(BoardChangesFrom(second, content)) << "Ctrl+N brought no new puzzle";
-  uint64_t third = SettledBoard(content);
+  const std::optional<uint64_t> third = BoardAfter(run, "slide-in", content);
+  ASSERT_TRUE(third) << "Ctrl+N brought no new puzzle";
+  EXPECT_NE(*third, *second) << "Ctrl+N brought no new puzzle";
 
   // About Tessora (at the end of the Help menu, as Linux programs have it)
   // opens the instructions over the board; again closes them.
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(OpenMenu(run, frame.Left + 103, frame.Top + menuBar / 2)) << "the Help menu did not open";
+    run.Process()->ClearLines();
     ASSERT_TRUE(Xdotool({"key", "Up", "Return"}));
+    const std::optional<uint64_t> board = BoardAfter(run, "instructions-zoom", content);
+    ASSERT_TRUE(board) << "About did not zoom the instructions";
+    const fw::PicturePtr shot = Screenshot();
     if (round == 0) {
-      ASSERT_TRUE(BoardChangesFrom(third, content)) << "About did not cover the board";
-      ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }))
-          << "About did not open the instructions";
+      EXPECT_NE(*board, *third) << "About did not cover the board";
+      EXPECT_TRUE(InstructionsCloseMarkShown(shot, content)) << "About did not open the instructions";
     } else {
-      ASSERT_TRUE(WaitUntil([&] { return SettledBoard(content) == third; })) << "About again did not close it";
+      EXPECT_EQ(*board, *third) << "About again did not close it";
+      EXPECT_TRUE(InfoButtonShown(shot, content)) << "About again did not close it";
     }
   }
   ASSERT_TRUE(run.Keys({"ctrl+q"}));

@@ -64,7 +64,7 @@ const fw::Rect kBoardOnScreen{170, 50, 391, 391};
 
 TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   GameRun run;
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   fw::Rect content = run.Content(kContentHeight);
   const fw::Rect boardArea = Offset(content, kBoardOnScreen.Left, kBoardOnScreen.Top, kBoardOnScreen.Width,
                                     kBoardOnScreen.Height);
@@ -72,9 +72,13 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   ASSERT_TRUE(CloseInstructionsAtStart(run, content));
 
   // A few moves: arrow keys and a drag on the board; then a hint, and the
-  // hand's two seconds.
+  // hand's two seconds. The first key starts the clock with a fade (which
+  // swallows the keys that come while it runs); its move is drawn at full
+  // resolution once the keys' moves are over.
+  run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"Left", "Left", "Up"}));
-  ASSERT_TRUE(SettledShot(boardArea));
+  ASSERT_TRUE(EndReported(run, "fade") && EndReported(run, "fast-render")) << "the keys did not move the board";
+  run.Process()->ClearLines();
   const int bx = content.Left + 360, by = content.Top + 250;
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(bx), std::to_string(by)}));
   ASSERT_TRUE(Xdotool({"mousedown", "1"}));
@@ -83,14 +87,16 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
     std::this_thread::sleep_for(60ms);
   }
   ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-  // The board at rest (its clock's fade over, which would swallow the key),
-  // then the hand of the hint comes over it and goes.
-  const fw::PicturePtr moved = SettledShot(boardArea);
+  // The drag's moves drawn at full resolution once the button is up, then
+  // the hand of the hint comes over the board and goes.
+  ASSERT_TRUE(EndReported(run, "fast-render")) << "the drag did not move the board";
+  const fw::PicturePtr moved = Screenshot();
   ASSERT_TRUE(moved);
+  run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"h"}));
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, moved, boardArea) > 0; }))
       << "no hand of a hint";
-  ASSERT_TRUE(SettledShot(boardArea));
+  ASSERT_TRUE(EndReported(run, "hint")) << "the hand of the hint did not go";
 
   // "c": the board picture, readable by another program.
   std::filesystem::path clip = run.Home() / "clip.png";
@@ -130,11 +136,12 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
 
   // Pause, so that the board shows the same veil as after the next start,
   // where a game with play time starts paused.
+  run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"p"}));
-  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, playing, boardArea) > 0; }))
-      << "the board did not show the pause";
-  const fw::PicturePtr before = SettledShot(content);
+  ASSERT_TRUE(EndReported(run, "fade")) << "the pause came without a fade";
+  const fw::PicturePtr before = Screenshot();
   ASSERT_TRUE(before);
+  ASSERT_GT(ChangedPixels(before, playing, boardArea), 0) << "the board did not show the pause";
 
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
@@ -148,9 +155,10 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   // The next start shows the same piece, board and hints left.
   ASSERT_TRUE(run.Launch());
   content = run.Content(kContentHeight);
-  // The instructions of a later start close by themselves after a second.
+  // The instructions of a later start close by themselves after a second;
+  // no animation runs once they have zoomed away.
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
-  const fw::PicturePtr after = SettledShot(content);
+  const fw::PicturePtr after = Screenshot();
   ASSERT_TRUE(after);
   for (auto [name, area] : {std::pair{"piece", kPiece}, std::pair{"board", kBoard}, std::pair{"hints", kHintsLabel}}) {
     const fw::Rect r = Offset(content, area.Left, area.Top, area.Width, area.Height);

@@ -35,25 +35,24 @@ class DamageScenarios : public ScenarioTest {
   // save and ends with status 1.
   void StartsAndPlays(GameRun& run, const std::string& name, const std::vector<std::string>& wrapper = {},
                       bool answerMessage = false, bool saveFails = false) {
-    ASSERT_TRUE(run.Launch({}, wrapper)) << name << ": no window";
+    ASSERT_TRUE(run.Launch(kEndReports, wrapper)) << name << ": no window";
     if (answerMessage) {
       ASSERT_NO_FATAL_FAILURE(AnswerMessage(run, name));
     }
     const fw::Rect content = run.Content(kContentHeight);
     fw::Rect board = OnScreen(content, l.board);
-    // The board with its frame, the instructions gone.
+    // The board with its frame, the instructions gone (no animation runs
+    // then).
     ASSERT_TRUE(CloseInstructionsAtStart(run, content)) << name << ": the instructions did not go";
     ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
       return InfoButtonShown(s, content) && PixelAt(s, board.Left, board.Top + board.Height / 2) == 0xFFFFFFu;
     })) << name << ": no board";
-    ASSERT_TRUE(SettledShot(board));
     fw::PicturePtr before = Snap(name + "-started");
     // The first key starts the clock with a fade that swallows keys: the
     // others come once it is over.
-    ASSERT_TRUE(run.Keys({"Right"}));
-    ASSERT_TRUE(ChangedAndSettledShot(before, board, kFadeOver)) << name << ": the key did not move the board";
-    ASSERT_TRUE(run.Keys({"Right", "Right", "Right", "Right", "Right", "Down", "Down", "Down"}));
-    ASSERT_TRUE(SettledShot(board));
+    ASSERT_TRUE(FirstKeyMoves(run, "Right")) << name << ": the key did not move the board";
+    ASSERT_TRUE(KeysMove(run, {"Right", "Right", "Right", "Right", "Right", "Down", "Down", "Down"}))
+        << name << ": the keys did not move the board";
     fw::PicturePtr after = Snap(name + "-played");
     EXPECT_GT(MeanDifference(before, after, board), 1.0) << name << ": the board did not move";
     ASSERT_TRUE(run.Keys({"ctrl+q"}));

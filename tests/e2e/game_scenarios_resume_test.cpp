@@ -50,12 +50,13 @@ class ResumeScenarios : public ScenarioTest {
   }
   // "Paused" stands in white on the veiled board.
   bool ShowsPaused(const fw::PicturePtr& s, int whiteRunning) { return WhitePixels(s, band) > whiteRunning + 300; }
-  // The board once it shows the pause ("Paused" on the veil) or the game
-  // resumed, its fade over; null at a deadline.
-  fw::PicturePtr BoardWhen(bool paused, int whiteRunning, const std::string& name) {
-    if (!ShotWhen([&](const fw::PicturePtr& s) { return ShowsPaused(s, whiteRunning) == paused; })) return nullptr;
-    if (!SettledShot(board)) return nullptr;
-    return Snap(name);
+  // The board once the fade of a pause or a resume begun after the last
+  // ClearLines has ended, showing the pause ("Paused" on the veil) or the
+  // game resumed; null at a deadline.
+  fw::PicturePtr BoardWhen(GameRun& run, bool paused, int whiteRunning, const std::string& name) {
+    if (!EndReported(run, "fade")) return nullptr;
+    fw::PicturePtr shot = Snap(name);
+    return ShowsPaused(shot, whiteRunning) == paused ? shot : nullptr;
   }
   // The clock's figures change over two seconds and more while it runs (it
   // shows the time every second and a half, later on a busy machine).
@@ -78,51 +79,54 @@ class ResumeScenarios : public ScenarioTest {
 TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResumes) {
   GameRun run;
   SeedPreferences(run, FirstLevelGame(run, 60), "level");
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   Place(run);
+  // No animation runs once the instructions have zoomed away.
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content) && FrameShown(s); }));
-  const fw::PicturePtr restored = SettledShot(board);
-  ASSERT_TRUE(restored);
   // Wall time from each pause command to the press that resumes.
   using Clock = std::chrono::steady_clock;
   Clock::duration paused{};
   Clock::time_point pausedAt;
   auto launchedAt = Clock::now();
   // An arrow key starts the clock.
-  ASSERT_TRUE(run.Keys({"Right"}));
-  ASSERT_TRUE(ChangedAndSettledShot(restored, board, kFadeOver)) << "the key did not move the board";
+  ASSERT_TRUE(FirstKeyMoves(run, "Right")) << "the key did not move the board";
   ASSERT_TRUE(ClockMoves("running"));
   int whiteRunning = WhitePixels(Screenshot(), band);
 
   auto resumeByPress = [&](const std::string& name) {
+    run.Process()->ClearLines();
     Click(board.Left + board.Width / 2, board.Top + 40);
     paused += Clock::now() - pausedAt;
-    EXPECT_TRUE(BoardWhen(false, whiteRunning, name + "-resumed")) << name << ": the press did not resume";
+    EXPECT_TRUE(BoardWhen(run, false, whiteRunning, name + "-resumed")) << name << ": the press did not resume";
     EXPECT_TRUE(ClockMoves(name + "-resumed")) << name << ": the clock stands after the press";
   };
 
   // "p".
   pausedAt = Clock::now();
+  run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"p"}));
-  EXPECT_TRUE(BoardWhen(true, whiteRunning, "p-paused")) << "p did not pause";
+  EXPECT_TRUE(BoardWhen(run, true, whiteRunning, "p-paused")) << "p did not pause";
   EXPECT_TRUE(ClockStands("p-paused")) << "the clock moved while paused by p";
   resumeByPress("p");
 
   // The pause button.
   pausedAt = Clock::now();
+  run.Process()->ClearLines();
   Click(pause.Left + pause.Width / 2, pause.Top + pause.Height / 2);
-  EXPECT_TRUE(BoardWhen(true, whiteRunning, "button-paused")) << "the button did not pause";
+  EXPECT_TRUE(BoardWhen(run, true, whiteRunning, "button-paused")) << "the button did not pause";
   EXPECT_TRUE(ClockStands("button-paused")) << "the clock moved while paused by the button";
   resumeByPress("button");
 
   // Another window takes the activation.
+  // (The window manager may give it to the new window at once.)
+  run.Process()->ClearLines();
+  pausedAt = Clock::now();
   Child other;
   ASSERT_TRUE(other.Start({"xmessage", "-geometry", "+700+650", "elsewhere"}));
   std::string otherWindow = FindWindow({"--classname", "xmessage"});
   ASSERT_FALSE(otherWindow.empty());
-  pausedAt = Clock::now();
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
-  EXPECT_TRUE(BoardWhen(true, whiteRunning, "inactive-paused")) << "another window did not pause";
+  EXPECT_TRUE(BoardWhen(run, true, whiteRunning, "inactive-paused")) << "another window did not pause";
   EXPECT_TRUE(ClockStands("inactive-paused")) << "the clock moved while another window was active";
   other.Signal(SIGTERM);
   other.WaitForExit();
@@ -157,16 +161,15 @@ TEST_F(ResumeScenarios, GameQuitInTheMiddleComesBackTheSameAndPaused) {
   std::string piece;
   for (const char* how : {"window manager", "ctrl+q", "SIGTERM"}) {
     SCOPED_TRACE(how);
-    ASSERT_TRUE(run.Launch());
+    ASSERT_TRUE(run.Launch(kEndReports));
     Place(run);
+    // No animation runs once the instructions have zoomed away.
     ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content) && FrameShown(s); }));
-    ASSERT_TRUE(SettledShot(board));
     fw::PicturePtr back = Snap(std::string(how) + "-back");
     if (expectedH != 60) {
       EXPECT_GT(WhitePixels(back, band), 300) << "the stored game did not come back paused";
     }
-    ASSERT_TRUE(run.Keys({"Right"}));  // resumes and moves one step
-    ASSERT_TRUE(ChangedAndSettledShot(back, board, kFadeOver)) << "the key did not move the board";
+    ASSERT_TRUE(FirstKeyMoves(run, "Right")) << "the key did not move the board";  // resumes and moves one step
     Snap(std::string(how) + "-played");
     ++expectedH;
     if (std::string(how) == "window manager") {

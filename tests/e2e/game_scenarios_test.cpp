@@ -50,32 +50,32 @@ class GameScenarios : public ScenarioTest {
     SCOPED_TRACE(::testing::Message() << "board " << game.board.h << " " << game.board.v << " " << game.board.hue
                                       << ", piece " << game.piece.h << " " << game.piece.v << " " << game.piece.hue);
     // A restored game waits paused: the first arrow key resumes it (with a
-    // cross-fade that swallows keys) and moves one step. Each later step
-    // comes once the board shows the last one done and its fade over.
-    fw::PicturePtr atRest = Screenshot();
-    auto shown = [&] { return (atRest = ChangedAndSettledShot(atRest, board, kFadeOver)) != nullptr; };
-    ASSERT_TRUE(run.Keys({"Down"}));
-    ASSERT_TRUE(shown()) << "the first key did not move the board";
+    // cross-fade that swallows keys) and moves one step. The drag and the
+    // clicks come once the keys' moves are drawn, each click once the fade
+    // of the one before has ended.
+    ASSERT_TRUE(FirstKeyMoves(run, "Down")) << "the first key did not move the board";
     dv -= 1;
     std::vector<std::string> keys(std::abs(dv), dv < 0 ? "Up" : "Down");
     int px = DragPixels(dh, board.Width);
     int cx = board.Left + board.Width / 2;
     int cy = board.Top + board.Height / 2;
     if (!keys.empty()) {
-      ASSERT_TRUE(run.Keys(keys));
       if (px != 0 || turns > 0) {
-        ASSERT_TRUE(shown()) << "the keys did not move the board";
+        ASSERT_TRUE(KeysMove(run, keys)) << "the keys did not move the board";
+      } else {
+        ASSERT_TRUE(run.Keys(keys));
       }
     }
     Snap("after-keys");
     if (px != 0) {
-      ASSERT_TRUE(Drag(board, cx - px / 2, cy, cx - px / 2 + px, cy)) << "the board did not follow the drag";
+      ASSERT_TRUE(Drag(run, cx - px / 2, cy, cx - px / 2 + px, cy)) << "the board did not follow the drag";
     }
-    atRest = Snap("after-drag");
+    Snap("after-drag");
     for (int i = 0; i < turns; ++i) {
+      run.Process()->ClearLines();
       Click(cx, cy + 40);
       if (i + 1 < turns) {
-        ASSERT_TRUE(shown()) << "a click did not turn the colours";
+        ASSERT_TRUE(EndReported(run, "fade")) << "a click did not turn the colours";
       }
     }
     Snap("after-clicks");
@@ -134,13 +134,13 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
   ASSERT_GE(keys.size(), 2u);
   ASSERT_EQ(LevelManager::GetKey(game.pieceText), keys[0]);
 
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect board = OnScreen(content, l.board);
+  // No animation runs once the instructions have zoomed away.
   ASSERT_TRUE(
       ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content) && BoardFrameShown(s, board); }))
       << "the board did not come back";
-  ASSERT_TRUE(SettledShot(board));
   fw::PicturePtr before = Snap("restored");
   ASSERT_NO_FATAL_FAILURE(SolveByHand(run, game, board));
 
@@ -156,13 +156,15 @@ TEST_F(GameScenarios, SolvingTheFirstLevelByHandOpensTheListOnTheNextLevel) {
   // slide's last step).
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, content); }, 20s))
       << "the level list did not slide in";
-  ASSERT_TRUE(SettledShot(OnScreen(content, l.info)));
+  ASSERT_TRUE(EndReported(run, "list-in")) << "the level list's slide did not end";
   Snap("level-list");
 
-  // Return opens the selected entry: the next level.
+  // Return opens the selected entry: the next level, which slides in once
+  // the list has gone.
+  run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"Return"}));
-  ASSERT_TRUE(WaitUntil([&] { return BoardFrameShown(Screenshot(), board); }, 10s)) << "no board after opening a level";
-  ASSERT_TRUE(SettledShot(board));
+  ASSERT_TRUE(EndReported(run, "slide-in")) << "no new puzzle after opening a level";
+  ASSERT_TRUE(BoardFrameShown(Screenshot(), board)) << "no board after opening a level";
   Snap("next-level");
   // For bench/scripts/play_figures.py: the game's peak resident memory over
   // the whole scenario, written where TESSORA_E2E_PEAK_RSS_FILE asks.
@@ -203,14 +205,12 @@ TEST_F(GameScenarios, ShuffleChosenOnTheTilesAppliesAtTheNextPuzzleAndSpaceFollo
   board.SetSlideHorizontal(43);
   SeedPreferences(run, GameState(board, piece), "level");
 
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect boardRect = OnScreen(content, l.board);
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
     return InfoButtonShown(s, content) && BoardFrameShown(s, boardRect);
   }));
-  fw::PicturePtr atRest = SettledShot(boardRect);
-  ASSERT_TRUE(atRest);
   fw::Rect shuffle = OnScreen(content, l.shuffleTile);
   fw::Rect levels = OnScreen(content, l.levelsTile);
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
@@ -223,8 +223,7 @@ TEST_F(GameScenarios, ShuffleChosenOnTheTilesAppliesAtTheNextPuzzleAndSpaceFollo
   // shuffle mode no level list follows.
   // The restored game waits paused: the first key resumes it and moves one
   // step; the cross-fade of the resume swallows keys, so the rest follow it.
-  ASSERT_TRUE(run.Keys({"Left"}));
-  ASSERT_TRUE(ChangedAndSettledShot(atRest, boardRect, kFadeOver)) << "the first key did not move the board";
+  ASSERT_TRUE(FirstKeyMoves(run, "Left")) << "the first key did not move the board";
   ASSERT_TRUE(run.Keys({"Left", "Left"}));
   Snap("before-solve");
   fw::PicturePtr solved;
@@ -232,23 +231,21 @@ TEST_F(GameScenarios, ShuffleChosenOnTheTilesAppliesAtTheNextPuzzleAndSpaceFollo
     solved = Screenshot();
     return !BoardFrameShown(solved, boardRect);
   }, 10s)) << "the board was not solved";
-  // The frame's pulse over, the game area stays where it is (a level list
-  // would follow the pulse at once): all but the top row with the glowing
-  // new-game button at rest for a while.
-  const fw::Rect belowTheButtons{content.Left, content.Top + 46, content.Width, content.Height - 46};
-  ASSERT_TRUE(SettledShot(belowTheButtons, 2s, 30s)) << "the game area did not come to rest";
+  // The frame's pulse over, the game area stays where it is: a level list
+  // would follow the pulse at once, and space would then bring no puzzle
+  // (the list's slide and the open list take no keys).
+  ASSERT_TRUE(EndReported(run, "solved-pulse", 30s)) << "the solved frame did not pulse";
   fw::PicturePtr after = Snap("after-pulse");
   EXPECT_LT(MeanDifference(after, solved, OnScreen(content, l.info)), 3) << "the game area moved after a shuffle solve";
   EXPECT_TRUE(BoardFrameShown(after, boardRect)) << "the solved frame did not end white";
 
   // Space on the solved board: the next puzzle, a shuffle one.
+  run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"space"}));
-  ASSERT_TRUE(WaitUntil([&] {
-    fw::PicturePtr s = Screenshot();
-    return BoardFrameShown(s, boardRect) && MeanDifference(s, after, boardRect) > 5;
-  }, 10s)) << "space brought no new puzzle";
-  ASSERT_TRUE(SettledShot(boardRect));
-  Snap("next-puzzle");
+  ASSERT_TRUE(EndReported(run, "slide-in", 10s)) << "space brought no new puzzle";
+  const fw::PicturePtr nextPuzzle = Snap("next-puzzle");
+  EXPECT_TRUE(BoardFrameShown(nextPuzzle, boardRect) && MeanDifference(nextPuzzle, after, boardRect) > 5)
+      << "space brought no new puzzle";
   ASSERT_TRUE(run.Keys({"ctrl+q"}));
   ASSERT_EQ(run.WaitForExit(), 0);
 
@@ -280,16 +277,13 @@ TEST_F(GameScenarios, QuitOnTheListAfterASolveStartsTheNextLevel) {
   board.SetSlideVertical(88);
   SeedPreferences(run, GameState(board, piece), "level");
 
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   fw::Rect content = run.Content(kContentHeight);
   fw::Rect boardRect = OnScreen(content, l.board);
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) {
     return InfoButtonShown(s, content) && BoardFrameShown(s, boardRect);
   }));
-  const fw::PicturePtr restored = SettledShot(boardRect);
-  ASSERT_TRUE(restored);
-  ASSERT_TRUE(run.Keys({"Down"}));  // resumes and moves one step
-  ASSERT_TRUE(ChangedAndSettledShot(restored, boardRect, kFadeOver)) << "the first key did not move the board";
+  ASSERT_TRUE(FirstKeyMoves(run, "Down")) << "the first key did not move the board";  // resumes and moves one step
   ASSERT_TRUE(run.Keys({"Down"}));
   fw::PicturePtr solved;
   ASSERT_TRUE(WaitUntil([&] {

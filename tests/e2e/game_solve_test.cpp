@@ -82,7 +82,7 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   StoreLevelOneGame(run, 10, 37, 0, levelKey, nextLevelKey);
   ASSERT_FALSE(HasFatalFailure());
 
-  ASSERT_TRUE(run.Launch());
+  ASSERT_TRUE(run.Launch(kEndReports));
   const fw::Rect content = run.Content(471);
   ASSERT_EQ(content.Width, 587);
   const int bx = content.Left + kBoardLeft, by = content.Top + kBoardTop;
@@ -96,37 +96,34 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   })) << "no board at its place";
   // The instructions of a later start close by themselves after a second.
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
-  const fw::Rect board{bx, by, kBoardSide, kBoardSide};
-  // The board once it has changed from `before` and come to rest.
-  auto changedAndAtRest = [&](const fw::PicturePtr& before) -> fw::PicturePtr {
-    if (!ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, board) > 0; })) return nullptr;
-    return SettledShot(board);
-  };
-  fw::PicturePtr atRest = SettledShot(board);
-  ASSERT_TRUE(atRest);
-
   auto moveTo = [&](int x, int y) {
     return Xdotool({"mousemove", std::to_string(bx + x), std::to_string(by + y)});
   };
+  // The game's poll has found the pointer resting at (x, y) on the board and
+  // drawn the board where it put it.
+  auto boardFollowed = [&](int x, int y) {
+    return EndReported(run, "drag-move " + std::to_string(bx + x) + " " + std::to_string(by + y));
+  };
   // A drag of 79 points right and 4 down: 79 x 100 / 391 = 20.2 and
   // 4 x 100 / 391 = 1.02, so 20 units right and 1 down. The button is let
-  // go once the board, which follows the pointer at each poll, has come to
-  // rest at the last place (the first poll also starts the clock with its
-  // fade).
+  // go once the board, which follows the pointer at each poll, stands at
+  // the last place (the first poll also starts the clock with its fade).
   ASSERT_TRUE(moveTo(100, 200));
   ASSERT_TRUE(Xdotool({"mousedown", "1"}));
   Pause(150ms);
   ASSERT_TRUE(moveTo(140, 210));
-  ASSERT_TRUE(atRest = changedAndAtRest(atRest)) << "the board did not follow the drag";
+  ASSERT_TRUE(boardFollowed(140, 210)) << "the board did not follow the drag";
   ASSERT_TRUE(moveTo(179, 204));
-  ASSERT_TRUE(atRest = changedAndAtRest(atRest)) << "the board did not follow the drag";
+  ASSERT_TRUE(boardFollowed(179, 204)) << "the board did not follow the drag";
+  run.Process()->ClearLines();
   ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-  ASSERT_TRUE(atRest = SettledShot(board));
+  ASSERT_TRUE(EndReported(run, "fast-render")) << "the drag's moves were not drawn";
   // A click turns the hue one step, to the piece's, with a fade that
-  // swallows keys: the keys come once the board is at rest.
+  // swallows keys: the keys come once it has ended.
   ASSERT_TRUE(moveTo(250, 120));
+  run.Process()->ClearLines();
   ASSERT_TRUE(Xdotool({"click", "1"}));
-  ASSERT_TRUE(atRest = changedAndAtRest(atRest)) << "the click did not turn the colours";
+  ASSERT_TRUE(EndReported(run, "fade")) << "the click did not turn the colours";
   // The last two units down with the arrow key: without them the board
   // stays two units off and no solve follows.
   ASSERT_TRUE(run.Keys({"Down", "Down"}));

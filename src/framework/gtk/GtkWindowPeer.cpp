@@ -9,6 +9,7 @@
 
 #include "framework/Clock.h"
 #include "framework/gtk/GtkBackendImpl.h"
+#include "framework/ui/FrameLog.h"
 #include "framework/ui/Native.h"
 
 namespace fw::gtk {
@@ -126,6 +127,12 @@ void GtkWindowPeer::Close() {
   if (redrawIdle_) g_source_remove(redrawIdle_);
   redrawIdle_ = 0;
   DropWantedRedraw();
+  whenShown_.clear();
+  if (afterPaintClock_) {
+    g_signal_handler_disconnect(afterPaintClock_, afterPaintHandler_);
+    g_object_unref(afterPaintClock_);
+    afterPaintClock_ = nullptr;
+  }
   // No signal may reach the model after this.
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(toplevel_, this);
@@ -283,25 +290,6 @@ void GtkWindowPeer::ToggleNativeFullScreen() {
 
 bool GtkWindowPeer::IsNativeFullScreen() const { return !closed_ && fullScreenState_ && !plainFullScreen_; }
 
-namespace {
-
-// Measuring aid, off by default: TESSORA_FRAME_LOG=1 prints one line per
-// presented frame (a draw of the window or a direct presentation),
-// "frame <CLOCK_MONOTONIC in ms>", for bench/scripts/play_figures.py.
-void LogPresentedFrame() {
-  static const bool logFrames = [] {
-    const char* v = std::getenv("TESSORA_FRAME_LOG");
-    return v != nullptr && std::string(v) == "1";
-  }();
-  if (!logFrames) return;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::printf("frame %.3f\n", now.tv_sec * 1000.0 + now.tv_nsec / 1e6);
-  std::fflush(stdout);
-}
-
-}  // namespace
-
 void GtkWindowPeer::ScheduleRedraw(const Rect& area) {
   if (closed_ || area.IsEmpty() || !gtk_widget_get_realized(area_)) return;
   // Shown once the code that drew has returned to the loop, unless a
@@ -326,10 +314,49 @@ gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
   self->redrawIdle_ = 0;
   if (!self->redrawWanted_ || self->closed_) return G_SOURCE_REMOVE;
   if (!self->PresentWanted()) {
-    gtk_widget_queue_draw_region(self->area_, self->redrawWanted_);
+    self->QueueGtkDraw(self->redrawWanted_);
     self->DropWantedRedraw();
   }
   return G_SOURCE_REMOVE;
+}
+
+void GtkWindowPeer::QueueGtkDraw(cairo_region_t* region) {
+  gtk_widget_queue_draw_region(area_, region);
+  if (!whenShown_.empty()) paintAwaited_ = true;
+}
+
+void GtkWindowPeer::WhenShown(std::function<void()> done) {
+  if (closed_) return;
+  whenShown_.push_back(std::move(done));
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(toplevel_);
+  if (!clock) {
+    // Not realized: nothing is on the screen, nothing waits.
+    RunWhenShown();
+    return;
+  }
+  if (!afterPaintClock_) {
+    afterPaintClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    afterPaintHandler_ = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), this);
+  }
+  // A paint of GTK's now: it shows whatever GTK has been asked to draw so
+  // far (native controls shown or hidden included).
+  paintAwaited_ = true;
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+}
+
+void GtkWindowPeer::OnAfterPaint(GdkFrameClock*, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  self->paintAwaited_ = false;
+  self->RunWhenShown();
+}
+
+void GtkWindowPeer::RunWhenShown() {
+  if (whenShown_.empty() || paintAwaited_ || redrawWanted_) return;
+  // The X server has drawn all of it before anyone hears of it.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+  std::vector<std::function<void()>> done;
+  done.swap(whenShown_);
+  for (const auto& d : done) d();
 }
 
 cairo_region_t* GtkWindowPeer::TakeWantedRedraw() {
@@ -371,9 +398,10 @@ bool GtkWindowPeer::PresentWanted() {
   if (!cairo_region_is_empty(region)) {
     areasPacer_.FramePresented(now);
     window_.RenderPending();
-    if (!PaintRegion(region)) gtk_widget_queue_draw_region(area_, region);
+    if (!PaintRegion(region)) QueueGtkDraw(region);
   }
   cairo_region_destroy(region);
+  RunWhenShown();
   return true;
 }
 
@@ -414,7 +442,7 @@ bool GtkWindowPeer::PaintRegion(cairo_region_t* region) {
   cairo_translate(cr, ox, oy);
   PaintBacking(cr);
   gdk_window_end_draw_frame(top, context);
-  LogPresentedFrame();
+  frame_log::Frame();
   gdk_display_flush(gtk_widget_get_display(toplevel_));
   return true;
 }
@@ -492,10 +520,11 @@ void GtkWindowPeer::PresentNow() {
     cairo_region_subtract(wanted, region);
     cairo_region_union(wanted, toGtk);
   }
-  if (!cairo_region_is_empty(wanted)) gtk_widget_queue_draw_region(area_, wanted);
+  if (!cairo_region_is_empty(wanted)) QueueGtkDraw(wanted);
   cairo_region_destroy(toGtk);
   cairo_region_destroy(wanted);
   cairo_region_destroy(region);
+  RunWhenShown();
 }
 
 int GtkWindowPeer::RetinaMultiple() const {
@@ -705,7 +734,7 @@ gboolean GtkWindowPeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer p) {
   }
   self->window_.RenderPending();
   self->PaintBacking(cr);
-  LogPresentedFrame();
+  frame_log::Frame();
   return TRUE;
 }
 

@@ -32,6 +32,7 @@ class GtkWindowPeer : public WindowPeer {
   bool IsNativeFullScreen() const override;
   void ScheduleRedraw(const Rect& area) override;
   void PresentNow() override;
+  void WhenShown(std::function<void()> done) override;
   int RetinaMultiple() const override;
   void SetCursor(Cursors cursor) override;
   std::unique_ptr<NativePeer> CreateNativePeer(NativeControl& control) override;
@@ -65,6 +66,7 @@ class GtkWindowPeer : public WindowPeer {
   static gboolean OnResizeWatch(gpointer self);
   static gboolean OnDidTimeout(gpointer self);
   static gboolean OnRedrawIdle(gpointer self);
+  static void OnAfterPaint(GdkFrameClock*, gpointer self);
 
   // Reads the content rectangle and tells the model what changed.
   void SyncGeometry();
@@ -85,6 +87,10 @@ class GtkWindowPeer : public WindowPeer {
   // to draw them (a native control touches them, the display's refresh has
   // had its frame, the window is not on screen).
   bool PresentWanted();
+  // Asks GTK to draw the region; a WhenShown waits for that paint.
+  void QueueGtkDraw(cairo_region_t* region);
+  // Runs what waits for WhenShown once nothing is left to show.
+  void RunWhenShown();
   // Takes the wanted areas (an empty region when none).
   cairo_region_t* TakeWantedRedraw();
   // The part of the drawing area the backing surface covers.
@@ -145,6 +151,12 @@ class GtkWindowPeer : public WindowPeer {
   // The native widgets on screen, where GTK last drew them.
   std::map<GtkWidget*, NativeArea> drawnNatives_;
   guint redrawIdle_ = 0;
+  // What waits for WhenShown, and whether a paint of GTK's is still to come
+  // for it (the frame clock's after-paint tells its end).
+  std::vector<std::function<void()>> whenShown_;
+  bool paintAwaited_ = false;
+  GdkFrameClock* afterPaintClock_ = nullptr;
+  gulong afterPaintHandler_ = 0;
   Cursors cursorKind_ = Cursors::Standard;
 };
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -67,6 +68,9 @@ class WindowPeer {
   // The same, now (UpdateNow): at most one presentation per refresh of the
   // display, a second one waiting for the next refresh.
   virtual void PresentNow() = 0;
+  // Runs `done` once everything asked to be shown so far is on the screen
+  // (at once where nothing waits). For the frame log's end lines.
+  virtual void WhenShown(std::function<void()> done) { done(); }
   // Device pixels per point of the window's screen (at least 1).
   virtual int RetinaMultiple() const = 0;
   virtual void SetCursor(Cursors cursor) = 0;

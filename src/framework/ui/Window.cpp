@@ -8,6 +8,7 @@
 #include "framework/ui/Application.h"
 #include "framework/ui/Backend.h"
 #include "framework/ui/Canvas.h"
+#include "framework/ui/FrameLog.h"
 #include "framework/ui/Native.h"
 
 namespace fw {
@@ -286,6 +287,15 @@ void Window::BackingChanged(const Rect& area) {
 
 void Window::UpdateNow() {
   if (peer_ && visible_) peer_->PresentNow();
+}
+
+void Window::ReportEndWhenShown(const std::string& what) {
+  if (!frame_log::On()) return;
+  std::string line = "end " + what;
+  if (peer_ && visible_)
+    peer_->WhenShown([line] { frame_log::Print(line); });
+  else
+    frame_log::Print(line);
 }
 
 Rect Window::StoredArea() const {

@@ -129,6 +129,10 @@ class Window {
   // Paints what is pending and shows the surface at once, or at the display's
   // next refresh when the current one has shown a frame of this window.
   void UpdateNow();
+  // The frame log's line "end <what>" (TESSORA_FRAME_LOG=1, see FrameLog.h),
+  // printed once what the window was asked to show so far is on the screen:
+  // an animation reports its end with it. Nothing when the log is off.
+  void ReportEndWhenShown(const std::string& what);
 
   int RetinaMultiple() const { return retinaMultiple_; }
   // The pointer in window coordinates.
