@@ -203,6 +203,7 @@ TEST(GameSolveE2e, ATerminationSignalDuringTheSolvesFadeKeepsTheWholeSolve) {
   const fw::Rect content = run.Content(471);
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
   run.Process()->ClearLines();
+  // The window activated first: that starts nothing in the game.
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
   const double keyAt = MonotonicMs();
   ASSERT_TRUE(Xdotool({"key", "Down"}));
