@@ -15,6 +15,7 @@
 
 #include "GameE2e.h"
 #include "GameLooks.h"
+#include "framework/Files.h"
 #include "play/SavedGameData.h"
 #include "play/SlideIn.h"
 #include "puzzle/PuzzleObject.h"
@@ -46,6 +47,26 @@ void WithRunSettings(const GameRun& run, F f) {
 }
 
 void Pause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+
+// The state letter of a process in /proc ('T' stopped), or 0.
+char ProcessState(pid_t pid) {
+  const std::optional<std::string> stat = fw::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return 0;
+  const size_t paren = stat->rfind(')');
+  return paren != std::string::npos && paren + 2 < stat->size() ? (*stat)[paren + 2] : 0;
+}
+
+// A look at the game held still: the process is stopped while the screen is
+// read, however long that takes, then runs on for a moment. Such looks
+// follow an animation step by step whatever the speed of looking.
+fw::PicturePtr HeldShot(GameRun& run) {
+  run.Signal(SIGSTOP);
+  const bool held = WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }, 5s);
+  fw::PicturePtr shot = held ? ScreenshotAtOnce() : nullptr;
+  run.Signal(SIGCONT);
+  Pause(50ms);
+  return shot;
+}
 
 // The time of CLOCK_MONOTONIC in milliseconds, as the game's frame log
 // (TESSORA_FRAME_LOG=1) writes it.
@@ -139,11 +160,12 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   ASSERT_TRUE(run.Keys({"Down", "Down"}));
   // The solve a second after the last move, with its fade; the frame then
   // pulses between white and black for about 1.6 s (seen as at least two
-  // of its greys), and the new-game button glows green.
+  // of its greys), and the new-game button glows green. The game is held
+  // at each look, so that looks of any speed follow the pulse.
   std::set<uint32_t> frameGreys;
   const auto pulseEnd = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < pulseEnd && frameGreys.size() < 2) {
-    shot = ScreenshotAtOnce();
+    shot = HeldShot(run);
     const uint32_t frame = PixelAt(shot, bx + kBoardSide / 2, by);
     const uint32_t grey = frame & 0xFF;
     // The greys of the pulse below white (the board's own outline is light).
