@@ -132,9 +132,11 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
     double toNew = MeanDifference(s, board, after, board);
     if (fromOld > change / 4 && toNew > change / 4) ++between;
   }
-  // A screenshot takes a good part of the second the slide lasts: one
-  // caught between the old and the new board shows the frames reach the
-  // screen as they are drawn.
+  // The looks are read from the X server within milliseconds, many within
+  // the second the slide lasts (two or three where
+  // TESSORA_E2E_SHOT_DELAY_MS=400 puts 0.4 s before each): one caught
+  // between the old and the new board shows the frames reach the screen as
+  // they are drawn.
   EXPECT_GE(between, 1) << "frames in between on screen: " << between << " of " << shots.size();
   RecordProperty("frames_between", between);
   RecordProperty("screenshots", int(shots.size()));

@@ -250,16 +250,17 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
     // ("l" pushes the button, whose action comes a tenth of a second later),
     // looked at within milliseconds each time: the first picture at the new
     // size shows the list still on its way, so the game took the size
-    // during the slide.
+    // during the slide. The slide lasts a third of a second, so these looks
+    // are taken at once also where the settings make others later.
     const fw::PicturePtr atHome = Screenshot();
     const fw::Rect belowTheButtons{home.Left, home.Top + 46, home.Width, home.Height - 46};
     ASSERT_TRUE(run.Keys({"l"}));
-    ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotAtOnce(), atHome, belowTheButtons) > 0; }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotThisInstant(), atHome, belowTheButtons) > 0; }, 10s))
         << "the list did not begin to slide in";
     ASSERT_TRUE(askSize());
     fw::PicturePtr duringTheSlide;
     ASSERT_TRUE(WaitUntil([&] {
-      duringTheSlide = ScreenshotAtOnce();
+      duringTheSlide = ScreenshotThisInstant();
       return InfoButtonShown(duringTheSlide, sized);
     })) << "the game did not come to that size";
     const std::string name = c.name;
