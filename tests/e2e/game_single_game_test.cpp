@@ -181,6 +181,20 @@ std::pair<std::string, std::string> LayerStyles(const std::string& levelKey) {
   return styles;
 }
 
+// A layer's key in the cache's index: its place, its style and its hue.
+// The first layers of a level's design start so.
+std::string FirstLayerKeyOf(const std::string& level) { return "1 " + LayerStyles(level).first + " "; }
+
+// Whether index bytes hold a picture of the first layer of a level.
+bool IndexHoldsLevel(const std::string& bytes, const std::string& level) {
+  KeyList index;
+  index.BinaryFormat = true;
+  index.AddData(bytes);
+  for (int32_t i = 0; i <= index.BinUbound(); ++i)
+    if (index.GetItemKey(i).rfind(FirstLayerKeyOf(level), 0) == 0) return true;
+  return false;
+}
+
 // The pictures the resolution index names, each of the width it names,
 // the first layer of a level's design among them.
 void ExpectTheIndexedPicturesWhole(const GameRun& run, const std::string& level) {
@@ -191,11 +205,8 @@ void ExpectTheIndexedPicturesWhole(const GameRun& run, const std::string& level)
   index.BinaryFormat = true;
   index.AddData(*bytes);
   ASSERT_GE(index.BinUbound(), 0) << "an empty index";
-  // A layer's key: its place, its style and its hue.
-  const std::string layer = "1 " + LayerStyles(level).first + " ";
-  bool levelFound = false;
+  EXPECT_TRUE(IndexHoldsLevel(*bytes, level)) << "no picture of the level " << level << " in the index";
   for (int32_t i = 0; i <= index.BinUbound(); ++i) {
-    levelFound = levelFound || index.GetItemKey(i).rfind(layer, 0) == 0;
     std::istringstream widths(index.GetItem(i));
     for (std::string width; std::getline(widths, width, ',');) {
       const fs::path file = cache / (index.GetItemKey(i) + " " + width + ".dat");
@@ -204,17 +215,18 @@ void ExpectTheIndexedPicturesWhole(const GameRun& run, const std::string& level)
       EXPECT_EQ(std::to_string(picture->Width()), width) << file;
     }
   }
-  EXPECT_TRUE(levelFound) << "no picture of the level " << level << " in the index";
 }
 
 // The temporary of a write of the cache's index under way (between its
-// start and its rename), or "" when none is.
-std::string IndexWriteUnderWay(const GameRun& run) {
+// start and its rename) that names a picture of the level, or "" when none is.
+std::string IndexWriteUnderWay(const GameRun& run, const std::string& level) {
   std::error_code ec;
   for (fs::directory_iterator it(run.CacheFolder() / "org.example.Tessora", ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (fw::TemporaryOwner(name) == "cache.db") return name;
+    if (fw::TemporaryOwner(name) != "cache.db") continue;
+    const std::optional<std::string> bytes = fw::ReadFile(it->path());
+    if (bytes && IndexHoldsLevel(*bytes, level)) return name;
   }
   return "";
 }
@@ -251,34 +263,25 @@ void StoreAGameBeforeANewDesign(const GameRun& run, std::string& next) {
 }
 
 // Starts the game on a slow disk for the cache's index (each sync of its
-// writes held 1.5 s), asks for a new puzzle and quits while the cache's
-// writes are under way: the new puzzle's pictures and index wait behind the
-// write the quit finds running. Returns once the window has gone, with the
-// moment of the quit and the new puzzle's level.
+// writes held 1.5 s), asks for a new puzzle and quits while the new
+// puzzle's index is being written: its temporary, which names the new
+// level's pictures, is seen before the quit key and still there after it.
+// Returns once the window has gone, with the moment of the quit and the new
+// puzzle's level.
 void NewPuzzleThenQuit(GameRun& run, bool bus, Clock::time_point& quitAt, std::string& newLevel) {
   ASSERT_NO_FATAL_FAILURE(StoreAGameBeforeANewDesign(run, newLevel));
   std::vector<std::string> env{"TESSORA_TEST_SYNC_DELAY_MS=1500", "TESSORA_TEST_SYNC_DELAY_FILE=cache.db"};
   if (!bus) env.push_back(NoBus(run));
   ASSERT_TRUE(run.Launch(env));
   ASSERT_TRUE(Started(run));
-  // The board of the 587 x 471 point window.
-  const fw::Rect content = run.Content(471);
-  const fw::Rect board{content.Left + 170, content.Top + 49, 392, 392};
-  const fw::PicturePtr before = Screenshot();
   ASSERT_TRUE(run.Keys({"n"}));
-  // The new board shows once the new puzzle is drawn, its pictures handed
-  // to the cache's writer, which writes in the order it was handed files.
-  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, board) > 0; }))
-      << "no new puzzle";
   std::string writing;
-  ASSERT_TRUE(WaitUntil([&] { return !(writing = IndexWriteUnderWay(run)).empty(); }))
-      << "no write of the cache's index began after the new puzzle";
+  ASSERT_TRUE(WaitUntil([&] { return !(writing = IndexWriteUnderWay(run, newLevel)).empty(); }))
+      << "no write of the new puzzle's index began";
   quitAt = Clock::now();
   ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
-  // That write, the new puzzle's own or one ahead of them, was still under
-  // way when the key went: the new puzzle's writes had not all ended.
   ASSERT_TRUE(fs::exists(run.CacheFolder() / "org.example.Tessora" / writing))
-      << "the cache's writes had ended before the quit";
+      << "the new puzzle's writes had ended before the quit";
   ASSERT_TRUE(WaitUntil([&] { return WindowsOf(run.Pid(), true).empty(); })) << "the window stayed";
 }
 
