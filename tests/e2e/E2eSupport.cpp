@@ -201,15 +201,27 @@ std::optional<int> Child::WaitForExit(std::chrono::milliseconds timeout) {
   return status;
 }
 
-fw::PicturePtr Screenshot() {
-  // Checks of the tests' waits against other machines: screenshots as fast
-  // as a much faster machine takes them, or each one later by a delay.
-  if (const char* fast = ::getenv("TESSORA_E2E_FAST_SHOTS"); fast && std::string(fast) == "1") {
-    return ScreenshotAtOnce();
-  }
-  if (const char* delay = ::getenv("TESSORA_E2E_SHOT_DELAY_MS")) {
+namespace {
+
+// The checks of the tests' waits against other machines: TESSORA_E2E_FAST_SHOTS=1
+// reads every screenshot straight from the X server, as a much faster
+// machine takes it; TESSORA_E2E_SHOT_DELAY_MS=n takes each one n ms later,
+// as a slower one.
+bool FastShots() {
+  const char* fast = ::getenv("TESSORA_E2E_FAST_SHOTS");
+  return fast && std::string(fast) == "1";
+}
+
+void LikeASlowerMachine() {
+  if (const char* delay = ::getenv("TESSORA_E2E_SHOT_DELAY_MS"))
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
-  }
+}
+
+}  // namespace
+
+fw::PicturePtr Screenshot() {
+  LikeASlowerMachine();
+  if (FastShots()) return ScreenshotThisInstant();
   auto file = std::filesystem::temp_directory_path() / ("tessora-shot-" + std::to_string(getpid()) + ".png");
   RunResult r = Run({"import", "-window", "root", file.string()});
   if (r.status != 0) return nullptr;
@@ -219,6 +231,11 @@ fw::PicturePtr Screenshot() {
 }
 
 fw::PicturePtr ScreenshotAtOnce() {
+  LikeASlowerMachine();
+  return ScreenshotThisInstant();
+}
+
+fw::PicturePtr ScreenshotThisInstant() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
   const Window root = DefaultRootWindow(display);

@@ -69,13 +69,18 @@ class Child {
   bool eof_ = false;
 };
 
-// The whole virtual screen. TESSORA_E2E_FAST_SHOTS=1 takes it as
-// ScreenshotAtOnce does, TESSORA_E2E_SHOT_DELAY_MS=n n ms later: the tests'
-// waits checked as on a much faster or a slower machine.
+// The whole virtual screen, as the X tools save it (a tenth of a second
+// and more). TESSORA_E2E_FAST_SHOTS=1 reads it as ScreenshotThisInstant
+// does, TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms later: the tests' waits
+// checked as on a much faster or a slower machine.
 fw::PicturePtr Screenshot();
-// The same, read straight from the X server within milliseconds (a
-// Screenshot takes a tenth of a second and more): a look at one moment of an
-// animation.
+// The same, read straight from the X server within milliseconds: a look at
+// one moment of an animation. TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms
+// later too, as a slower machine would look later into the animation.
 fw::PicturePtr ScreenshotAtOnce();
+// Read straight from the X server, whatever the settings above: only for a
+// look whose moment the test chooses inside an animation shorter than a
+// slower machine's look, so that a later look would test another moment.
+fw::PicturePtr ScreenshotThisInstant();
 
 }  // namespace e2e

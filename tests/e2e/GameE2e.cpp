@@ -93,15 +93,26 @@ std::string FindWindow(const std::vector<std::string>& search, std::chrono::mill
   return id;
 }
 
-bool IsDialog(const std::string& window) {
+namespace {
+
+// Whether a window is shown as a dialog; nothing when it has gone (xprop
+// then fails).
+std::optional<bool> ShownAsDialog(const std::string& window) {
   RunResult r = Run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}, std::chrono::seconds(5));
-  return r.status == 0 && r.out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+  if (r.status != 0) return std::nullopt;
+  return r.out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
 }
+
+}  // namespace
+
+bool IsDialog(const std::string& window) { return ShownAsDialog(window).value_or(false); }
 
 std::vector<std::string> GameWindowsOf(pid_t pid) {
   std::vector<std::string> windows;
+  // A message box answered just now may still be found, and gone when
+  // looked at: it is none of them.
   for (const std::string& id : SearchWindows({"--pid", std::to_string(pid), "--name", "^Tessora$"}))
-    if (!IsDialog(id)) windows.push_back(id);
+    if (ShownAsDialog(id) == false) windows.push_back(id);
   return windows;
 }
 

@@ -133,7 +133,9 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
     double toNew = MeanDifference(s, board, after, board);
     if (fromOld > change / 4 && toNew > change / 4) ++between;
   }
-  // Screenshots taken through the second the slide lasts: one caught
+  // The looks are read from the X server within milliseconds, many within
+  // the second the slide lasts (two or three where
+  // TESSORA_E2E_SHOT_DELAY_MS=400 puts 0.4 s before each): one caught
   // between the old and the new board shows the frames reach the screen as
   // they are drawn.
   EXPECT_GE(between, 1) << "frames in between on screen: " << between << " of " << shots.size();

@@ -251,7 +251,9 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
     // during the slide. A try in which the window manager and the game took
     // longer than the slide's third of a second to come to the size shows
     // the slide over and tells nothing: the list is closed, the game taken
-    // home and the try made again, five tries at most.
+    // home and the try made again, five tries at most. The slide is that
+    // short, so these looks are taken at once also where the settings make
+    // others later.
     const fw::Rect belowTheButtons{home.Left, home.Top + 46, home.Width, home.Height - 46};
     fw::PicturePtr duringTheSlide;
     bool tookTheSizeDuringTheSlide = false;
@@ -266,11 +268,11 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
       const fw::PicturePtr atHome = Screenshot();
       run.Process()->ClearLines();
       ASSERT_TRUE(run.Keys({"l"}));
-      ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotAtOnce(), atHome, belowTheButtons) > 0; }, 10s))
+      ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(ScreenshotThisInstant(), atHome, belowTheButtons) > 0; }, 10s))
           << "the list did not begin to slide in";
       ASSERT_TRUE(askSize());
       ASSERT_TRUE(WaitUntil([&] {
-        duringTheSlide = ScreenshotAtOnce();
+        duringTheSlide = ScreenshotThisInstant();
         return InfoButtonShown(duringTheSlide, sized);
       })) << "the game did not come to that size";
       tookTheSizeDuringTheSlide = DifferingOutside(opened, duringTheSlide, sized, grid(sized)) > 0;

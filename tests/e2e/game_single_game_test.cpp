@@ -22,7 +22,12 @@
 #include "GameE2e.h"
 #include "GameLooks.h"
 #include "framework/Files.h"
+#include "play/SavedGameData.h"
 #include "puzzle/KeyList.h"
+#include "puzzle/PuzzleObject.h"
+#include "records/LevelManager.h"
+#include "records/Preferences.h"
+#include "support/ProcessState.h"
 
 namespace {
 
@@ -168,8 +173,31 @@ TEST(SingleGameE2e, ASecondStartWithoutASessionBusSaysSoAndWritesNothing) {
   EXPECT_EQ(run.ReadSettings().runCount, 1) << "the second start was counted";
 }
 
-// The pictures the resolution index names, each of the width it names.
-void ExpectTheIndexedPicturesWhole(const GameRun& run) {
+// The layer styles of a level key ("5 3 0 F": 5 and 3).
+std::pair<std::string, std::string> LayerStyles(const std::string& levelKey) {
+  std::istringstream in(levelKey);
+  std::pair<std::string, std::string> styles;
+  in >> styles.first >> styles.second;
+  return styles;
+}
+
+// A layer's key in the cache's index: its place, its style and its hue.
+// The first layers of a level's design start so.
+std::string FirstLayerKeyOf(const std::string& level) { return "1 " + LayerStyles(level).first + " "; }
+
+// Whether index bytes hold a picture of the first layer of a level.
+bool IndexHoldsLevel(const std::string& bytes, const std::string& level) {
+  KeyList index;
+  index.BinaryFormat = true;
+  index.AddData(bytes);
+  for (int32_t i = 0; i <= index.BinUbound(); ++i)
+    if (index.GetItemKey(i).rfind(FirstLayerKeyOf(level), 0) == 0) return true;
+  return false;
+}
+
+// The pictures the resolution index names, each of the width it names,
+// the first layer of a level's design among them.
+void ExpectTheIndexedPicturesWhole(const GameRun& run, const std::string& level) {
   const fs::path cache = run.CacheFolder() / "org.example.Tessora";
   const std::optional<std::string> bytes = fw::ReadFile(cache / "cache.db");
   ASSERT_TRUE(bytes) << "no resolution index";
@@ -177,6 +205,7 @@ void ExpectTheIndexedPicturesWhole(const GameRun& run) {
   index.BinaryFormat = true;
   index.AddData(*bytes);
   ASSERT_GE(index.BinUbound(), 0) << "an empty index";
+  EXPECT_TRUE(IndexHoldsLevel(*bytes, level)) << "no picture of the level " << level << " in the index";
   for (int32_t i = 0; i <= index.BinUbound(); ++i) {
     std::istringstream widths(index.GetItem(i));
     for (std::string width; std::getline(widths, width, ',');) {
@@ -188,18 +217,71 @@ void ExpectTheIndexedPicturesWhole(const GameRun& run) {
   }
 }
 
-// Starts the game, asks for a new puzzle and quits while its pictures may
-// still be on their way to the disk; returns once the window has gone, with
-// the moment of the quit.
-void NewPuzzleThenQuit(GameRun& run, bool bus, Clock::time_point& quitAt) {
-  const std::vector<std::string> env = bus ? std::vector<std::string>{} : std::vector<std::string>{NoBus(run)};
+// The temporary of a write of the cache's index under way (between its
+// start and its rename) that names a picture of the level, or "" when none is.
+std::string IndexWriteUnderWay(const GameRun& run, const std::string& level) {
+  std::error_code ec;
+  for (fs::directory_iterator it(run.CacheFolder() / "org.example.Tessora", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (fw::TemporaryOwner(name) != "cache.db") continue;
+    const std::optional<std::string> bytes = fw::ReadFile(it->path());
+    if (bytes && IndexHoldsLevel(*bytes, level)) return name;
+  }
+  return "";
+}
+
+// A game of the first level's design in progress, stored in level mode with
+// a later level as the level mode's own, one whose layers both differ from
+// the first's: the new puzzle "n" brings is of that level, whose pictures
+// the start has not made. (A new puzzle of the same level may find all its
+// pictures in the cache, at one of the three hues, and write nothing.)
+void StoreAGameBeforeANewDesign(const GameRun& run, std::string& next) {
+  test_support::ScopedEnv env;
+  env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
+  test_support::ResetProcessState();
+  LevelManager::BuildLevelsDB();
+  const std::vector<std::string>& keys = LevelManager::sEntryKey;
+  ASSERT_FALSE(keys.empty());
+  const auto first = LayerStyles(keys[0]);
+  next.clear();
+  for (const std::string& key : keys) {
+    const auto styles = LayerStyles(key);
+    if (next.empty() && styles.first != first.first && styles.second != first.second) next = key;
+  }
+  ASSERT_FALSE(next.empty()) << "no level of other layers than the first's";
+  PuzzleObject piece, board;
+  LevelManager::SetFromKey(piece, keys[0]);
+  LevelManager::SetFromKey(board, keys[0]);
+  piece.SetSlideHorizontal(30);
+  board.SetSlideHorizontal(60);
+  Preferences::GameMode = "level";
+  Preferences::LastLevelKey = next;
+  Preferences::GameWindowState = SavedGameData::Encode(board.ToString(), piece.ToString(), false);
+  Preferences::Save();
+  test_support::ResetProcessState();
+}
+
+// Starts the game on a slow disk for the cache's index (each sync of its
+// writes held 1.5 s), asks for a new puzzle and quits while the new
+// puzzle's index is being written: its temporary, which names the new
+// level's pictures, is seen before the quit key and still there after it.
+// Returns once the window has gone, with the moment of the quit and the new
+// puzzle's level.
+void NewPuzzleThenQuit(GameRun& run, bool bus, Clock::time_point& quitAt, std::string& newLevel) {
+  ASSERT_NO_FATAL_FAILURE(StoreAGameBeforeANewDesign(run, newLevel));
+  std::vector<std::string> env{"TESSORA_TEST_SYNC_DELAY_MS=1500", "TESSORA_TEST_SYNC_DELAY_FILE=cache.db"};
+  if (!bus) env.push_back(NoBus(run));
   ASSERT_TRUE(run.Launch(env));
   ASSERT_TRUE(Started(run));
   ASSERT_TRUE(run.Keys({"n"}));
-  // The quit comes as the new puzzle's pictures may still be written.
-  std::this_thread::sleep_for(100ms);
+  std::string writing;
+  ASSERT_TRUE(WaitUntil([&] { return !(writing = IndexWriteUnderWay(run, newLevel)).empty(); }))
+      << "no write of the new puzzle's index began";
   quitAt = Clock::now();
   ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+  ASSERT_TRUE(fs::exists(run.CacheFolder() / "org.example.Tessora" / writing))
+      << "the new puzzle's writes had ended before the quit";
   ASSERT_TRUE(WaitUntil([&] { return WindowsOf(run.Pid(), true).empty(); })) << "the window stayed";
 }
 
@@ -209,16 +291,18 @@ TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTh
     SCOPED_TRACE(bus ? "with a session bus" : "without a session bus");
     GameRun run;
     Clock::time_point quitAt;
-    ASSERT_NO_FATAL_FAILURE(NewPuzzleThenQuit(run, bus, quitAt));
+    std::string newLevel;
+    ASSERT_NO_FATAL_FAILURE(NewPuzzleThenQuit(run, bus, quitAt, newLevel));
     const auto windowGone = Clock::now() - quitAt;
 
     Child next;
     ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, bus)));
     ASSERT_EQ(run.WaitForExit(), 0);
     const auto processGone = Clock::now() - quitAt;
-    // A bound no healthy quit comes near: the figure itself is measured by
-    // bench/scripts/play_figures.
-    EXPECT_LT(processGone, 15s);
+    // A bound no healthy quit comes near, the held syncs of the cache's
+    // index (a few seconds of it) included: the figure itself is measured
+    // by bench/scripts/play_figures.
+    EXPECT_LT(processGone, 30s);
     RecordProperty(bus ? "bus_window_gone_ms" : "window_gone_ms",
                    int(std::chrono::duration_cast<std::chrono::milliseconds>(windowGone).count()));
     RecordProperty(bus ? "bus_process_gone_ms" : "process_gone_ms",
@@ -226,7 +310,7 @@ TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTh
     StoredSettings quit = run.ReadSettings();
     EXPECT_EQ(quit.runCount, 1);
     EXPECT_FALSE(quit.gameWindowState.empty()) << "the game in progress was not stored";
-    ExpectTheIndexedPicturesWhole(run);
+    ExpectTheIndexedPicturesWhole(run, newLevel);
 
     // The start that came meanwhile is the game, and it read what the quit
     // wrote: it counts itself as the second start.
@@ -252,11 +336,12 @@ TEST(SingleGameE2e, AStartWhileTheQuittingGameIsStillBusyIsTheGame) {
     SCOPED_TRACE(bus ? "with a session bus" : "without a session bus");
     GameRun run;
     Clock::time_point quitAt;
-    ASSERT_NO_FATAL_FAILURE(NewPuzzleThenQuit(run, bus, quitAt));
+    std::string newLevel;
+    ASSERT_NO_FATAL_FAILURE(NewPuzzleThenQuit(run, bus, quitAt, newLevel));
     ::kill(run.Pid(), SIGSTOP);
-    // A quit here ends within milliseconds of its window, so the stop may
-    // come too late to hold anything up; the start must be the game either way.
-    RecordProperty(bus ? "bus_caught_quitting" : "caught_quitting", ProcessState(run.Pid()) == 'T' ? 1 : 0);
+    // The cache's writes still held the quitting game when its window went.
+    ASSERT_TRUE(WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }, 5s))
+        << "the quit had ended before the stop";
 
     Child next;
     ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, bus)));

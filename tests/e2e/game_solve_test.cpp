@@ -15,7 +15,9 @@
 
 #include "GameE2e.h"
 #include "GameLooks.h"
+#include "framework/Files.h"
 #include "play/SavedGameData.h"
+#include "play/SlideIn.h"
 #include "puzzle/PuzzleObject.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
@@ -45,6 +47,32 @@ void WithRunSettings(const GameRun& run, F f) {
 }
 
 void Pause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+
+// The state letter of a process in /proc ('T' stopped), or 0.
+char ProcessState(pid_t pid) {
+  const std::optional<std::string> stat = fw::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return 0;
+  const size_t paren = stat->rfind(')');
+  return paren != std::string::npos && paren + 2 < stat->size() ? (*stat)[paren + 2] : 0;
+}
+
+// A look at the game held still: the process is stopped while the screen is
+// read, however long that takes, then runs on for a moment. Such looks
+// follow an animation step by step whatever the speed of looking.
+fw::PicturePtr HeldShot(GameRun& run) {
+  run.Signal(SIGSTOP);
+  const bool held = WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }, 5s);
+  fw::PicturePtr shot = held ? ScreenshotAtOnce() : nullptr;
+  run.Signal(SIGCONT);
+  Pause(50ms);
+  return shot;
+}
+
+// The time of CLOCK_MONOTONIC in milliseconds, as the game's frame log
+// (TESSORA_FRAME_LOG=1) writes it.
+double MonotonicMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Level 1's design stored as the game in progress in level mode: the piece
 // at (30, 40) in hue 1, the board at the given slides and hue, no play time
@@ -129,11 +157,12 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
   ASSERT_TRUE(run.Keys({"Down", "Down"}));
   // The solve a second after the last move, with its fade; the frame then
   // pulses between white and black for about 1.6 s (seen as at least two
-  // of its greys), and the new-game button glows green.
+  // of its greys), and the new-game button glows green. The game is held
+  // at each look, so that looks of any speed follow the pulse.
   std::set<uint32_t> frameGreys;
   const auto pulseEnd = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < pulseEnd && frameGreys.size() < 2) {
-    shot = ScreenshotAtOnce();
+    shot = HeldShot(run);
     const uint32_t frame = PixelAt(shot, bx + kBoardSide / 2, by);
     const uint32_t grey = frame & 0xFF;
     // The greys of the pulse below white (the board's own outline is light).
@@ -193,27 +222,34 @@ TEST(GameSolveE2e, ATerminationSignalDuringTheSolvesFadeKeepsTheWholeSolve) {
   const fw::Rect content = run.Content(471);
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
   run.Process()->ClearLines();
-  ASSERT_TRUE(run.Keys({"Down"}));
-  // Three frames within 40 ms: an animation loop presenting, a fade. The
-  // key's own fade (the clock starts) comes first; the solve's begins about
-  // a second after the move, well after the key's has begun (a quarter of
-  // a second long), however late a busy machine shows either.
-  bool signalled = false;
+  // The window activated first: that starts nothing in the game.
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+  const double keyAt = MonotonicMs();
+  ASSERT_TRUE(Xdotool({"key", "Down"}));
+  // The solved test runs a second after the move: it is armed as the key
+  // starts the clock (with a fade of its own, a quarter of a second long),
+  // so no earlier than the key went. The solve's fade lasts 15 ticks: its
+  // last frame comes more than 14 ticks after it began, however fast the
+  // machine, so it runs until `fadeEndsNoEarlier` at least.
+  const double solveNoEarlier = keyAt + 1000;
+  const double fadeEndsNoEarlier = solveNoEarlier + (CrossFade::kDurationTicks - 1) * 1000.0 / 60;
+  // Three frames within 40 ms after that: an animation loop presenting,
+  // the solve's fade. The signal goes at once.
   std::vector<double> times;
-  double firstFade = -1;
-  while (!signalled) {
+  double signalledAt = -1;
+  while (signalledAt < 0) {
     const auto line = run.Process()->WaitForLine("frame", 5s);
     if (!line) break;
     times.push_back(std::stod(line->substr(6)));
-    if (times.size() < 3 || times.back() - times[times.size() - 3] >= 40) continue;
-    if (firstFade < 0) firstFade = times.back();
-    if (times.back() - firstFade > 600) {
-      run.Signal(SIGTERM);
-      signalled = true;
-    }
+    if (times.size() < 3 || times[times.size() - 3] < solveNoEarlier) continue;
+    if (times.back() - times[times.size() - 3] >= 40) continue;
+    run.Signal(SIGTERM);
+    signalledAt = MonotonicMs();
   }
-  ASSERT_GE(firstFade, 0) << "no fade seen after the move";
-  ASSERT_TRUE(signalled) << "no second fade seen after the key's";
+  ASSERT_GE(signalledAt, 0) << "no fade of the solve seen";
+  // Its frames came before the signal, and it had not ended.
+  EXPECT_LT(signalledAt, fadeEndsNoEarlier) << "the signal came when the solve's fade may have ended";
+  RecordProperty("fade_ms_left_at_the_signal", int(fadeEndsNoEarlier - signalledAt));
   ASSERT_EQ(run.WaitForExit(), 0);
 
   StoredSettings s = run.ReadSettings();

@@ -16,17 +16,18 @@ using namespace e2e;
 int Grey(uint32_t c) { return static_cast<int>(c & 0xFF); }
 
 TEST(GameWindowE2e, FirstFrameShowsBackdropBeamAndButtonsAtScaleOneAndTwo) {
+  // The menu bar above the game area at scale 1, in pixels.
+  int menuBar = 0;
   for (int scale : {1, 2}) {
     SCOPED_TRACE(scale);
     GameRun run;
     std::vector<std::string> env;
     if (scale == 2) env.push_back("GDK_SCALE=2");
     ASSERT_TRUE(run.Launch(env));
-    // At scale 2 the window is kept on the 512 x 384 point screen: its
-    // height is known once the run stored it, so it is probed at a second run.
     fw::Rect content = run.Content(471, scale);
     fw::PicturePtr shot;
     if (scale == 1) {
+      menuBar = run.Frame().Height - 471;
       // The instructions overlay covers the window at a first start: a key
       // closes it, and the game beneath is probed once the zoom has ended.
       ASSERT_TRUE(CloseInstructionsAtStart(run, content));
@@ -45,19 +46,36 @@ TEST(GameWindowE2e, FirstFrameShowsBackdropBeamAndButtonsAtScaleOneAndTwo) {
     StoredSettings s = run.ReadSettings();
     ASSERT_TRUE(s.gameBounds.has_value());
     if (scale == 2) {
-      // Now the drawing area's height is known: probe the frame at scale 2.
+      // At scale 2 the window is kept on the 512 x 384 point screen, so the
+      // game area is not of its design size. A second start, whose
+      // instructions close by themselves after a second, is probed: the
+      // game area is the window less the menu bar (twice its height at
+      // scale 1), which the size the run stores at its quit confirms.
       GameRun again;
       ASSERT_TRUE(again.Launch({"GDK_SCALE=2", "XDG_CONFIG_HOME=" + run.ConfigFolder().string()}));
-      content = again.Content(s.gameBounds->Height, 2);
-      int right = s.gameBounds->Width;
-      fw::PicturePtr shot2;
-      ASSERT_TRUE(WaitUntil([&] {
-        shot2 = Screenshot();
-        return Grey(PixelAt(shot2, content.Left + (right - 22) * 2, content.Top + 22 * 2)) > 0x20;
-      })) << "no button pill at the top right at scale 2";
-      EXPECT_EQ(PixelAt(shot2, content.Left + 5 * 2, content.Top + 60 * 2), 0x000000u);
+      auto area = [&] {
+        const fw::Rect f = again.Frame();
+        return fw::Rect{f.Left, f.Top + 2 * menuBar, f.Width, f.Height - 2 * menuBar};
+      };
+      // The instructions read as the game's own frame does at both probes
+      // below (their close mark is light where the pill is, their backdrop
+      // black): the frame is probed once the info button shows at its place,
+      // which the instructions cover while they show and while they zoom.
+      shot = ShotWhen([&](const fw::PicturePtr& s) {
+        content = area();
+        return InfoButtonShown(s, content, 2);
+      });
+      ASSERT_TRUE(shot) << "no info button at its place at scale 2";
+      KeepScreenshot(shot, "first-frame-at-scale-2.png");
+      EXPECT_GT(Grey(PixelAt(shot, content.Right() - 22 * 2, content.Top + 22 * 2)), 0x20)
+          << "no button pill at the top right at scale 2";
+      EXPECT_EQ(PixelAt(shot, content.Left + 5 * 2, content.Top + 60 * 2), 0x000000u);
       ASSERT_TRUE(again.CloseThroughWindowManager());
       ASSERT_EQ(again.WaitForExit(), 0);
+      const StoredSettings stored = again.ReadSettings();
+      ASSERT_TRUE(stored.gameBounds.has_value());
+      EXPECT_EQ(content.Width, stored.gameBounds->Width * 2) << "the probed area was not the game's";
+      EXPECT_EQ(content.Height, stored.gameBounds->Height * 2) << "the probed area was not the game's";
     }
   }
 }
