@@ -336,9 +336,10 @@ class ExampleApp : public fw::Application {
       d.ActionButton.Caption = "Clear";
       d.CancelButton.Visible = true;
       Say("dialog shown");
-      ReportDialogFocus();
       // Reports the dialog's buttons once it is up, from inside the loop the
-      // dialog runs.
+      // dialog runs, and then its focus: always in this order, so that a
+      // test reading the lines in turn never passes over the focus line
+      // while it looks for the buttons.
       g_idle_add(
           +[](gpointer) -> gboolean {
             GList* tops = gtk_window_list_toplevels();
@@ -355,6 +356,7 @@ class ExampleApp : public fw::Application {
               Say(line);
             }
             g_list_free(tops);
+            ReportDialogFocus();
             return G_SOURCE_REMOVE;
           },
           nullptr);
