@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdlib.h>
 
+#include "framework/Files.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
 #include "records/MyWindowManager.h"
@@ -16,6 +17,14 @@ bool Xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   return Run(argv).status == 0;
+}
+
+char ProcessState(pid_t pid) {
+  const std::optional<std::string> stat = fw::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return 0;
+  // The command name in parentheses may hold spaces and parentheses itself.
+  const size_t paren = stat->rfind(')');
+  return paren != std::string::npos && paren + 2 < stat->size() ? (*stat)[paren + 2] : 0;
 }
 
 uint32_t PixelAt(const fw::PicturePtr& shot, int x, int y) {

@@ -42,6 +42,9 @@ std::string FindGameWindow(pid_t pid, std::chrono::milliseconds timeout = std::c
 std::string FindMessageBox(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 // The place and size of an X window on the screen, in screen pixels.
 fw::Rect WindowFrame(const std::string& window);
+// The state letter of a process in /proc ('T' stopped, 'Z' ended), or 0
+// once it is gone.
+char ProcessState(pid_t pid);
 // Saves a screenshot for a look into the folder TESSORA_E2E_SHOTS names,
 // when it is set.
 void KeepScreenshot(const fw::PicturePtr& shot, const std::string& name);

@@ -89,14 +89,6 @@ std::vector<std::string> WindowsOf(pid_t pid, bool gameOnly) {
   return SearchWindows({"--pid", std::to_string(pid), "--class", "."});
 }
 
-// The state letter of a process in /proc ('T' stopped, 'Z' ended), or 0.
-char ProcessState(pid_t pid) {
-  const std::optional<std::string> stat = fw::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return 0;
-  const size_t paren = stat->rfind(')');
-  return paren != std::string::npos && paren + 2 < stat->size() ? (*stat)[paren + 2] : 0;
-}
-
 std::string ActiveWindow() {
   RunResult r = Run({"xdotool", "getactivewindow"}, 5s);
   return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "";

@@ -15,7 +15,6 @@
 
 #include "GameE2e.h"
 #include "GameLooks.h"
-#include "framework/Files.h"
 #include "play/SavedGameData.h"
 #include "play/SlideIn.h"
 #include "puzzle/PuzzleObject.h"
@@ -47,14 +46,6 @@ void WithRunSettings(const GameRun& run, F f) {
 }
 
 void Pause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
-
-// The state letter of a process in /proc ('T' stopped), or 0.
-char ProcessState(pid_t pid) {
-  const std::optional<std::string> stat = fw::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return 0;
-  const size_t paren = stat->rfind(')');
-  return paren != std::string::npos && paren + 2 < stat->size() ? (*stat)[paren + 2] : 0;
-}
 
 // A look at the game held still: the process is stopped while the screen is
 // read, however long that takes, then runs on for a moment. Such looks
