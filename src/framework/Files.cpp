@@ -188,24 +188,23 @@ int OpenNewTemporary(const fs::path& file, fs::path& temporary) {
   return fd;
 }
 
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
 namespace {
 
 // Writes the bytes into the open temporary and makes them durable; closes
 // it. 0, or the error of the step that failed.
 int FillTemporary(int fd, const fs::path& path, const std::string& bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  int failure = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  int failure = WriteAll(fd, bytes);
   if (failure == 0) HoldSyncForTesting(path);
   if (failure == 0 && ::fsync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
@@ -239,8 +238,7 @@ bool WriteThroughTemporary(const fs::path& path, const std::string& bytes, std::
   if (failure) return fail(failure);
   temporary.placed = true;
   if (error) error->clear();
-  fs::path folder = path.parent_path();
-  SyncFolder(folder.empty() ? fs::path(".") : folder, path);
+  SyncFolder(tmp.parent_path(), path);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace fw {
@@ -82,6 +83,9 @@ inline constexpr int kTemporaryNameTries = 16;
 // that is taken), made and opened for writing; -1 with errno when none
 // could be made.
 int OpenNewTemporary(const std::filesystem::path& file, std::filesystem::path& temporary);
+// Writes all the bytes to fd from where it stands; 0, or the error that
+// stopped it.
+int WriteAll(int fd, std::string_view bytes);
 // Tests: the names TemporaryNameFor gives, one per call, in place of the
 // random ones; an empty function restores those.
 void SetTemporaryNamesForTesting(std::function<std::string(const std::string& fileName)> names);

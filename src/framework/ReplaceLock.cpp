@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "framework/Files.h"
 #include "framework/TestSeam.h"
@@ -204,19 +204,6 @@ void ClearStale(const fs::path& lock, const fs::path& file, const struct stat& s
   ::unlink(aside.c_str());
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string ReplaceLockNameFor(const std::string& fileName) {
@@ -227,14 +214,12 @@ void ReplaceLock::SetTestHooks(TestHooks hooks) { Hooks().Set(std::move(hooks));
 
 ReplaceLock::Outcome ReplaceLock::Take(const fs::path& file, std::error_code* error) {
   Release();
-  fs::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
-  const fs::path lock = folder / ReplaceLockNameFor(file.filename().string());
   // The taker's own file, which the lock's name is given to; its own name
   // goes whatever ends the wait.
   fs::path mine;
   int fd = OpenNewTemporary(file, mine);
   if (fd < 0) return Outcome::kNonePossibleHere;
+  const fs::path lock = mine.parent_path() / ReplaceLockNameFor(file.filename().string());
   struct Forget {
     const fs::path& name;
     int& fd;
@@ -246,7 +231,7 @@ ReplaceLock::Outcome ReplaceLock::Take(const fs::path& file, std::error_code* er
   // Complete on disk before it can be the lock: a power loss leaves no
   // empty lock that looks held.
   struct stat own {};
-  if (!WriteAll(fd, TextOfThisProcess()) || ::fsync(fd) != 0 || ::fstat(fd, &own) != 0)
+  if (WriteAll(fd, TextOfThisProcess()) != 0 || ::fsync(fd) != 0 || ::fstat(fd, &own) != 0)
     return Outcome::kNonePossibleHere;
   const auto deadline = std::chrono::steady_clock::now() + kReplaceLockWait;
   std::chrono::milliseconds pause{1};
