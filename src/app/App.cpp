@@ -49,11 +49,15 @@ void App::Event_Open() {
     Quit(0);
     return;
   }
-  // Where no lock keeps other games out of the settings folder (no lock at
-  // all, or one that holds on this computer only), no save replaces records
-  // that another game wrote.
+  // The lock keeps the other games of this computer out of the settings
+  // folder, and only where it lies in the folder itself: then this game
+  // alone clears what killed writes left there. It proves nothing about
+  // games of other computers, or those that reach the folder by another
+  // path whose locks are kept apart (a network home that locks on each
+  // computer only): every save looks at the settings file before it
+  // replaces it, whatever this lock says.
   const bool alone = instanceLock_.HeldIn() == fw::FolderLock::Place::kFolder;
-  Preferences::SetOtherWritersPossible(!alone);
+  Preferences::SetSoleWriter(alone);
   CacheFileWriter::SetSoleWriter(alone);
   InstallWindowBoundsAdapters();
   if (DesktopFullScreen::Offered()) {
@@ -62,6 +66,7 @@ void App::Event_Open() {
   }
   CacheModule::MultiKeys_Load();
   Preferences::Load();
+  TellUnreadSettings();
 
   // Ctrl and Alt held at launch (their state now, not a key event).
   if (fw::Keyboard::AsyncCommandKey() && fw::Keyboard::AsyncOptionKey()) {
@@ -85,6 +90,15 @@ void App::Event_Close() {
   if (quitSaveFailed_) SetExitCode(1);
   CacheModule::MultiKeys_Store(true);
   CacheFileWriter::Flush();
+}
+
+void App::TellUnreadSettings() {
+  const std::optional<Preferences::UnreadFile> unread = Preferences::UnreadAtLoad();
+  if (!unread) return;
+  fw::MessageBox("Tessora could not read your settings file " + unread->file.string() + ": " +
+                 Preferences::ReadFailureInPlainWords(unread->error) +
+                 ".\n\nTessora starts without the records it holds (your scores, stars and settings). The file "
+                 "itself is kept: when Tessora first saves, it is kept under a backup name beside it.");
 }
 
 void App::SaveProgress() {
@@ -127,6 +141,17 @@ void App::SaveProgressForQuit() {
 }
 
 void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) {
+  const bool bySignal = atQuit && CauseOfQuit() == QuitCause::kSignal;
+  if (!outcome.keptUnread.empty()) {
+    std::string text = "The settings file that Tessora could not read at start is kept in " +
+                       outcome.keptUnread.string();
+    text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";
+    if (bySignal) {
+      std::fprintf(stderr, "tessora: %s\n", text.c_str());
+    } else {
+      fw::MessageBox(text);
+    }
+  }
   if (!outcome.keptAside.empty()) {
     const bool one = outcome.keptAside.size() == 1;
     std::string kept;
@@ -136,10 +161,10 @@ void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) 
     }
     std::string text = std::string(one ? "Another Tessora game saved its progress"
                                        : "Other Tessora games saved their progress") +
-                       " while this one was running (your settings folder cannot be locked to keep two games "
-                       "apart).\n\nWhat " + (one ? "it" : "they") + " saved is kept in " + kept;
+                       " while this one was running (your settings folder is shared with other computers, or cannot "
+                       "be locked to keep two games apart).\n\nWhat " + (one ? "it" : "they") + " saved is kept in " + kept;
     text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";
-    if (atQuit && CauseOfQuit() == QuitCause::kSignal) {
+    if (bySignal) {
       std::fprintf(stderr, "tessora: %s\n", text.c_str());
     } else {
       fw::MessageBox(text);
@@ -151,7 +176,7 @@ void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) 
   }
   const std::string where = outcome.file.empty() ? std::string() : " to " + outcome.file.string();
   const std::string reason = Preferences::FailureInPlainWords(outcome.error);
-  if (atQuit && CauseOfQuit() == QuitCause::kSignal) {
+  if (bySignal) {
     std::fprintf(stderr, "tessora: could not save your progress%s: %s\n", where.c_str(), reason.c_str());
     return;
   }

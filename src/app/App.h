@@ -65,8 +65,11 @@ class App : public fw::Application {
   fw::FolderLock instanceLock_;
   bool anotherGameRuns_ = false;  // this start found the lock held and ends
 
+  // Tells a settings file that the start found but could not read at all.
+  void TellUnreadSettings();
   // Tells a failed save (nothing for a successful one), unless the same
-  // cause was told last, and every file of another game it kept aside;
+  // cause was told last, every file of another game it kept aside and where
+  // it kept the settings file the start could not read;
   // atQuit says what the quit loses.
   void TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit);
   void saveWatch_Action();

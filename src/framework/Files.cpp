@@ -328,10 +328,12 @@ FileBytes ReadBounded(const fs::path& path, std::uintmax_t most, bool cut) {
   // Looked at before it is opened: opening a device can have effects of its
   // own, and opening a pipe for reading waits for a writer.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
+  auto failedWith = [&result](int code) {
+    result.status = (code == ENOENT || code == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
+    if (result.status == ReadStatus::kFailed) result.error = std::error_code(code, std::generic_category());
     return result;
-  }
+  };
+  if (::stat(path.c_str(), &st) != 0) return failedWith(errno);
   if (!S_ISREG(st.st_mode)) {
     result.status = ReadStatus::kNotRegular;
     return result;
@@ -339,14 +341,20 @@ FileBytes ReadBounded(const fs::path& path, std::uintmax_t most, bool cut) {
   // Without waiting, and checked again on what was opened: the name may
   // have been given to something else in between.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
-    return result;
-  }
+  if (fd < 0) return failedWith(errno);
   const bool known = ::fstat(fd, &st) == 0;
   if (!known || !S_ISREG(st.st_mode)) {
-    result.status = known ? ReadStatus::kNotRegular : ReadStatus::kFailed;
+    const int why = errno;
     ::close(fd);
+    if (!known) return failedWith(why);
+    result.status = ReadStatus::kNotRegular;
+    return result;
+  }
+  // Larger than the bound already (a sparse file of a gigabyte): refused
+  // without reading it.
+  if (!cut && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > most) {
+    ::close(fd);
+    result.status = ReadStatus::kTooLarge;
     return result;
   }
   const std::uintmax_t limit = cut ? most : most + 1;  // one byte more tells a longer file
@@ -354,13 +362,13 @@ FileBytes ReadBounded(const fs::path& path, std::uintmax_t most, bool cut) {
   bytes.reserve(static_cast<size_t>(std::min<std::uintmax_t>(
       {static_cast<std::uintmax_t>(std::max<off_t>(st.st_size, 0)), limit, std::uintmax_t{64} << 20})));
   char chunk[64 * 1024];
-  bool failed = false;
+  int failed = 0;
   while (bytes.size() < limit) {
     const size_t want = static_cast<size_t>(std::min<std::uintmax_t>(sizeof chunk, limit - bytes.size()));
     const ssize_t n = ::read(fd, chunk, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failed = true;
+      failed = errno;
       break;
     }
     if (n == 0) break;
@@ -369,6 +377,7 @@ FileBytes ReadBounded(const fs::path& path, std::uintmax_t most, bool cut) {
   ::close(fd);
   if (failed) {
     result.status = ReadStatus::kFailed;
+    result.error = std::error_code(failed, std::generic_category());
   } else if (bytes.size() > most) {
     result.status = ReadStatus::kTooLarge;
   } else {

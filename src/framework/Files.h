@@ -120,7 +120,8 @@ std::error_code PlaceUnderBackupName(const std::filesystem::path& file,
 enum class ReadStatus { kRead, kMissing, kNotRegular, kTooLarge, kFailed };
 struct FileBytes {
   ReadStatus status = ReadStatus::kFailed;
-  std::string bytes;  // the content when status is kRead
+  std::string bytes;      // the content when status is kRead
+  std::error_code error;  // the system's error that stopped it when status is kFailed
 };
 
 // The whole content of a regular file (or of one a link points to), never

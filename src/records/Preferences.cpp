@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "framework/BackgroundWorker.h"
 #include "framework/Core.h"
@@ -32,8 +34,11 @@ constexpr std::uintmax_t kMaxPreferencesFileBytes = std::uintmax_t{64} << 20;
 
 // The file found at launch that could not be read whole (empty when there
 // is none): it is kept under the backup name before the first save of the
-// run replaces it.
+// run replaces it. damagedUnread: none of it could be read, and the player
+// was told (UnreadAtLoad), so the name it is kept under is told too.
 fs::path damagedFile;
+bool damagedUnread = false;
+std::optional<UnreadFile> unreadAtLoad;
 
 // What the preferences file held when this game last read or wrote it: how
 // its reading ended and a digest of its bytes. The writers' alone once Load
@@ -47,7 +52,7 @@ FileSeen Seen(const fw::FileBytes& read) {
   return {read.status, read.status == fw::ReadStatus::kRead ? std::hash<std::string>{}(read.bytes) : 0};
 }
 FileSeen lastSeen;
-std::atomic<bool> otherWritersPossible{false};
+std::atomic<bool> soleWriter{true};
 std::atomic<bool> writtenInThisRun{false};
 
 // Gives the first free backup name of the preferences file (BackupNameOf:
@@ -57,15 +62,18 @@ std::atomic<bool> writtenInThisRun{false};
 // new backup's path, empty when the content had one already. Never replaces
 // anything; the error when no name is left or place() fails otherwise.
 std::error_code UnderBackupName(const fs::path& folder, const std::optional<std::string>& bytes,
-                                const std::function<std::error_code(const fs::path& name)>& place, fs::path& made) {
+                                const std::function<std::error_code(const fs::path& name)>& place, fs::path& made,
+                                const std::function<void()>& stillAtWork = [] {}) {
   made.clear();
   const fs::path file = folder / kFileName;
   if (bytes) {
     for (int i = 0; i < fw::kBackupNames; ++i) {
       const fs::path name = fw::BackupNameOf(file, i);
       std::error_code ec;
-      if (fs::is_regular_file(fs::symlink_status(name, ec)) && fw::ReadFile(name, kMaxPreferencesFileBytes) == bytes)
-        return {};
+      if (!fs::is_regular_file(fs::symlink_status(name, ec))) continue;
+      // Each backup may be as large as a settings file can be.
+      stillAtWork();
+      if (fw::ReadFile(name, kMaxPreferencesFileBytes) == bytes) return {};
     }
   }
   const std::error_code placed = fw::PlaceUnderBackupName(file, place, &made);
@@ -79,7 +87,7 @@ std::error_code UnderBackupName(const fs::path& folder, const std::optional<std:
 // Nothing when it is gone or no longer a file (a folder cannot be replaced
 // by the save anyway), or when a backup holds that content already. made
 // receives the new backup, empty when none was made. stillAtWork is called
-// before each step that can take long (the reading, the copy).
+// before each step that can take long (the readings, the copy).
 std::error_code KeepAside(const fs::path& file, const fs::path& folder, fs::path& made,
                           const std::function<void()>& stillAtWork = [] {}) {
   made.clear();
@@ -96,7 +104,7 @@ std::error_code KeepAside(const fs::path& file, const fs::path& folder, fs::path
     if (bytes && fw::WriteNewFile(name, *bytes, &copied)) return {};
     if (copied == std::errc::file_exists) return copied;
     return fw::RenameNoReplace(file, name);
-  }, made);
+  }, made, stillAtWork);
 }
 
 // A damaged file may name any mode; only the two the game knows survive.
@@ -125,6 +133,7 @@ class FolderProblemCategory : public std::error_category {
       case FolderProblem::kNoBackupNameLeft:
         return "the file it would replace holds records it must keep first, and every name for a backup "
                "(preferences.backup to preferences.backup.9) is taken";
+      case FolderProblem::kFileTooLarge: return "it is larger than any settings file Tessora writes (64 MB)";
     }
     return "no folder for settings is known";
   }
@@ -212,6 +221,49 @@ std::string ItemToText(const Item& item) {
   return std::get<std::string>(item);
 }
 
+namespace {
+
+// Errors of a read that say nothing about the file: the same read may
+// succeed a moment later.
+bool IsPassing(const std::error_code& error) {
+  if (error.category() != std::generic_category() && error.category() != std::system_category()) return false;
+  switch (error.value()) {
+    case EINTR:
+    case EAGAIN:
+    case ENOMEM:
+    case ENFILE:
+    case EMFILE:
+    case ENOBUFS:
+    case ETIMEDOUT:
+    case ESTALE: return true;
+    default: return false;
+  }
+}
+
+// The file's content; a read stopped by a passing error is tried again,
+// after pauses that grow to about a second in all.
+fw::FileBytes ReadAllowingForPassingErrors(const fs::path& file) {
+  fw::FileBytes read = fw::ReadRegularFile(file, kMaxPreferencesFileBytes);
+  for (std::chrono::milliseconds pause{16}; read.status == fw::ReadStatus::kFailed && IsPassing(read.error) &&
+                                            pause <= std::chrono::milliseconds(512);
+       pause *= 2) {
+    std::this_thread::sleep_for(pause);
+    read = fw::ReadRegularFile(file, kMaxPreferencesFileBytes);
+  }
+  return read;
+}
+
+}  // namespace
+
+std::optional<UnreadFile> UnreadAtLoad() { return unreadAtLoad; }
+
+std::string ReadFailureInPlainWords(const std::error_code& error) {
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+    return "Tessora is not allowed to read it";
+  if (error == std::errc::io_error) return "the disk reported an error";
+  return FailureInPlainWords(error);
+}
+
 void Load() {
   KeyList list;
   list.BinaryFormat = true;
@@ -223,17 +275,24 @@ void Load() {
   // preferences file and is never read.
   bool damaged = false;
   lastSeen = {};
+  unreadAtLoad.reset();
   if (!file.empty()) {
-    const fw::FileBytes read = fw::ReadRegularFile(file, kMaxPreferencesFileBytes);
+    const fw::FileBytes read = ReadAllowingForPassingErrors(file);
     lastSeen = Seen(read);
     if (read.status == fw::ReadStatus::kRead && !read.bytes.empty()) list.AddData(read.bytes);
     damaged = read.status == fw::ReadStatus::kTooLarge || read.status == fw::ReadStatus::kFailed ||
               (read.status == fw::ReadStatus::kRead && (read.bytes.empty() || !list.ParsedWhole()));
+    // Nothing of it read: the player's records are out of sight until the
+    // file can be read again, and the player is told.
+    if (read.status == fw::ReadStatus::kTooLarge) unreadAtLoad = UnreadFile{file, MakeError(FolderProblem::kFileTooLarge)};
+    if (read.status == fw::ReadStatus::kFailed)
+      unreadAtLoad = UnreadFile{file, read.error ? read.error : std::make_error_code(std::errc::io_error)};
   }
 
   if (!HighscoreManager::LoadScores(ItemToText(LoadItem(list, "highscore", std::string())), true)) damaged = true;
   if (!AchievementManager::SetUnlockList(ItemToText(LoadItem(list, "AchieveList", std::string())))) damaged = true;
   damagedFile = damaged ? file : fs::path();
+  damagedUnread = damaged && unreadAtLoad.has_value();
   LastLevelKey = ItemToText(LoadItem(list, "LastLevelKey", std::string()));
   GameWindowState = ItemToText(LoadItem(list, "GameWindowState", std::string()));
   SoundVolume = std::clamp(ItemToInt(LoadItem(list, "SoundVolume", std::string("12"))), 0, 100);
@@ -278,13 +337,17 @@ SaveOutcome Fail(SaveOutcome outcome, std::error_code error) {
   return outcome;
 }
 
-// Where another game may write the file too: a file that is no longer
-// what this game last read or wrote holds records it never read, and it is
-// kept under a backup name before the write replaces it. The error when it
-// could not be kept.
+// Another game may have written the file (see SetSoleWriter): a file that is
+// no longer what this game last read or wrote holds records it never read,
+// and it is kept under a backup name before the write replaces it. The
+// error when it could not be kept.
 std::error_code KeepAnotherGamesFile(const fs::path& file, const fs::path& target, SaveOutcome& outcome,
                                      const std::function<void()>& stillAtWork) {
-  const FileSeen now = Seen(fw::ReadRegularFile(target, kMaxPreferencesFileBytes));
+  const fw::FileBytes read = fw::ReadRegularFile(target, kMaxPreferencesFileBytes);
+  // Not known for a moment: not taken for another game's file; this save
+  // fails, and the next one looks again.
+  if (read.status == fw::ReadStatus::kFailed && IsPassing(read.error)) return read.error;
+  const FileSeen now = Seen(read);
   if (now == lastSeen || now.status == fw::ReadStatus::kMissing) return {};
   fs::path kept;
   if (std::error_code ec = KeepAside(target, file.parent_path(), kept, stillAtWork)) return ec;
@@ -327,23 +390,24 @@ SaveOutcome WriteBytes(const std::string& bytes) {
         return Fail(outcome, moved);
       target = file;
     }
+    // The player was told at start that it could not be read: now where it is.
+    if (damagedUnread) outcome.keptUnread = kept;
     damagedFile.clear();
   }
   // Where this game alone writes the file, what killed writes of it left
   // goes first: on a full disk or under a limit the space they take may be
   // what this write needs.
-  if (!otherWritersPossible) fw::RemoveStaleTemporariesOf(*target);
+  if (soleWriter) fw::RemoveStaleTemporariesOf(*target);
   // Written beside the old file and renamed over it: a failed write leaves
-  // the last good preferences in place. Where another game may write it
-  // too, what is there is looked at just before the rename, under a lock
-  // that keeps that game's rename out until this one's is done.
+  // the last good preferences in place. Another game may write it too, of
+  // this computer or another, whatever lock this one holds: what is there is
+  // looked at just before the rename, under a lock that keeps that game's
+  // rename out until this one's is done.
   fw::ReplaceOptions replace;
-  if (otherWritersPossible) {
-    replace.lockOutOtherWriters = true;
-    replace.beforeReplace = [&](const std::function<void()>& stillAtWork) {
-      return KeepAnotherGamesFile(file, *target, outcome, stillAtWork);
-    };
-  }
+  replace.lockOutOtherWriters = true;
+  replace.beforeReplace = [&](const std::function<void()>& stillAtWork) {
+    return KeepAnotherGamesFile(file, *target, outcome, stillAtWork);
+  };
   if (!fw::WriteFileAtomic(*target, bytes, &ec, replace)) {
     // The file's own folder is there: a link led elsewhere.
     if (ec == std::errc::no_such_file_or_directory && *target != file)
@@ -465,8 +529,12 @@ SaveOutcome OutcomeOf(const Writer::Ended& end) {
 // file stands.)
 void CarryNews(const std::vector<Writer::Ended>& earlier, SaveOutcome& later) {
   std::vector<fs::path> kept;
-  for (const Writer::Ended& end : earlier)
-    if (end.outcome) kept.insert(kept.end(), end.outcome->keptAside.begin(), end.outcome->keptAside.end());
+  for (const Writer::Ended& end : earlier) {
+    if (!end.outcome) continue;
+    kept.insert(kept.end(), end.outcome->keptAside.begin(), end.outcome->keptAside.end());
+    // Only the first write of a run keeps the unread file.
+    if (!end.outcome->keptUnread.empty()) later.keptUnread = end.outcome->keptUnread;
+  }
   later.keptAside.insert(later.keptAside.begin(), kept.begin(), kept.end());
 }
 
@@ -548,18 +616,21 @@ std::string FailureInPlainWords(const std::error_code& error) {
   return words;
 }
 
-void SetOtherWritersPossible(bool possible) { otherWritersPossible = possible; }
+void SetSoleWriter(bool sole) { soleWriter = sole; }
 
 void ResetState() {
   WaitForSaves();
   // Takes the outcomes not yet taken along.
   TheWriter().RunHere(kWriteKey, [] {
     LastLanded() = Landed{};
-    otherWritersPossible = false;
+    soleWriter = true;
     writtenInThisRun = false;
     lastSeen = {};
+    damagedFile.clear();
+    damagedUnread = false;
     return SaveOutcome();
   });
+  unreadAtLoad.reset();
   SoundVolume = 0;
   FirstRun = false;
   GameMode.clear();

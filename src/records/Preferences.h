@@ -45,7 +45,24 @@ std::filesystem::path GetPrefFile(bool create);
 // free name of "preferences.backup", "preferences.backup.1" ... ".9" and
 // never replace one another; a backup that already holds the same content
 // is that content's backup. When no name is left, nothing is written.
+// A read that fails for a passing cause (no descriptor or memory left for a
+// moment, an interrupted or timed-out read of a network home) is tried
+// again for about a second before the file counts as unreadable.
 void Load();
+
+// A preferences file that Load found but could not read at all (not
+// allowed to, an error of the disk, larger than any settings file): the game
+// starts without its records, and the player is told.
+struct UnreadFile {
+  std::filesystem::path file;
+  std::error_code error;
+};
+// The file of the last Load that could not be read at all; nothing when it
+// was read, or there was none.
+std::optional<UnreadFile> UnreadAtLoad();
+// Why a file could not be read, in plain words for the player ("Tessora is
+// not allowed to read it").
+std::string ReadFailureInPlainWords(const std::error_code& error);
 
 // What became of a write of the preferences file.
 struct SaveOutcome {
@@ -53,21 +70,27 @@ struct SaveOutcome {
   std::filesystem::path file;  // the preferences file; empty when no settings folder is known
   std::error_code error;       // why it was not written
   // Where files that another game wrote since this one last read or wrote
-  // them were kept before this write (see SetOtherWritersPossible), also by
-  // earlier writes whose outcomes this one carries on; empty when no such
-  // file was found.
+  // them were kept before this write, also by earlier writes whose outcomes
+  // this one carries on; empty when no such file was found.
   std::vector<std::filesystem::path> keptAside;
+  // Where the file that Load could not read at all (UnreadAtLoad) was kept
+  // before this write replaced it; empty when this write kept none.
+  std::filesystem::path keptUnread;
 };
 
-// Where another game may write the same file (no lock on the settings
-// folder keeps it out), each write looks, just before its new file takes
-// the old one's place and under a short lock that keeps the other game's
-// replacing out meanwhile, whether the file on disk still is what this game
-// last read or wrote; one that is not holds records this game never read,
-// and it is kept under a backup name (as a damaged file is) before it is
-// replaced. When it cannot be kept, nothing is written. Off until set; while
-// off, the write also clears what killed writes of the file left beside it.
-void SetOtherWritersPossible(bool possible);
+// Every write looks, just before its new file takes the old one's place and
+// under a short lock beside the file that keeps other games' replacing out
+// meanwhile, whether the file on disk still is what this game last read or
+// wrote: another game may write it too, whatever lock this game holds (a
+// lock of the settings folder may hold on one computer only, or on one path
+// to the folder only). A file that is not holds records this game never
+// read, and it is kept under a backup name (as a damaged file is) before it
+// is replaced. When it cannot be kept, nothing is written.
+//
+// This game is the only writer of the file on this computer (it holds the
+// lock of the settings folder): the write also clears what killed writes of
+// the file left beside it. Set until told otherwise.
+void SetSoleWriter(bool sole);
 
 // Writes the whole file anew, now, from the settings as they are, on the
 // calling thread. It comes after every background write asked for before:
@@ -107,8 +130,8 @@ std::string FailureInPlainWords(const std::error_code& error);
 // (the settings folder, a folder above it, the preferences file) leads to a
 // folder that does not exist, which is never made.
 // Or every backup name is taken where a file must be kept before it is
-// replaced.
-enum class FolderProblem { kHomeNotSet = 1, kHomeNotAbsolute, kLinkToMissingFolder, kNoBackupNameLeft };
+// replaced. Or the settings file found is larger than any the game writes.
+enum class FolderProblem { kHomeNotSet = 1, kHomeNotAbsolute, kLinkToMissingFolder, kNoBackupNameLeft, kFileTooLarge };
 std::error_code MakeError(FolderProblem problem);
 
 // A stored item is text; a default passes through as it is.

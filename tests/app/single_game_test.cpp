@@ -148,12 +148,13 @@ TEST_F(GameWindowTest, AStartDuringASlowQuitWaitsForItsRecordsAndIsTheGame) {
   EXPECT_TRUE(notes.messages.empty());
 }
 
-// Where the settings folder cannot be locked, a game may run beside
-// another: its lock is then taken in the private runtime folder (this
-// computer only) or not at all. Either way a save that finds the file
-// changed by another game keeps that file as the backup and tells the
-// player once.
-TEST_F(GameWindowTest, WhereTheSettingsFolderCannotBeLockedAnotherGamesSaveIsKeptAndToldOnce) {
+// A game may run beside another whatever lock it holds: the settings
+// folder's lock may hold on one computer or one path only (a network home
+// whose locks stay on each computer), the runtime folder's holds on this
+// computer only, and where nothing can be locked there is none. Every save
+// that finds the file changed by another game keeps that file as the
+// backup and tells the player once.
+TEST_F(GameWindowTest, AnotherGamesSaveIsKeptAndToldOnceWhateverLockThisGameHolds) {
   test_support::TempFolder runtime("tessora-runtime");
   std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace);
@@ -161,11 +162,10 @@ TEST_F(GameWindowTest, WhereTheSettingsFolderCannotBeLockedAnotherGamesSaveIsKep
     const char* what;
     bool lockable;
     bool runtimeFolder;
-    bool kept;
   } roads[] = {
-      {"the settings folder locked", true, true, false},
-      {"locked in the runtime folder", false, true, true},
-      {"no lock at all", false, false, true},
+      {"the settings folder locked", true, true},
+      {"locked in the runtime folder", false, true},
+      {"no lock at all", false, false},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);
@@ -185,16 +185,11 @@ TEST_F(GameWindowTest, WhereTheSettingsFolderCannotBeLockedAnotherGamesSaveIsKep
       ASSERT_TRUE(fw::WriteFileAtomic(folder / "preferences", other.GetData()));
       app->SaveProgress();
     }
-    if (road.kept) {
-      EXPECT_EQ(fw::ReadFile(backup), other.GetData());
-      ASSERT_EQ(notes.messages.size(), 1u);
-      EXPECT_NE(notes.messages[0].find(backup.string()), std::string::npos) << notes.messages[0];
-    } else {
-      EXPECT_FALSE(std::filesystem::exists(backup));
-      EXPECT_TRUE(notes.messages.empty());
-    }
+    EXPECT_EQ(fw::ReadFile(backup), other.GetData());
+    ASSERT_EQ(notes.messages.size(), 1u);
+    EXPECT_NE(notes.messages[0].find(backup.string()), std::string::npos) << notes.messages[0];
     Quit();
-    EXPECT_EQ(notes.messages.size(), road.kept ? 1u : 0u);
+    EXPECT_EQ(notes.messages.size(), 1u);
   }
 }
 

@@ -604,14 +604,15 @@ TEST_F(PreferencesTest, ATakenTemporaryNameIsPassedOver) {
     int call = 0;
     fw::SetTemporaryNamesForTesting([&](const std::string& name) {
       const int n = call++;
-      return n < c.takenTries ? taken[static_cast<size_t>(n)] : "." + name + ".tmp999";
+      return n < c.takenTries ? taken[static_cast<size_t>(n)] : "." + name + ".tmp" + std::to_string(999 + n);
     });
     Preferences::SoundVolume = 40 + c.takenTries;
     const Preferences::SaveOutcome outcome = Preferences::Save();
     fw::SetTemporaryNamesForTesting(nullptr);
     EXPECT_EQ(outcome.written, c.written);
     if (c.written) {
-      EXPECT_EQ(call, c.takenTries + 1);
+      // The write's temporary, then the lock's file beside it.
+      EXPECT_EQ(call, c.takenTries + 2);
       EXPECT_FALSE(outcome.error);
       KeyList stored;
       stored.AddData(ReadPrefs());

@@ -35,6 +35,12 @@ class StoredRecordsTest : public RecordsTest {
   }
   std::string ReadPrefs() const { return fw::ReadFile(PrefFile()).value_or("<missing>"); }
 
+  // A game starts: it reads the file as every game does before it saves.
+  void StartGame() {
+    test_support::ResetProcessState();
+    Preferences::Load();
+  }
+
   // Saves, forgets every record, and loads again.
   void SaveAndReload() {
     Preferences::Save();
@@ -81,7 +87,7 @@ TEST_F(StoredRecordsTest, TagsInNamesAndTextsSurviveSaveAndLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test_support::ResetProcessState();
+    StartGame();
     HighscoreManager::ScoreName = {c.name};
     HighscoreManager::ScoreData = {c.data};
     HighscoreManager::Score = {TimeOf(c.data)};
@@ -89,7 +95,8 @@ TEST_F(StoredRecordsTest, TagsInNamesAndTextsSurviveSaveAndLoad) {
     EXPECT_EQ(HighscoreManager::ScoreName, std::vector<std::string>{c.name});
     EXPECT_EQ(HighscoreManager::ScoreData, std::vector<std::string>{c.data});
   }
-  test_support::ResetProcessState();
+  StartGame();
+  HighscoreManager::ResetState();
   std::vector<std::string> names, texts;
   for (const Case& c : cases) HighscoreManager::AddScore(c.name, c.data);
   names = HighscoreManager::ScoreName;
@@ -110,7 +117,9 @@ TEST_F(StoredRecordsTest, RandomRecordsComeBackWhole) {
   };
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    test_support::ResetProcessState();
+    StartGame();
+    HighscoreManager::ResetState();
+    AchievementManager::ResetState();
     Preferences::GameMode = "shuffle";
     const int games = static_cast<int>(random() % 6);
     for (int i = 0; i < games; ++i) {
@@ -268,7 +277,9 @@ TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBefore
        true},
       {"the same bytes written again", true, atLoad, true, Meanwhile::kTheSameBytesAgain, false, false},
       {"the file went meanwhile", true, atLoad, false, Meanwhile::kRemoved, false, false},
-      {"a lock keeps other games out", false, atLoad, false, Meanwhile::kAnotherGameSaves, false, false},
+      // A lock of the settings folder that holds on one computer, or one
+      // path, only: another game wrote all the same.
+      {"the folder's lock held too", false, atLoad, false, Meanwhile::kAnotherGameSaves, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,7 +288,7 @@ TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBefore
     fs::remove(PrefFile());
     if (c.fileAtLoad) WritePrefs(*c.fileAtLoad);
     Preferences::Load();
-    Preferences::SetOtherWritersPossible(c.otherWriters);
+    Preferences::SetSoleWriter(!c.otherWriters);
     Preferences::SoundVolume = 5;
     if (c.ownSaveFirst) {
       ASSERT_TRUE(Preferences::Save().written);
@@ -310,7 +321,7 @@ TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBefore
     EXPECT_EQ(Preferences::SoundVolume, 6);
 
     // The next save finds the file as this game wrote it: nothing more is kept.
-    Preferences::SetOtherWritersPossible(c.otherWriters);
+    Preferences::SetSoleWriter(!c.otherWriters);
     fs::remove(BackupFile());
     EXPECT_TRUE(Preferences::Save().keptAside.empty());
     EXPECT_FALSE(fs::exists(BackupFile()));
@@ -328,7 +339,7 @@ TEST_F(StoredRecordsTest, EveryFileKeptAsideTakesABackupNameOfItsOwn) {
   auto othersFile = [](int n) { return PrefsWith({{"SoundVolume", std::to_string(60 + n)}}); };
   // Another game's save while this one runs, kept before this one's save.
   auto anotherGameSaves = [&](int n) {
-    Preferences::SetOtherWritersPossible(true);
+    Preferences::SetSoleWriter(false);
     EXPECT_TRUE(fw::WriteFileAtomic(PrefFile(), othersFile(n)));
     Preferences::SoundVolume = 10 + n;
     const Preferences::SaveOutcome outcome = Preferences::Save();
@@ -404,7 +415,7 @@ TEST_F(StoredRecordsTest, ASaveBesideALinkedSettingsFileRemovesOnlyItsOwnStaleTe
     fs::last_write_time(dotfiles / ours, anHourAgo);
     test_support::ResetProcessState();
     Preferences::Load();
-    Preferences::SetOtherWritersPossible(otherWriters);
+    Preferences::SetSoleWriter(!otherWriters);
     ASSERT_TRUE(Preferences::Save().written);
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(dotfiles)) left.insert(entry.path().filename().string());
@@ -433,7 +444,7 @@ TEST_F(StoredRecordsTest, TwoGamesSavingAtOnceBothKeepTheirRecords) {
       games[g] = test_support::Forked([&, g] {
         test_support::ResetProcessState();
         Preferences::Load();
-        Preferences::SetOtherWritersPossible(true);
+        Preferences::SetSoleWriter(false);
         Preferences::SoundVolume = 71 + g;
         fw::SetSyncDelayForTesting(std::chrono::milliseconds(150));
         together.Wait();
