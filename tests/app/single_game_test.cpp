@@ -3,8 +3,9 @@
 // the running game holds its settings folder until its quit has written the
 // records; cache files still queued are written after that. A start while
 // the game quits waits for those writes, however slow, and is the game.
-// Where the settings folder cannot be locked, no save replaces what another
-// game wrote without keeping it and telling the player.
+// Whatever lock the game holds, no save replaces what another game wrote
+// without keeping it and telling the player; nor a settings file the start
+// could not read.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -191,6 +192,40 @@ TEST_F(GameWindowTest, AnotherGamesSaveIsKeptAndToldOnceWhateverLockThisGameHold
     Quit();
     EXPECT_EQ(notes.messages.size(), 1u);
   }
+}
+
+// A settings file the start cannot read at all (here one larger than any
+// settings file) is told at start, with the reason, and the game plays on
+// its defaults; the first save keeps the file under the backup name and
+// says so, and a start after that finds the game's own file and tells
+// nothing.
+TEST_F(GameWindowTest, ASettingsFileTheStartCannotReadIsToldThenKeptAndNamedAtTheFirstSave) {
+  Start();
+  Quit();
+  const std::filesystem::path prefs = PreferencesFile();
+  const std::filesystem::path backup = prefs.parent_path() / "preferences.backup";
+  std::filesystem::resize_file(prefs, std::uintmax_t{1} << 30);
+  ResetGameState();
+  fw::RecordingNotifier notes;
+  Start();
+  ASSERT_EQ(notes.messages.size(), 1u);
+  EXPECT_EQ(notes.messages[0], "Tessora could not read your settings file " + prefs.string() +
+                                   ": it is larger than any settings file Tessora writes (64 MB).\n\nTessora starts "
+                                   "without the records it holds (your scores, stars and settings). The file itself "
+                                   "is kept: when Tessora first saves, it is kept under a backup name beside it.");
+  EXPECT_EQ(Preferences::RunCount, 1) << "the records of the file were read";
+  app->SaveProgress();
+  ASSERT_EQ(notes.messages.size(), 2u);
+  EXPECT_EQ(notes.messages[1], "The settings file that Tessora could not read at start is kept in " +
+                                   backup.string() + "; " + prefs.string() + " now holds this game's progress.");
+  EXPECT_EQ(std::filesystem::file_size(backup), std::uintmax_t{1} << 30);
+  Quit();
+  EXPECT_EQ(notes.messages.size(), 2u) << "the quit told the backup again";
+  ResetGameState();
+  Start();
+  EXPECT_EQ(notes.messages.size(), 2u);
+  EXPECT_EQ(Preferences::RunCount, 2);
+  Quit();
 }
 
 }  // namespace

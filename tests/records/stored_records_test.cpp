@@ -2,7 +2,9 @@
 // whatever their names and texts hold, a file that cannot be read whole is
 // kept aside before it is replaced, and large lists read in bounded time
 // and memory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "framework/Notifier.h"
 #include "records_test_support.h"
@@ -22,6 +25,24 @@ namespace fs = std::filesystem;
 
 std::string Fixture(const std::string& name) {
   return fw::ReadFile(fs::path(TESSORA_RECORDS_DATA) / name).value_or("");
+}
+
+// Every descriptor this process may open is taken; a tenth of a second
+// later a few are free again, as when another thread closes its files.
+void UseUpDescriptorsForAMoment() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 256);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  static std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 4 && !taken.empty(); ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+  }).detach();
 }
 
 class StoredRecordsTest : public RecordsTest {
@@ -250,8 +271,74 @@ TEST_F(StoredRecordsTest, FileThePlayerCannotReadIsKeptAndAReadOnlyFolderKeepsTh
   EXPECT_EQ(ReadPrefs(), "\x07");
 }
 
-// Where another game may write the same file (no lock keeps it out), a
-// save never replaces records this game did not read: a file that changed
+// A settings file that cannot be read at all (not allowed, larger than any
+// settings file) leaves the game on its defaults: the start says so, and
+// the first save keeps the file and says where. A read that fails only for
+// a moment (no descriptor left) is tried again and reads the records; a
+// file read but damaged is kept silently, as before.
+TEST_F(StoredRecordsTest, ASettingsFileThatCannotBeReadAtAllIsToldAndKeptAtTheFirstSave) {
+  const std::string stored = PrefsWith({{"SoundVolume", "40"}});
+  constexpr std::uintmax_t kGigabyte = std::uintmax_t{1} << 30;
+  enum class Told { kNothing, kUnread };
+  struct Case {
+    const char* what;
+    std::function<void()> makeFile;
+    std::function<void()> beforeLoad;  // in the game's process
+    Told told;
+    const char* words;  // why it could not be read
+    bool recordsRead;
+    bool backup;
+  } cases[] = {
+      {"not allowed to read it", [&] { WritePrefs(stored); fs::permissions(PrefFile(), fs::perms::none); },
+       [] { test_support::ReadLikeAnotherAccount(); }, Told::kUnread, "Tessora is not allowed to read it", false,
+       true},
+      {"a sparse file of a gigabyte",
+       [&] {
+         WritePrefs(stored);
+         fs::resize_file(PrefFile(), kGigabyte);
+       },
+       [] {}, Told::kUnread, "it is larger than any settings file Tessora writes (64 MB)", false, true},
+      {"no descriptor left for a moment", [&] { WritePrefs(stored); }, [] { UseUpDescriptorsForAMoment(); },
+       Told::kNothing, "", true, false},
+      {"damaged", [&] { WritePrefs("\x07" "damaged"); }, [] {}, Told::kNothing, "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(PrefFile().parent_path());
+    c.makeFile();
+    const std::uintmax_t size = fs::file_size(PrefFile());
+    const std::string answer = test_support::AnswerOfAProcess([&]() -> std::string {
+      test_support::ResetProcessState();
+      c.beforeLoad();
+      Preferences::Load();
+      std::string wrong;
+      const std::optional<Preferences::UnreadFile> unread = Preferences::UnreadAtLoad();
+      if (unread.has_value() != (c.told == Told::kUnread)) wrong += "unread at load: " + std::to_string(unread.has_value()) + "; ";
+      if (unread && (unread->file != PrefFile() || Preferences::ReadFailureInPlainWords(unread->error) != c.words))
+        wrong += "told: " + unread->file.string() + ": " + Preferences::ReadFailureInPlainWords(unread->error) + "; ";
+      if ((Preferences::SoundVolume == 40) != c.recordsRead)
+        wrong += "sound volume " + std::to_string(Preferences::SoundVolume) + "; ";
+      const Preferences::SaveOutcome saved = Preferences::Save();
+      if (!saved.written) wrong += "not written: " + saved.error.message() + "; ";
+      const fs::path told = c.told == Told::kUnread ? BackupFile() : fs::path();
+      if (saved.keptUnread != told) wrong += "kept unread: " + saved.keptUnread.string() + "; ";
+      if (!saved.keptAside.empty()) wrong += "kept as another game's; ";
+      return wrong;
+    });
+    EXPECT_EQ(answer, "");
+    ASSERT_EQ(fs::exists(BackupFile()), c.backup);
+    if (c.backup) {
+      EXPECT_EQ(fs::file_size(BackupFile()), size) << "the backup is not the file found";
+    }
+    // The file the game wrote reads back whole.
+    test_support::ResetProcessState();
+    Preferences::Load();
+    EXPECT_FALSE(Preferences::UnreadAtLoad().has_value());
+  }
+}
+
+// Another game may write the same file, whatever lock this one holds: a
+// save never replaces records this game did not read. A file that changed
 // on disk since this game last read or wrote it is kept as the backup
 // first, and the outcome says where.
 TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBeforeASave) {
@@ -428,14 +515,17 @@ TEST_F(StoredRecordsTest, ASaveBesideALinkedSettingsFileRemovesOnlyItsOwnStaleTe
   }
 }
 
-// Two games where no lock keeps them apart save at the same moment, each
-// with a slow disk: neither replaces the other's records unseen. Whichever
-// renames second finds the first one's file and keeps it under a backup
-// name, so both games' records are on disk afterwards, every round.
+// Two games that no lock keeps apart save at the same moment, each with a
+// slow disk: neither replaces the other's records unseen. Whichever renames
+// second finds the first one's file and keeps it under a backup name, so
+// both games' records are on disk afterwards, every round: where no lock
+// can be had, and where each game holds a lock of the folder that the
+// other does not see (each believes it writes alone).
 TEST_F(StoredRecordsTest, TwoGamesSavingAtOnceBothKeepTheirRecords) {
   WritePrefs(PrefsWith({{"SoundVolume", "40"}}));
   for (int round = 0; round < 4; ++round) {
-    SCOPED_TRACE(round);
+    const bool eachAlone = round >= 2;
+    SCOPED_TRACE(std::to_string(round) + (eachAlone ? ", each game holds a lock of its own" : ", no lock"));
     for (int i = 0; i < 10; ++i)
       fs::remove(fs::path(BackupFile().string() + (i == 0 ? "" : "." + std::to_string(i))));
     test_support::ReleasedTogether together;
@@ -444,7 +534,7 @@ TEST_F(StoredRecordsTest, TwoGamesSavingAtOnceBothKeepTheirRecords) {
       games[g] = test_support::Forked([&, g] {
         test_support::ResetProcessState();
         Preferences::Load();
-        Preferences::SetSoleWriter(false);
+        Preferences::SetSoleWriter(eachAlone);
         Preferences::SoundVolume = 71 + g;
         fw::SetSyncDelayForTesting(std::chrono::milliseconds(150));
         together.Wait();

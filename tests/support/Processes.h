@@ -1,13 +1,16 @@
 // Processes that a test starts to play other games: each runs a function
 // in a forked copy of the test, and a group of them can be released at one
-// moment.
+// moment; and a thread that reads files as another account would.
 #pragma once
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 namespace test_support {
 
@@ -24,6 +27,43 @@ inline int ExitStatusOf(pid_t pid) {
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs body in a forked process and gives what it answered: the empty
+// text for a body whose checks all held, else what went wrong (also when
+// the process could not be made or did not end by itself).
+inline std::string AnswerOfAProcess(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe for the process's answer";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string answer = body();
+    (void)!::write(fds[1], answer.data(), answer.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string answer;
+  char chunk[512];
+  for (ssize_t n; pid > 0 && (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) answer.append(chunk, static_cast<size_t>(n));
+  ::close(fds[0]);
+  if (pid < 0) return "no process could be made";
+  const int status = ExitStatusOf(pid);
+  if (status != 0) answer += " (the process ended with status " + std::to_string(status) + ")";
+  return answer;
+}
+
+// This thread reads files by their modes, as an account that is not their
+// owner: root's powers to pass over modes are dropped (this thread's only;
+// for a forked process, or given back by the caller). False when they
+// could not be dropped.
+inline bool ReadLikeAnotherAccount() {
+  if (::geteuid() != 0) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+  return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 // Forked processes that wait for one another: each calls Wait() where it
