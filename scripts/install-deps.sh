@@ -13,7 +13,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   libgtk-3-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool openbox xclip imagemagick x11-utils dbus locales
+  xvfb xauth xdotool openbox xclip imagemagick x11-utils dbus locales bindfs
   desktop-file-utils python3
   fonts-dejavu-core fonts-dejavu-extra fonts-adf-gillius fonts-urw-base35
 )

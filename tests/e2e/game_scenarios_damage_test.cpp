@@ -29,14 +29,24 @@ class DamageScenarios : public ScenarioTest {
     ASSERT_TRUE(Xdotool({"key", "Return"}));
   }
 
+  // Where a message of the game comes at start.
+  enum class AtStart { kNothing, kMessageOverTheWindow, kMessageBeforeTheWindow };
+
   // The game starts, shows its board and answers a key that moves the board.
-  // With `answerMessage` a message box of the game comes first and is
-  // answered with Return. With `saveFails` the quit says that it could not
-  // save and ends with status 1.
+  // A message box at start is answered with Return: one over the game's
+  // window, or one that comes before the window shows. With `saveFails`
+  // the quit says that it could not save and ends with status 1; with
+  // `quitTells` it says something else and ends with 0.
   void StartsAndPlays(GameRun& run, const std::string& name, const std::vector<std::string>& wrapper = {},
-                      bool answerMessage = false, bool saveFails = false) {
-    ASSERT_TRUE(run.Launch(kEndReports, wrapper)) << name << ": no window";
-    if (answerMessage) {
+                      AtStart atStart = AtStart::kNothing, bool saveFails = false, bool quitTells = false) {
+    if (atStart == AtStart::kMessageBeforeTheWindow) {
+      ASSERT_TRUE(run.Start(kEndReports, wrapper));
+      ASSERT_NO_FATAL_FAILURE(AnswerMessage(run, name));
+      ASSERT_TRUE(run.WaitForWindow()) << name << ": no window";
+    } else {
+      ASSERT_TRUE(run.Launch(kEndReports, wrapper)) << name << ": no window";
+    }
+    if (atStart == AtStart::kMessageOverTheWindow) {
       ASSERT_NO_FATAL_FAILURE(AnswerMessage(run, name));
     }
     const fw::Rect content = run.Content(kContentHeight);
@@ -56,7 +66,7 @@ class DamageScenarios : public ScenarioTest {
     fw::PicturePtr after = Snap(name + "-played");
     EXPECT_GT(MeanDifference(before, after, board), 1.0) << name << ": the board did not move";
     ASSERT_TRUE(run.Keys({"ctrl+q"}));
-    if (saveFails) {
+    if (saveFails || quitTells) {
       ASSERT_NO_FATAL_FAILURE(AnswerMessage(run, name + "-quit"));
     }
     EXPECT_EQ(run.WaitForExit(), saveFails ? 1 : 0) << name;
@@ -124,6 +134,39 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
     EXPECT_EQ(s.gameMode, "level");
     EXPECT_TRUE(ParseGame(s.gameWindowState).found) << "the quit did not store a sound game";
   }
+  // A settings file the game cannot read at all, one larger than any
+  // settings file and one it is not allowed to read: the start says so
+  // before the board shows, the game plays on its defaults, and the quit
+  // says where it kept the file; nothing of it is lost.
+  for (const bool tooLarge : {true, false}) {
+    const std::string name = tooLarge ? "oversized-preferences" : "unreadable-preferences";
+    SCOPED_TRACE(name);
+    GameRun run;
+    SeedPreferences(run, "", "shuffle");
+    const fs::path backup = ConfigOf(run) / "preferences.backup";
+    std::vector<std::string> wrapper;
+    if (tooLarge) {
+      fs::resize_file(run.PreferencesFile(), std::uintmax_t{1} << 30);
+    } else {
+      ::chmod(run.PreferencesFile().c_str(), 0);
+      // Root passes over modes: the game runs without that power.
+      if (::geteuid() == 0) wrapper = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"};
+    }
+    const std::uintmax_t size = fs::file_size(run.PreferencesFile());
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, name, wrapper, AtStart::kMessageBeforeTheWindow, false, true));
+    ASSERT_TRUE(fs::exists(backup)) << "the file was not kept";
+    EXPECT_EQ(fs::file_size(backup), size);
+    if (!tooLarge) {
+      ::chmod(backup.c_str(), 0600);
+      std::ifstream kept(backup, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+      GameRun reader;
+      fs::create_directories(reader.PreferencesFile().parent_path());
+      std::ofstream(reader.PreferencesFile(), std::ios::binary) << bytes;
+      EXPECT_EQ(reader.ReadSettings().gameMode, "shuffle") << "the kept file lost its records";
+    }
+    EXPECT_EQ(run.ReadSettings().gameMode, "level") << "the quit did not write the game's own file";
+  }
   // A stored game cut short: the game starts and plays, and the next quit
   // stores a whole game.
   {
@@ -143,7 +186,7 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
   {
     GameRun run;
     SeedPreferences(run, "\x07not a key list", "level");
-    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "unknown-game-form", {}, true));
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "unknown-game-form", {}, AtStart::kMessageOverTheWindow));
     StoredGame game = ParseGame(run.ReadSettings().gameWindowState);
     EXPECT_TRUE(game.found) << "the quit did not store a whole game";
   }
@@ -175,7 +218,7 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
       ::chmod(folder.c_str(), 0555);
       ::chmod(run.PreferencesFile().c_str(), 0444);
     }
-    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "read-only-config", wrapper, false, true));
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "read-only-config", wrapper, AtStart::kNothing, true));
     EXPECT_EQ(ReadFile(run.PreferencesFile()), before) << "the preferences file changed in a read-only folder";
     EXPECT_EQ(run.ReadSettings().gameMode, "shuffle");
     ::chmod(folder.c_str(), 0755);

@@ -4,10 +4,13 @@
 // folder, a file in the folder's place) is told in a message during play
 // and again by the quit, which ends with status 1 and leaves the old file
 // as it was; a termination signal never waits on such a message. A game
-// stored on its target is won once the player resumes it. And where the
-// settings folder cannot be locked, no game erases the solve of another.
+// stored on its target is won once the player resumes it. And where two
+// games run beside each other, whatever lock each holds, no game erases the
+// solve of another.
 #include <signal.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "ScenarioSupport.h"
 #include "framework/FolderLock.h"
@@ -286,32 +289,66 @@ TEST_F(RecordsScenarios, ATerminationSignalWithAFailingSaveEndsAtOnceWithoutAMes
   EXPECT_EQ(run.WaitForExit(), 1);
 }
 
-// Where the settings folder cannot be locked (a file system without
-// locking), a second start of the same player is still kept out, by a lock
-// in the private runtime folder. Where no lock can be had at all, both
-// games run: one solves, and the later quit of the other keeps that file as
-// the backup and tells the player, instead of erasing the solve.
-TEST_F(RecordsScenarios, WhereTheSettingsFolderCannotBeLockedNoGameErasesAnothersSolve) {
-  for (bool runtimeFolder : {true, false}) {
-    SCOPED_TRACE(runtimeFolder ? "a lock in the runtime folder" : "no lock at all");
+// The same folder through a second path whose locks are kept apart from the
+// first's, as a network home that locks on each computer only: a FUSE view
+// of the folder (bindfs, which forwards no locks), there while it lives.
+class SecondPathApart {
+ public:
+  SecondPathApart(const fs::path& folder, const fs::path& view) : view_(view) {
+    fs::create_directories(view);
+    mounted_ = Run({"bindfs", "--no-allow-other", folder.string(), view.string()}).status == 0;
+  }
+  ~SecondPathApart() {
+    if (mounted_ && Run({"fusermount", "-u", view_.string()}).status != 0) Run({"fusermount", "-u", "-z", view_.string()});
+  }
+  SecondPathApart(const SecondPathApart&) = delete;
+  SecondPathApart& operator=(const SecondPathApart&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path view_;
+  bool mounted_ = false;
+};
+
+// A second start of the same player is kept out where the settings folder
+// can be locked, and where it cannot (a file system without locking) by a
+// lock in the private runtime folder. Where no lock can be had at all, or
+// the second game reaches the folder by a path whose locks are kept apart
+// (each game holds a lock of the folder), both games run: one solves, and
+// the later quit of the other keeps that file as the backup and tells the
+// player, instead of erasing the solve.
+TEST_F(RecordsScenarios, NoGameErasesAnothersSolveWhateverLockEachHolds) {
+  enum class Road { kRuntimeFolderLock, kNoLock, kEachItsOwnFolderLock };
+  for (const Road road : {Road::kRuntimeFolderLock, Road::kNoLock, Road::kEachItsOwnFolderLock}) {
+    const bool runtimeFolder = road == Road::kRuntimeFolderLock;
+    SCOPED_TRACE(runtimeFolder              ? "a lock in the runtime folder"
+                 : road == Road::kNoLock ? "no lock at all"
+                                         : "each game's lock of the folder on a path of its own");
     GameRun run;
     ASSERT_NO_FATAL_FAILURE(SeedLevelGame(run));
     const int seededRuns = run.ReadSettings().runCount;
-    std::vector<std::string> env{std::string(fw::FolderLock::kNoLockingTestVariable) + "=" + ConfigOf(run).string(),
-                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (run.Home() / "no-bus").string()};
-    if (!runtimeFolder) env.push_back("XDG_RUNTIME_DIR=");
+    std::vector<std::string> env{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (run.Home() / "no-bus").string()};
+    fs::path otherConfig = run.ConfigFolder();
+    std::optional<SecondPathApart> view;
+    if (road == Road::kEachItsOwnFolderLock) {
+      otherConfig = run.Home() / "config-through-another-path";
+      view.emplace(run.ConfigFolder(), otherConfig);
+      if (!view->Mounted()) GTEST_SKIP() << "no FUSE here: bindfs could not show the folder under a second path";
+    } else {
+      env.push_back(std::string(fw::FolderLock::kNoLockingTestVariable) + "=" + ConfigOf(run).string());
+    }
+    if (road == Road::kNoLock) env.push_back("XDG_RUNTIME_DIR=");
     ASSERT_TRUE(run.Launch(env));
     ASSERT_NO_FATAL_FAILURE(WaitForBoard(run));
 
-    std::vector<std::string> samePlayer{"HOME=" + run.Home().string(),
-                                        "XDG_CONFIG_HOME=" + run.ConfigFolder().string(),
+    std::vector<std::string> samePlayer{"HOME=" + run.Home().string(), "XDG_CONFIG_HOME=" + otherConfig.string(),
                                         "XDG_CACHE_HOME=" + run.CacheFolder().string(), "SDL_AUDIODRIVER=dummy"};
     samePlayer.insert(samePlayer.end(), env.begin(), env.end());
     Child other;
     ASSERT_TRUE(other.Start({TESSORA_BINARY}, samePlayer));
     const std::string otherWindow = FindWindow({"--pid", std::to_string(other.Pid())});
     ASSERT_FALSE(otherWindow.empty()) << "the second start showed nothing";
-    Snap(runtimeFolder ? "second-start-runtime-lock" : "second-game-no-lock");
+    Snap(runtimeFolder ? "second-start-runtime-lock" : "second-game-beside-the-first");
     if (runtimeFolder) {
       // "Already running": the message ends the start.
       ASSERT_NO_FATAL_FAILURE(Answer(otherWindow));
