@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -35,14 +36,21 @@ void UseUpDescriptorsForAMoment() {
   limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 256);
   ::setrlimit(RLIMIT_NOFILE, &limit);
   static std::vector<int> taken;
-  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  static std::atomic<bool> full{false};
+  // The sanitizers' checks of a dynamic type need a descriptor the first
+  // time they meet a type: the error words meet it while there are some.
+  (void)Preferences::ReadFailureInPlainWords(std::make_error_code(std::errc::too_many_files_open));
+  // The thread is made first: making one may need a descriptor of its own.
   std::thread([] {
+    while (!full) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (int i = 0; i < 4 && !taken.empty(); ++i) {
       ::close(taken.back());
       taken.pop_back();
     }
   }).detach();
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  full = true;
 }
 
 class StoredRecordsTest : public RecordsTest {
