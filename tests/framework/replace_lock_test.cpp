@@ -662,8 +662,10 @@ struct TakeRun {
   int clearings = 0;  // stale locks it set out to clear
 };
 
+// A write with the lock (write) tells kHeld when it was written, else
+// kFailed.
 TakeRun TakeInAProcess(const fs::path& file, fw::ReplaceLock::TestHooks hooks, std::optional<milliseconds> endsIn,
-                       const std::function<void()>& asWho) {
+                       bool write, const std::function<void()>& asWho) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t taker = ::fork();
@@ -679,7 +681,16 @@ TakeRun TakeInAProcess(const fs::path& file, fw::ReplaceLock::TestHooks hooks, s
     if (endsIn) ends = start + *endsIn;
     fw::ReplaceLock lock;
     std::error_code error;
-    run.outcome = static_cast<int>(lock.Take(file, &error, ends));
+    if (write) {
+      fw::ReplaceOptions options;
+      options.lockOutOtherWriters = true;
+      options.lockWaitEnds = ends;
+      run.outcome = static_cast<int>(fw::WriteFileAtomic(file, "new", &error, options)
+                                         ? fw::ReplaceLock::Outcome::kHeld
+                                         : fw::ReplaceLock::Outcome::kFailed);
+    } else {
+      run.outcome = static_cast<int>(lock.Take(file, &error, ends));
+    }
     run.took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     run.error = error.value();
     (void)!::write(out[1], &run, sizeof run);
@@ -716,16 +727,20 @@ TEST(ReplaceLock, AWaitForALockInTheWayEndsAtItsDeadline) {
   struct Row {
     const char* what;
     bool held;  // a live game holds the lock of `file`; else the stale lock in `kept` stands there
+    bool write;  // a write with the lock (ReplaceOptions::lockWaitEnds); else a take alone
     milliseconds ownWait;
     std::optional<milliseconds> callersEnd;
     milliseconds ends;  // when the wait must end
   };
   const Row rows[] = {
-      {"a held lock: its own length", true, milliseconds(1000), std::nullopt, milliseconds(1000)},
-      {"a held lock: the caller's end, earlier", true, milliseconds(5000), milliseconds(400), milliseconds(400)},
-      {"a held lock: its own length, earlier than the caller's end", true, milliseconds(1000), milliseconds(5000),
-       milliseconds(1000)},
-      {"a stale lock that cannot be cleared", false, milliseconds(2000), std::nullopt, milliseconds(2000)},
+      {"a held lock: its own length", true, false, milliseconds(1000), std::nullopt, milliseconds(1000)},
+      {"a held lock: the caller's end, earlier", true, false, milliseconds(5000), milliseconds(400),
+       milliseconds(400)},
+      {"a held lock: its own length, earlier than the caller's end", true, false, milliseconds(1000),
+       milliseconds(5000), milliseconds(1000)},
+      {"a held lock: a write given the caller's end, earlier", true, true, milliseconds(5000), milliseconds(400),
+       milliseconds(400)},
+      {"a stale lock that cannot be cleared", false, false, milliseconds(2000), std::nullopt, milliseconds(2000)},
   };
   bool skipped = false;
   for (const Row& row : rows) {
@@ -742,7 +757,7 @@ TEST(ReplaceLock, AWaitForALockInTheWayEndsAtItsDeadline) {
     fw::ReplaceLock::TestHooks hooks;
     hooks.wait = row.ownWait;
     const TakeRun run =
-        TakeInAProcess(row.held ? file : keptFile, hooks, row.callersEnd, [] { DropPowers({CAP_FOWNER}); });
+        TakeInAProcess(row.held ? file : keptFile, hooks, row.callersEnd, row.write, [] { DropPowers({CAP_FOWNER}); });
     EXPECT_EQ(run.status, 0) << "the wait did not end";
     EXPECT_EQ(run.outcome, static_cast<int>(fw::ReplaceLock::Outcome::kFailed));
     EXPECT_EQ(run.error, EBUSY);
@@ -755,6 +770,7 @@ TEST(ReplaceLock, AWaitForALockInTheWayEndsAtItsDeadline) {
       EXPECT_LT(run.clearings, 100) << "the stale lock was looked at again without a pause";
       EXPECT_TRUE(fs::exists(keptLock));
     }
+    EXPECT_EQ(fw::ReadFile(file), "old");
   }
   if (skipped) GTEST_SKIP() << "a stale lock that cannot be cleared needs another account's files: made as root only";
 }
