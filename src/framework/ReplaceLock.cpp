@@ -283,8 +283,8 @@ bool ClearStale(const fs::path& lock, const fs::path& file, const struct stat& s
   if (fd < 0) return false;
   ::close(fd);
   if (const std::function<void()> call = Hooks().Get().beforeClearing) call();
-  const bool moved = ::rename(lock.c_str(), aside.c_str()) == 0;
-  if (moved) {
+  const bool movedAside = ::rename(lock.c_str(), aside.c_str()) == 0;
+  if (movedAside) {
     if (const std::function<void()> call = Hooks().Get().whileMovedAside) call();
     struct stat moved {};
     const bool same = ::lstat(aside.c_str(), &moved) == 0 && moved.st_dev == seen.st_dev &&
@@ -293,7 +293,7 @@ bool ClearStale(const fs::path& lock, const fs::path& file, const struct stat& s
     if (!same) RenameNoReplace(aside, lock);
   }
   ::unlink(aside.c_str());
-  return moved;
+  return movedAside;
 }
 
 // Marks a lock's file, through its descriptor, as let go by its holder:

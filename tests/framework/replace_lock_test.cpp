@@ -157,6 +157,7 @@ class Holder {
       if (!inAnotherPidNamespace) Serve(file, hooks, orders[0], answers[1]);
       std::string why = Unshare(CLONE_NEWPID | CLONE_NEWNS);
       const pid_t inner = why.empty() ? ::fork() : -1;
+      if (inner < 0 && why.empty()) why = std::string("fork: ") + std::strerror(errno);
       if (inner == 0) {
         if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0)
           Serve(file, hooks, orders[0], answers[1]);
