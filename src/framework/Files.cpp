@@ -260,7 +260,7 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes, std::error_
       std::error_code failure;
       bool held = false;
       if (options.lockOutOtherWriters) {
-        const ReplaceLock::Outcome taken = lock.Take(path, &failure);
+        const ReplaceLock::Outcome taken = lock.Take(path, &failure, options.lockWaitEnds);
         if (taken == ReplaceLock::Outcome::kFailed) return failure ? failure : SystemError(EBUSY);
         held = taken == ReplaceLock::Outcome::kHeld;
       }

@@ -35,10 +35,16 @@ struct ReplaceOptions {
   // of ReplaceLock.h keeps their replacing out, so that what beforeReplace
   // saw is still there when the file is replaced. A holder that finds it
   // lost the lock (cleared away as stale while it took long) takes it again
-  // and looks again. Where no such lock can be made, the write goes on
-  // without it; where another game keeps it for the whole wait, the write
-  // fails with EBUSY.
+  // and looks again. Where no such lock can be made (no second names on
+  // the file system, something not ours under the lock's name), the write
+  // goes on without it; where making it fails (a full disk, an I/O error),
+  // the write fails with that error; where another game keeps it for the
+  // whole wait, the write fails with EBUSY.
   bool lockOutOtherWriters = false;
+  // When the wait for that lock ends at the latest, for each time it is
+  // taken (nothing: kReplaceLockWait after each take begins; a take never
+  // waits longer than that either).
+  std::optional<std::chrono::steady_clock::time_point> lockWaitEnds;
 };
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::error_code* error,
                      const ReplaceOptions& options);

@@ -5,28 +5,40 @@
 // that what the look saw is still there when the file is replaced.
 //
 // The lock is the file ReplaceLockNameFor(name) beside the file. A taker
-// writes a file of its own (its text names the computer, the process and
-// when that process started), syncs it, and gives it the lock's name with
-// link(), which refuses a name that is taken, on network file systems too.
-// The file's time is set right before each link(), so a lock's age starts
-// when it is taken, and its holder sets it again before each step that can
-// take long (Renew).
+// writes a file of its own (its text names the computer, the process, the
+// boot and when that process started, and the pid namespace its number
+// belongs to), syncs it, and gives it the lock's name with link(), which
+// refuses a name that is taken, on network file systems too. The file's
+// time is set right before each link(), so a lock's age starts when it is
+// taken, and its holder sets it again before each step that can take long
+// (Renew).
+//
+// A holder that lets go removes the name when it is still its own, then
+// empties its file and dates it at the epoch through its descriptor: a
+// game that was clearing it may put the file back under the name, and it
+// is then a crash's remains, stale at once, never a lock held by a live
+// process.
 //
 // A lock in the way is judged so:
-// - of a process of this computer (the same computer since the same boot):
-//   held while that process runs, however old the lock; stale at once when
-//   the process is gone or its number now belongs to a process started
-//   later;
-// - of another computer, or one whose process cannot be looked at: stale
-//   once it is kStaleReplaceLockAge old, or as far ahead, on the file
-//   system's own clock (the time of the file this taker has just set
-//   there), never this computer's clock;
+// - of a process of this computer (the same computer since the same boot,
+//   its number of this process's own pid namespace): held while that
+//   process runs, however old the lock; stale at once when the process is
+//   gone, has ended but is not yet reaped, or its number now belongs to a
+//   process started later; a lock naming this very process is held only
+//   while a ReplaceLock of this process holds that file;
+// - of another computer, of another pid namespace or an unknown one, or
+//   one whose process cannot be looked at: stale once it is
+//   kStaleReplaceLockAge old, or as far ahead, on the file system's own
+//   clock (the time of the file this taker has just set there), never this
+//   computer's clock;
 // - a regular file that is no complete lock (empty or cut short, as a crash
-//   or a power loss leaves it) or cannot be read: a crash's remains, stale
-//   by its age as above;
+//   or a power loss leaves it, or let go) or cannot be read: a crash's
+//   remains, stale by its age as above;
 // - anything else (another file, a folder, a link): not ours; it is never
 //   touched, and the write goes on without a lock.
-// A stale lock is cleared away; a wait never lasts beyond kReplaceLockWait,
+// A stale lock is cleared away; one that cannot be (another account's in a
+// folder that keeps others' files) is waited for as a held one. A wait
+// never lasts beyond kReplaceLockWait (or the caller's end, when earlier),
 // and every round of it pauses.
 #pragma once
 
@@ -35,6 +47,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -55,7 +68,8 @@ class ReplaceLock {
     kHeld,              // this object holds the lock now
     kNonePossibleHere,  // no lock can be made beside the file (no second names on its file system,
                         // something not ours under the lock's name): the write goes on without one
-    kFailed,            // another game kept it for the whole wait (EBUSY), or it could not be taken
+    kFailed,            // another game kept it for the whole wait (EBUSY), or making it failed
+                        // (a full disk, no descriptors left, an I/O error: that error)
   };
 
   ReplaceLock() = default;
@@ -63,8 +77,10 @@ class ReplaceLock {
   ReplaceLock(const ReplaceLock&) = delete;
   ReplaceLock& operator=(const ReplaceLock&) = delete;
 
-  // Waits until the lock beside file is this object's. error: why it failed.
-  Outcome Take(const std::filesystem::path& file, std::error_code* error = nullptr);
+  // Waits until the lock beside file is this object's, at most
+  // kReplaceLockWait and never past waitEnds. error: why it failed.
+  Outcome Take(const std::filesystem::path& file, std::error_code* error = nullptr,
+               std::optional<std::chrono::steady_clock::time_point> waitEnds = std::nullopt);
   bool Held() const { return fd_ >= 0; }
   // The holder is still at work: the lock's time is set anew, so that no
   // one takes it for a crash's remains. False when the lock is no longer
@@ -89,12 +105,17 @@ class ReplaceLock {
     std::chrono::seconds fileSystemClockOffset{0};
     // Replaces kStaleReplaceLockAge (zero: not replaced).
     std::chrono::milliseconds staleAge{0};
+    // Replaces kReplaceLockWait (zero: not replaced).
+    std::chrono::milliseconds wait{0};
   };
   static void SetTestHooks(TestHooks hooks);
 
  private:
   // The lock's name still gives this holder's file.
   bool NameIsOurs() const;
+  // Marks the held file as let go (see above) and closes it; the name is
+  // left as it is.
+  void CloseMarkedLetGo();
 
   std::filesystem::path lock_;
   int fd_ = -1;  // the held lock's file

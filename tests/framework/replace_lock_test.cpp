@@ -3,26 +3,39 @@
 // of this computer) or by its age on the file system's clock (another
 // computer, a crash's remains); a wait pauses and ends; two games are never
 // inside at once, also when they wait behind the same stale lock or find it
-// together. The locks in the way are made by real takers in processes of
-// their own, left as a crash leaves them or held until the test lets go.
+// together; a lock let go is held by no one, however it comes back; a
+// wait ends at its deadline; a lock that cannot be made fails the write.
+// The locks in the way are made by real takers in processes of their own
+// (in a pid namespace of their own too), left as a crash leaves them or
+// held until the test lets go.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "framework/Files.h"
 #include "framework/ReplaceLock.h"
@@ -62,71 +75,189 @@ void SetTime(const fs::path& file, std::chrono::seconds fromNow) {
 }
 
 // A lock taken by a process of its own, with these hooks, and left as a
-// crash leaves it: the process ends without letting go.
-void LeaveLockOfACrash(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks) {
+// crash leaves it: the process ends without letting go. Unless reaped, the
+// process is left ended but not reaped (its pid, for the test to reap).
+pid_t LeaveLockOfACrash(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, bool reaped = true) {
   const pid_t taker = test_support::Forked([&] {
     fw::ReplaceLock::SetTestHooks(hooks);
     auto* lock = new fw::ReplaceLock;  // never let go
     return lock->Take(file) == fw::ReplaceLock::Outcome::kHeld ? 0 : 1;
   });
-  ASSERT_EQ(test_support::ExitStatusOf(taker), 0);
+  if (!reaped) {
+    // Ended once its lock's name is there and its state says so.
+    const fs::path lock = file.parent_path() / fw::ReplaceLockNameFor(file.filename().string());
+    const std::string stat = "/proc/" + std::to_string(taker) + "/stat";
+    for (int i = 0; i < 5000; ++i) {
+      const std::string state = fw::ReadFileHead(stat, 512).value_or("");
+      const size_t named = state.rfind(')');
+      if (fs::exists(lock) && named != std::string::npos && state.compare(named, 3, ") Z") == 0) return taker;
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    ADD_FAILURE() << "the taker did not end";
+    return taker;
+  }
+  EXPECT_EQ(test_support::ExitStatusOf(taker), 0);
+  return taker;
 }
 
-// A lock held by a live process of its own until Release.
+// Puts this process into new namespaces of these kinds (a new pid
+// namespace is its next child's), its mounts no longer shared with the
+// rest of the computer when a mount namespace is among them; without root,
+// into a user namespace of its own too, this account being root there.
+// Empty when done, else why not.
+std::string Unshare(int kinds) {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (uid != 0) kinds |= CLONE_NEWUSER;
+  if (::unshare(kinds) != 0) return std::string("unshare: ") + std::strerror(errno);
+  if (uid != 0) {
+    const auto put = [](const char* path, const std::string& text) {
+      std::ofstream out(path);
+      out << text;
+      out.close();
+      return !out.fail();
+    };
+    if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return "no mapping of this account into a user namespace";
+  }
+  if ((kinds & CLONE_NEWNS) && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("making the mounts private: ") + std::strerror(errno);
+  return {};
+}
+
+// Text into a fixed array that goes through a pipe, cut to fit.
+template <size_t N>
+void Copy(char (&to)[N], const std::string& text) {
+  std::snprintf(to, N, "%s", text.c_str());
+}
+
+// What a process playing a game answers.
+struct Answer {
+  char kind = 0;  // 'y' done, 'n' refused, 's' no such process could be made (text says why)
+  int outcome = -1;
+  long long ms = 0;
+  char text[160] = {};
+};
+
+// A game in a process of its own (in a pid namespace of its own, with
+// /proc of that namespace, when asked): it takes the lock at its start,
+// and renews it, lets go of it and takes it again when the test says,
+// until the test ends it.
 class Holder {
  public:
-  Holder(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks) {
-    int ready[2], release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+  Holder(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, bool inAnotherPidNamespace = false) {
+    ::signal(SIGPIPE, SIG_IGN);  // a game that ended refuses what it is told, never ends the test
+    int answers[2], orders[2];
+    if (::pipe(answers) != 0 || ::pipe(orders) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      fw::ReplaceLock::SetTestHooks(hooks);
-      fw::ReplaceLock lock;
-      const char took = lock.Take(file) == fw::ReplaceLock::Outcome::kHeld ? 'y' : 'n';
-      (void)!::write(ready[1], &took, 1);
-      char byte = 0;
-      (void)!::read(release[0], &byte, 1);
-      lock.Release();
+      ::close(answers[0]);
+      ::close(orders[1]);
+      if (!inAnotherPidNamespace) Serve(file, hooks, orders[0], answers[1]);
+      std::string why = Unshare(CLONE_NEWPID | CLONE_NEWNS);
+      const pid_t inner = why.empty() ? ::fork() : -1;
+      if (inner < 0 && why.empty()) why = std::string("fork: ") + std::strerror(errno);
+      if (inner == 0) {
+        if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0)
+          Serve(file, hooks, orders[0], answers[1]);
+        why = std::string("mounting /proc: ") + std::strerror(errno);
+      } else if (inner > 0) {
+        ::_exit(test_support::ExitStatusOf(inner));
+      }
+      Answer answer;
+      answer.kind = 's';
+      Copy(answer.text, why);
+      (void)!::write(answers[1], &answer, sizeof answer);
       ::_exit(0);
     }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char took = 0;
-    held_ = ::read(ready[0], &took, 1) == 1 && took == 'y';
-    ::close(ready[0]);
-    release_ = release[1];
+    ::close(answers[1]);
+    ::close(orders[0]);
+    answers_ = answers[0];
+    orders_ = orders[1];
+    const Answer taken = Read();
+    held_ = taken.kind == 'y';
+    if (taken.kind == 's') whyNone_ = taken.text;
   }
   ~Holder() { Release(); }
   bool Held() const { return held_; }
-  pid_t Pid() const { return pid_; }
+  // Why no such process could be made (empty when it was).
+  const std::string& WhyNone() const { return whyNone_; }
+  // The holder renews its lock: whether it is still its own.
+  bool Renew() { return Tell('r').kind == 'y'; }
+  // The holder lets go, and its process runs on.
+  void LetGo() { Tell('l'); }
+  // The holder takes the lock again: how that went.
+  Answer TakeAgain() { return Tell('t'); }
+  // The holder lets go and ends.
   void Release() {
-    if (release_ < 0) return;
+    if (orders_ < 0) return;
     // A byte, not the end of the pipe: processes forked since hold its end too.
-    (void)!::write(release_, "x", 1);
-    ::close(release_);
-    release_ = -1;
+    (void)!::write(orders_, "x", 1);
+    ::close(orders_);
+    ::close(answers_);
+    orders_ = answers_ = -1;
     test_support::ExitStatusOf(pid_);
   }
 
  private:
+  [[noreturn]] static void Serve(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, int orders,
+                                 int answers) {
+    fw::ReplaceLock::SetTestHooks(hooks);
+    fw::ReplaceLock lock;
+    Answer answer;
+    answer.kind = lock.Take(file) == fw::ReplaceLock::Outcome::kHeld ? 'y' : 'n';
+    (void)!::write(answers, &answer, sizeof answer);
+    char order = 0;
+    while (::read(orders, &order, 1) == 1 && order != 'x') {
+      answer = Answer{};
+      answer.kind = 'y';
+      if (order == 'r') {
+        answer.kind = lock.Renew() ? 'y' : 'n';
+      } else if (order == 'l') {
+        lock.Release();
+      } else if (order == 't') {
+        const auto start = Clock::now();
+        answer.outcome = static_cast<int>(lock.Take(file));
+        answer.ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+      }
+      (void)!::write(answers, &answer, sizeof answer);
+    }
+    lock.Release();
+    ::_exit(0);
+  }
+  Answer Read() {
+    Answer answer;
+    if (::read(answers_, &answer, sizeof answer) != sizeof answer) answer = Answer{};
+    return answer;
+  }
+  Answer Tell(char order) {
+    if (orders_ < 0 || ::write(orders_, &order, 1) != 1) return {};
+    return Read();
+  }
+
   pid_t pid_ = -1;
-  int release_ = -1;
+  int orders_ = -1;
+  int answers_ = -1;
   bool held_ = false;
+  std::string whyNone_;
 };
 
-// Ends the reading of files that this thread does not own or may not read
-// by their modes, as an account that is not the files' owner: root's
-// powers to pass over modes are dropped (only this thread's).
-void ReadLikeAnotherAccount() {
+// Drops these powers of root (only this thread's), as an account without
+// them: CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH read past files' modes,
+// CAP_FOWNER removes others' files from a folder that keeps them.
+void DropPowers(std::initializer_list<int> powers) {
   if (::geteuid() != 0) return;
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
   ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
-  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+  for (int cap : powers) data[cap / 32].effective &= ~(1u << (cap % 32));
   ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
 }
+
+// Ends the reading of files that this thread does not own or may not read
+// by their modes, as an account that is not the files' owner.
+void ReadLikeAnotherAccount() { DropPowers({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}); }
 
 // How one write went, run in a process of its own.
 struct WriteRun {
@@ -185,6 +316,8 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
   const std::chrono::seconds stale{3};
   fw::ReplaceLock::TestHooks here;
   here.staleAge = stale;
+  // Far past every row's wait: a write kept from its lock fails, never hangs.
+  here.wait = std::chrono::seconds(10);
   fw::ReplaceLock::TestHooks elsewhere = here;
   elsewhere.hostName = "elsewhere.example";
   // A file server whose clock is an hour behind this computer's.
@@ -230,6 +363,7 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
     write(text);
   };
   const auto anHour = std::chrono::hours(1);
+  pid_t unreaped = -1;  // a taker that has ended, reaped once the row is done
   const Row rows[] = {
       {"nothing", [] {}, false, {}, here, false, Wait::kNone},
       {"an empty file left an hour ago", [&] { write(""); SetTime(lock, -anHour); }, false, {}, here, false,
@@ -244,6 +378,8 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
       {"a lock this account cannot read, just left", unreadable, false, {}, here, true, Wait::kUntilStale},
       {"the lock of a process of this computer that is gone", [&] { LeaveLockOfACrash(file, here); }, false, {},
        here, false, Wait::kNone},
+      {"the lock of a game of this computer that has ended, not yet reaped",
+       [&] { unreaped = LeaveLockOfACrash(file, here, false); }, false, {}, here, false, Wait::kNone},
       {"a lock whose process number is now another process's", [&] { withPidOf(::getpid()); }, false, {}, here,
        false, Wait::kNone},
       {"the lock of a live process of this computer, a minute old", [&] { SetTime(lock, -std::chrono::minutes(1)); },
@@ -283,6 +419,7 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
     }
     const WriteRun run = WriteInAProcess(file, row.writerHooks, shared, row.likeAnotherAccount);
     if (letGo.joinable()) letGo.join();
+    if (unreaped > 0) test_support::ExitStatusOf(std::exchange(unreaped, -1));
     EXPECT_TRUE(run.written);
     EXPECT_FALSE(run.lookedWhileHeld) << "the write looked while another game was inside";
     EXPECT_EQ(fw::ReadFile(file), "new");
@@ -514,6 +651,427 @@ TEST(ReplaceLock, AHolderThatLostItsLockTakesItAgainAndLooksAgain) {
   EXPECT_EQ(fw::ReadFile(file), "new");
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
   Unmap(shared);
+}
+
+// How one take went, run in a process of its own that a guard ends after
+// ten seconds: a wait that never ends fails the test instead of hanging it.
+struct TakeRun {
+  int status = -1;  // of the taker's process: 0, or 128 + the signal that ended it
+  int outcome = -1;
+  int error = 0;
+  milliseconds took{0};
+  int clearings = 0;  // stale locks it set out to clear
+};
+
+// A write with the lock (write) tells kHeld when it was written, else
+// kFailed.
+TakeRun TakeInAProcess(const fs::path& file, fw::ReplaceLock::TestHooks hooks, std::optional<milliseconds> endsIn,
+                       bool write, const std::function<void()>& asWho) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t taker = ::fork();
+  if (taker == 0) {
+    ::close(out[0]);
+    ::alarm(10);
+    TakeRun run;
+    hooks.beforeClearing = [&run] { ++run.clearings; };
+    fw::ReplaceLock::SetTestHooks(hooks);
+    if (asWho) asWho();
+    const auto start = Clock::now();
+    std::optional<Clock::time_point> ends;
+    if (endsIn) ends = start + *endsIn;
+    fw::ReplaceLock lock;
+    std::error_code error;
+    if (write) {
+      fw::ReplaceOptions options;
+      options.lockOutOtherWriters = true;
+      options.lockWaitEnds = ends;
+      run.outcome = static_cast<int>(fw::WriteFileAtomic(file, "new", &error, options)
+                                         ? fw::ReplaceLock::Outcome::kHeld
+                                         : fw::ReplaceLock::Outcome::kFailed);
+    } else {
+      run.outcome = static_cast<int>(lock.Take(file, &error, ends));
+    }
+    run.took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    run.error = error.value();
+    (void)!::write(out[1], &run, sizeof run);
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  TakeRun run;
+  if (::read(out[0], &run, sizeof run) != sizeof run) run = TakeRun{};
+  ::close(out[0]);
+  run.status = test_support::ExitStatusOf(taker);
+  return run;
+}
+
+// A wait for a lock that stays in the way ends at the earlier of its own
+// length and the caller's end, with EBUSY, and pauses meanwhile: behind a
+// stale lock that cannot be cleared too (another account's, in that
+// account's folder that keeps others' files), which is looked at as seldom
+// as a held one, not every millisecond.
+TEST(ReplaceLock, AWaitForALockInTheWayEndsAtItsDeadline) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+  const bool root = ::geteuid() == 0;
+  const fs::path kept = folder.Path() / "kept";
+  const fs::path keptFile = kept / "data";
+  const fs::path keptLock = kept / fw::ReplaceLockNameFor("data");
+  if (root) {
+    fs::create_directory(kept);
+    LeaveLockOfACrash(keptFile, {});
+    ASSERT_EQ(::chown(keptLock.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(kept.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(kept.c_str(), 01777), 0);
+  }
+  struct Row {
+    const char* what;
+    bool held;  // a live game holds the lock of `file`; else the stale lock in `kept` stands there
+    bool write;  // a write with the lock (ReplaceOptions::lockWaitEnds); else a take alone
+    milliseconds ownWait;
+    std::optional<milliseconds> callersEnd;
+    milliseconds ends;  // when the wait must end
+  };
+  const Row rows[] = {
+      {"a held lock: its own length", true, false, milliseconds(1000), std::nullopt, milliseconds(1000)},
+      {"a held lock: the caller's end, earlier", true, false, milliseconds(5000), milliseconds(400),
+       milliseconds(400)},
+      {"a held lock: its own length, earlier than the caller's end", true, false, milliseconds(1000),
+       milliseconds(5000), milliseconds(1000)},
+      {"a held lock: a write given the caller's end, earlier", true, true, milliseconds(5000), milliseconds(400),
+       milliseconds(400)},
+      {"a stale lock that cannot be cleared", false, false, milliseconds(2000), std::nullopt, milliseconds(2000)},
+  };
+  bool skipped = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (!row.held && !root) {
+      skipped = true;
+      continue;
+    }
+    std::unique_ptr<Holder> holder;
+    if (row.held) {
+      holder = std::make_unique<Holder>(file, fw::ReplaceLock::TestHooks{});
+      ASSERT_TRUE(holder->Held());
+    }
+    fw::ReplaceLock::TestHooks hooks;
+    hooks.wait = row.ownWait;
+    const TakeRun run =
+        TakeInAProcess(row.held ? file : keptFile, hooks, row.callersEnd, row.write, [] { DropPowers({CAP_FOWNER}); });
+    EXPECT_EQ(run.status, 0) << "the wait did not end";
+    EXPECT_EQ(run.outcome, static_cast<int>(fw::ReplaceLock::Outcome::kFailed));
+    EXPECT_EQ(run.error, EBUSY);
+    EXPECT_GE(run.took, row.ends - milliseconds(20)) << run.took.count() << " ms";
+    EXPECT_LT(run.took, row.ends + milliseconds(800)) << run.took.count() << " ms";
+    if (!row.held) {
+      // Pauses that grow to 50 ms make some 45 looks in two seconds; a
+      // look every millisecond makes a thousand and more.
+      EXPECT_GE(run.clearings, 1);
+      EXPECT_LT(run.clearings, 100) << "the stale lock was looked at again without a pause";
+      EXPECT_TRUE(fs::exists(keptLock));
+    }
+    EXPECT_EQ(fw::ReadFile(file), "old");
+  }
+  if (skipped) GTEST_SKIP() << "a stale lock that cannot be cleared needs another account's files: made as root only";
+}
+
+// A lock that looks stale at the look, and that its holder renews before
+// the clearing moves it aside, is no longer the lock judged: it goes back
+// under its name and is waited for; no write comes in while its holder is
+// inside.
+TEST(ReplaceLock, ALockRenewedBetweenTheLookAndTheClearingIsPutBack) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+  fw::ReplaceLock::TestHooks elsewhere;
+  elsewhere.hostName = "elsewhere.example";
+  Holder holder(file, elsewhere);
+  ASSERT_TRUE(holder.Held());
+  const milliseconds stale{1000};
+  std::this_thread::sleep_for(stale + milliseconds(100));  // stale by its age from now on
+  std::atomic<bool> holderInside{true};
+  std::thread letGo;
+  int clearings = 0;
+  fw::ReplaceLock::TestHooks hooks;
+  hooks.staleAge = stale;
+  hooks.wait = std::chrono::seconds(10);
+  hooks.beforeClearing = [&] {
+    if (++clearings > 1) return;
+    EXPECT_TRUE(holder.Renew());
+    letGo = std::thread([&] {
+      std::this_thread::sleep_for(milliseconds(200));
+      holderInside = false;
+      holder.Release();
+    });
+  };
+  fw::ReplaceLock::SetTestHooks(hooks);
+  bool lookedWhileHeld = false;
+  fw::ReplaceOptions options;
+  options.lockOutOtherWriters = true;
+  options.beforeReplace = [&](const std::function<void()>&) -> std::error_code {
+    if (holderInside) lookedWhileHeld = true;
+    return {};
+  };
+  const auto start = Clock::now();
+  std::error_code error;
+  EXPECT_TRUE(fw::WriteFileAtomic(file, "new", &error, options)) << error.message();
+  const auto took = Clock::now() - start;
+  fw::ReplaceLock::SetTestHooks({});
+  if (letGo.joinable()) letGo.join();
+  EXPECT_EQ(clearings, 1);
+  EXPECT_FALSE(lookedWhileHeld) << "the renewed lock was cleared away";
+  EXPECT_GE(took, milliseconds(150));
+  EXPECT_EQ(fw::ReadFile(file), "new");
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
+}
+
+// A lock that no one holds any more keeps no one waiting, however it came
+// back: one that a game clearing it put back after its holder let go (the
+// clearing stood, with the lock moved aside, through the holder's
+// Release), taken next by another game or by the holder itself; and one
+// that names this very process though none of its ReplaceLocks holds it.
+TEST(ReplaceLock, ALockNoOneHoldsAnyMoreKeepsNoOneWaiting) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  const fs::path lock = folder.Path() / fw::ReplaceLockNameFor("data");
+  ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+  enum class Next { kAnotherGame, kTheHolder, kThisProcess };
+  struct Row {
+    const char* what;
+    Next next;
+  };
+  const Row rows[] = {
+      {"put back after its holder let go, taken next by another game", Next::kAnotherGame},
+      {"put back after its holder let go, taken next by its holder", Next::kTheHolder},
+      {"naming this process, which holds it in none of its locks", Next::kThisProcess},
+  };
+  // A take that wrongly waits fails after three seconds instead of a minute.
+  fw::ReplaceLock::TestHooks guarded;
+  guarded.wait = std::chrono::seconds(3);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::unique_ptr<Holder> holder;
+    if (row.next == Next::kThisProcess) {
+      fw::ReplaceLock mine;
+      ASSERT_EQ(mine.Take(file), fw::ReplaceLock::Outcome::kHeld);
+      const std::string text = fw::ReadFile(lock).value_or("");
+      mine.Release();
+      std::ofstream(lock, std::ios::binary) << text;
+    } else {
+      holder = std::make_unique<Holder>(file, guarded);
+      ASSERT_TRUE(holder->Held());
+      // A game of another computer finds the lock stale by its age; its
+      // holder renews it just before it is moved aside, and lets go while
+      // it is aside: the clearing finds it changed and puts it back.
+      fw::ReplaceLock::TestHooks clearing;
+      clearing.hostName = "elsewhere.example";
+      clearing.staleAge = milliseconds(50);
+      int clearings = 0, asides = 0;
+      clearing.beforeClearing = [&] {
+        if (clearings++ == 0) {
+          EXPECT_TRUE(holder->Renew());
+        }
+      };
+      clearing.whileMovedAside = [&] {
+        if (asides++ == 0) holder->LetGo();
+      };
+      fw::ReplaceLock::SetTestHooks(clearing);
+      fw::ReplaceLock clearer;
+      std::error_code error;
+      // Its wait ends while it stands through the holder's Release.
+      EXPECT_EQ(clearer.Take(file, &error, Clock::now() + milliseconds(500)), fw::ReplaceLock::Outcome::kFailed);
+      fw::ReplaceLock::SetTestHooks({});
+      ASSERT_EQ(asides, 1);
+      ASSERT_TRUE(fs::exists(lock)) << "the clearing did not put the lock back";
+    }
+    fw::ReplaceLock::SetTestHooks(guarded);
+    fw::ReplaceLock next;
+    fw::ReplaceLock::Outcome outcome;
+    milliseconds took{0};
+    if (row.next == Next::kTheHolder) {
+      const Answer answer = holder->TakeAgain();
+      outcome = static_cast<fw::ReplaceLock::Outcome>(answer.outcome);
+      took = milliseconds(answer.ms);
+    } else {
+      const auto start = Clock::now();
+      outcome = next.Take(file);
+      took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    }
+    fw::ReplaceLock::SetTestHooks({});
+    EXPECT_EQ(outcome, fw::ReplaceLock::Outcome::kHeld);
+    EXPECT_LT(took, milliseconds(1000)) << took.count() << " ms";
+    next.Release();
+    holder.reset();
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
+    std::error_code ec;
+    fs::remove(lock, ec);
+  }
+}
+
+// A game in a pid namespace of its own (a sandbox or a container sharing
+// this computer's name, boot and home) holds a lock whose process number
+// names another process here: the lock is judged by its age, as another
+// computer's. Young, it is waited for until its holder lets go; held past
+// a short stale age without renewal, it is cleared.
+TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  struct Row {
+    const char* what;
+    milliseconds stale;
+    bool letGo;  // the holder lets go after a moment; else it holds on
+  };
+  const Row rows[] = {
+      {"young, let go after a moment: waited for", milliseconds(5000), true},
+      {"held past a short stale age without renewal: cleared", milliseconds(1000), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+    Shared* shared = MapShared();
+    Holder holder(file, {}, true);
+    if (!holder.WhyNone().empty()) {
+      Unmap(shared);
+      GTEST_SKIP() << "no pid namespace could be made here: " << holder.WhyNone();
+    }
+    ASSERT_TRUE(holder.Held());
+    std::thread letGo;
+    if (row.letGo) {
+      letGo = std::thread([&] {
+        std::this_thread::sleep_for(milliseconds(300));
+        shared->letGo = true;
+        holder.Release();
+      });
+    }
+    fw::ReplaceLock::TestHooks hooks;
+    hooks.staleAge = row.stale;
+    hooks.wait = std::chrono::seconds(10);
+    const WriteRun run = WriteInAProcess(file, hooks, shared, false);
+    if (letGo.joinable()) letGo.join();
+    holder.Release();
+    EXPECT_TRUE(run.written);
+    EXPECT_EQ(fw::ReadFile(file), "new");
+    if (row.letGo) {
+      EXPECT_FALSE(run.lookedWhileHeld) << "the write looked while the holder was inside";
+      EXPECT_GE(run.took, milliseconds(250)) << run.took.count() << " ms";
+      EXPECT_LT(run.took, milliseconds(2500)) << run.took.count() << " ms";
+    } else {
+      EXPECT_GE(run.took, row.stale - milliseconds(300)) << run.took.count() << " ms";
+      EXPECT_LT(run.took, row.stale + milliseconds(2000)) << run.took.count() << " ms";
+    }
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
+    Unmap(shared);
+  }
+}
+
+// Making the lock fails (a full disk, no descriptors left): the take fails
+// with that error, and so does a write, which leaves the old file; no write
+// goes on unguarded. The disk is a small tmpfs in a mount namespace of the
+// taker's own.
+TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path disk = folder.Path() / "disk";
+  const fs::path file = disk / "data";
+  enum class Cause { kFullDisk, kRoomForTheNewFileOnly, kNoDescriptorsLeft };
+  struct Row {
+    const char* what;
+    Cause cause;
+    bool write;  // a write with the lock; else a take alone
+    int error;
+  };
+  const Row rows[] = {
+      {"a full disk: the take", Cause::kFullDisk, false, ENOSPC},
+      {"room for the new file only: the write", Cause::kRoomForTheNewFileOnly, true, ENOSPC},
+      {"no descriptors left: the take", Cause::kNoDescriptorsLeft, false, EMFILE},
+  };
+  struct Seen {
+    char skipped[160] = {};  // why the row could not be made
+    int outcome = -1;
+    bool written = false;
+    int error = 0;
+    char content[16] = {};
+    char names[256] = {};  // what is left beside the file
+  };
+  std::string skipped;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::create_directory(disk);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t taker = ::fork();
+    if (taker == 0) {
+      ::close(out[0]);
+      Seen seen;
+      const auto tell = [&] {
+        (void)!::write(out[1], &seen, sizeof seen);
+        ::_exit(0);
+      };
+      if (row.cause != Cause::kNoDescriptorsLeft) {
+        std::string why = Unshare(CLONE_NEWNS);
+        if (why.empty() && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+          why = std::string("mounting a tmpfs: ") + std::strerror(errno);
+        Copy(seen.skipped, why);
+        if (!why.empty()) tell();
+      }
+      if (!fw::WriteFileAtomic(file, "old")) tell();
+      rlimit descriptors {};
+      ::getrlimit(RLIMIT_NOFILE, &descriptors);
+      if (row.cause == Cause::kNoDescriptorsLeft) {
+        // Every number below the lowest free one is taken.
+        const int free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(free);
+        rlimit none = descriptors;
+        none.rlim_cur = static_cast<rlim_t>(free);
+        ::setrlimit(RLIMIT_NOFILE, &none);
+      } else {
+        // Filled page by page; one page is given back for the new file.
+        const int filler = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const std::string page(4096, 'f');
+        off_t size = 0;
+        while (::write(filler, page.data(), page.size()) == static_cast<ssize_t>(page.size())) size += 4096;
+        if (row.cause == Cause::kRoomForTheNewFileOnly) (void)!::ftruncate(filler, size - 4096);
+        ::close(filler);
+      }
+      std::error_code error;
+      if (row.write) {
+        fw::ReplaceOptions options;
+        options.lockOutOtherWriters = true;
+        seen.written = fw::WriteFileAtomic(file, "new", &error, options);
+      } else {
+        fw::ReplaceLock lock;
+        seen.outcome = static_cast<int>(lock.Take(file, &error));
+      }
+      seen.error = error.value();
+      ::setrlimit(RLIMIT_NOFILE, &descriptors);
+      Copy(seen.content, fw::ReadFile(file).value_or(""));
+      std::string names;
+      for (const std::string& name : Names(disk))
+        if (name != "filler") names += (names.empty() ? "" : " ") + name;
+      Copy(seen.names, names);
+      tell();
+    }
+    ::close(out[1]);
+    Seen seen;
+    const bool told = ::read(out[0], &seen, sizeof seen) == sizeof seen;
+    ::close(out[0]);
+    EXPECT_EQ(test_support::ExitStatusOf(taker), 0);
+    fs::remove_all(disk);
+    ASSERT_TRUE(told);
+    if (seen.skipped[0] != '\0') {
+      skipped = seen.skipped;
+      continue;
+    }
+    if (row.write) {
+      EXPECT_FALSE(seen.written) << "the write went on without its lock";
+    } else {
+      EXPECT_EQ(seen.outcome, static_cast<int>(fw::ReplaceLock::Outcome::kFailed));
+    }
+    EXPECT_EQ(seen.error, row.error) << std::strerror(seen.error);
+    EXPECT_STREQ(seen.content, "old");
+    EXPECT_STREQ(seen.names, "data");
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "no small disk of the test's own could be made here: " << skipped;
 }
 
 }  // namespace
