@@ -317,6 +317,8 @@ std::string ReplaceLockNameFor(const std::string& fileName) {
 
 void ReplaceLock::SetTestHooks(TestHooks hooks) { Hooks().Set(std::move(hooks)); }
 
+std::chrono::nanoseconds ReplaceLock::LongestWait() { return WaitLength(); }
+
 ReplaceLock::Outcome ReplaceLock::Take(const fs::path& file, std::error_code* error,
                                        std::optional<std::chrono::steady_clock::time_point> waitEnds) {
   Release();

@@ -109,6 +109,8 @@ class ReplaceLock {
     std::chrono::milliseconds wait{0};
   };
   static void SetTestHooks(TestHooks hooks);
+  // How long a take waits at most: kReplaceLockWait, or the test hook's.
+  static std::chrono::nanoseconds LongestWait();
 
  private:
   // The lock's name still gives this holder's file.

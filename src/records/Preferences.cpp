@@ -17,6 +17,7 @@
 #include "framework/BackgroundWorker.h"
 #include "framework/Core.h"
 #include "framework/Files.h"
+#include "framework/ReplaceLock.h"
 #include "puzzle/KeyList.h"
 #include "records/AchievementManager.h"
 #include "records/HighscoreManager.h"
@@ -358,8 +359,10 @@ std::error_code KeepAnotherGamesFile(const fs::path& file, const fs::path& targe
 
 // Puts the bytes in the preferences file. Runs as a task of the writer
 // (below), so one write at a time, in the order of the saves; the damaged
-// file of the launch is the writes' alone once Load has run.
-SaveOutcome WriteBytes(const std::string& bytes) {
+// file of the launch is the writes' alone once Load has run. lockWaitEnds:
+// when a wait for the lock beside the file ends at the latest (nothing:
+// the lock's own longest wait).
+SaveOutcome WriteBytes(const std::string& bytes, std::optional<std::chrono::steady_clock::time_point> lockWaitEnds) {
   SaveOutcome outcome;
   const fs::path folder = fw::ConfigFolder();
   if (folder.empty()) return Fail(outcome, NoFolderKnown());
@@ -405,6 +408,7 @@ SaveOutcome WriteBytes(const std::string& bytes) {
   // rename out until this one's is done.
   fw::ReplaceOptions replace;
   replace.lockOutOtherWriters = true;
+  replace.lockWaitEnds = lockWaitEnds;
   replace.beforeReplace = [&](const std::function<void()>& stillAtWork) {
     return KeepAnotherGamesFile(file, *target, outcome, stillAtWork);
   };
@@ -465,8 +469,9 @@ std::optional<SaveOutcome> AlreadyOnDisk(const std::string& bytes) {
 }
 
 // One write, noted when it landed.
-SaveOutcome Write(const std::string& bytes) {
-  SaveOutcome outcome = WriteBytes(bytes);
+SaveOutcome Write(const std::string& bytes,
+                  std::optional<std::chrono::steady_clock::time_point> lockWaitEnds = std::nullopt) {
+  SaveOutcome outcome = WriteBytes(bytes, lockWaitEnds);
   Landed& landed = LastLanded();
   if (outcome.written) {
     writtenInThisRun = true;
@@ -542,13 +547,17 @@ void CarryNews(const std::vector<Writer::Ended>& earlier, SaveOutcome& later) {
 
 SaveOutcome Save() {
   try {
+    // A background write that runs may wait for the lock beside the file
+    // too (it began earlier, so its wait ends earlier): this save, that
+    // wait included, waits for another game's lock one longest wait at most.
+    const auto lockWaitEnds = std::chrono::steady_clock::now() + fw::ReplaceLock::LongestWait();
     const std::string bytes = Serialize();
     Writer::RanHere ran = TheWriter().RunHere(kWriteKey, [&] {
       // A background write of these same bytes that was running (RunHere
       // has waited for it) or landed before: its outcome stands, nothing is
       // written twice.
       if (std::optional<SaveOutcome> landed = AlreadyOnDisk(bytes)) return *landed;
-      return Write(bytes);
+      return Write(bytes, lockWaitEnds);
     });
     // This outcome tells how the file stands now, and what the background
     // writes it supersedes kept aside.

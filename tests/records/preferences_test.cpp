@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "framework/Notifier.h"
+#include "framework/ReplaceLock.h"
 #include "records_test_support.h"
 #include "support/RenameCounter.h"
 #include "support/WorkerStall.h"
@@ -407,6 +408,45 @@ TEST_F(PreferencesTest, ADirectSaveComesAfterABackgroundWriteAlreadyTakenUp) {
   test_support::ResetProcessState();
   Preferences::Load();
   EXPECT_EQ(Preferences::SoundVolume, 31);
+}
+
+// Another game holds the lock beside the file for longer than a save may
+// wait. A save right after a background save has begun (a quit soon after
+// a solve) waits for that write, whose own wait for the lock fails, and
+// then for the lock itself: the two waits together last one longest wait
+// at most, so the quit tells its failure in time.
+TEST_F(PreferencesTest, ASaveAfterABackgroundSaveBehindAHeldLockWaitsOneLongestWaitInAll) {
+  Preferences::Load();
+  ASSERT_TRUE(Preferences::Save().written);
+  constexpr std::chrono::milliseconds kWait{1500};
+  fw::ReplaceLock::TestHooks hooks;
+  hooks.wait = kWait;
+  fw::ReplaceLock::SetTestHooks(hooks);
+  struct Restored {
+    ~Restored() { fw::ReplaceLock::SetTestHooks({}); }
+  } restored;
+  fw::ReplaceLock anotherGame;
+  ASSERT_EQ(anotherGame.Take(PrefFile()), fw::ReplaceLock::Outcome::kHeld);
+
+  Preferences::SoundVolume = 30;
+  {
+    // Taken up by the writer's thread, so that the save cannot drop it.
+    test_support::WorkerStall stall("preferences", "preferences");
+    Preferences::SaveSoon();
+    stall.WaitUntilTaken();
+  }
+  Preferences::SoundVolume = 31;
+  const auto start = std::chrono::steady_clock::now();
+  const Preferences::SaveOutcome outcome = Preferences::Save();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(outcome.error, std::error_code(EBUSY, std::generic_category()));
+  EXPECT_GE(took, kWait);
+  // Each wait its own full length would be twice as long.
+  EXPECT_LT(took, kWait * 3 / 2) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+
+  anotherGame.Release();
+  EXPECT_TRUE(Preferences::Save().written);
 }
 
 // The quit's save of the settings that a background write holds (running,
