@@ -244,20 +244,12 @@ class Holder {
 };
 
 // Drops these powers of root (only this thread's), as an account without
-// them: CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH read past files' modes,
-// CAP_FOWNER removes others' files from a folder that keeps them.
-void DropPowers(std::initializer_list<int> powers) {
-  if (::geteuid() != 0) return;
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2] = {};
-  ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
-  for (int cap : powers) data[cap / 32].effective &= ~(1u << (cap % 32));
-  ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
-}
+// them would have.
+void DropPowers(std::initializer_list<int> powers) { ASSERT_TRUE(test_support::DropRootPowers(powers)); }
 
 // Ends the reading of files that this thread does not own or may not read
 // by their modes, as an account that is not the files' owner.
-void ReadLikeAnotherAccount() { DropPowers({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}); }
+void ReadLikeAnotherAccount() { ASSERT_TRUE(test_support::ReadLikeAnotherAccount()); }
 
 // How one write went, run in a process of its own.
 struct WriteRun {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace test_support {
@@ -53,18 +54,23 @@ inline std::string AnswerOfAProcess(const std::function<std::string()>& body) {
   return answer;
 }
 
-// This thread reads files by their modes, as an account that is not their
-// owner: root's powers to pass over modes are dropped (this thread's only;
-// for a forked process, or given back by the caller). False when they
-// could not be dropped.
-inline bool ReadLikeAnotherAccount() {
+// Drops these powers of root (this thread's only; for a forked process, or
+// given back by the caller), as an account without them would have:
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH read past files' modes,
+// CAP_FOWNER removes others' files from a folder that keeps them. False
+// when they could not be dropped.
+inline bool DropRootPowers(std::initializer_list<int> powers) {
   if (::geteuid() != 0) return true;
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
   if (::syscall(SYS_capget, &header, data) != 0) return false;
-  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+  for (int cap : powers) data[cap / 32].effective &= ~(1u << (cap % 32));
   return ::syscall(SYS_capset, &header, data) == 0;
 }
+
+// This thread reads files by their modes, as an account that is not their
+// owner.
+inline bool ReadLikeAnotherAccount() { return DropRootPowers({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}); }
 
 // Forked processes that wait for one another: each calls Wait() where it
 // is to begin, and all go on when the test calls Release() (or the object
