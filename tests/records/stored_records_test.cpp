@@ -260,21 +260,30 @@ TEST_F(StoredRecordsTest, UnreadableFileIsKeptAndTheNextDamagedFileTakesTheNextB
   EXPECT_EQ(std::distance(fs::directory_iterator(PrefFile().parent_path()), fs::directory_iterator()), 3);
 }
 
+// Modes bind the game as an account that is not root: under root, the game
+// runs in a process without root's powers over them.
 TEST_F(StoredRecordsTest, FileThePlayerCannotReadIsKeptAndAReadOnlyFolderKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "mode 000 and read-only folders do not stop root";
   WritePrefs(PrefsWith({{"SoundVolume", "40"}}));
   fs::permissions(PrefFile(), fs::perms::none);
-  Preferences::Load();
-  EXPECT_EQ(Preferences::SoundVolume, 12);
-  Preferences::Save();
+  EXPECT_EQ(test_support::AnswerOfAProcess([]() -> std::string {
+              if (!test_support::ReadLikeAnotherAccount()) return "root's powers could not be dropped";
+              Preferences::Load();
+              if (Preferences::SoundVolume != 12) return "the file was read";
+              return Preferences::Save().written ? "" : "not written";
+            }),
+            "");
   fs::permissions(BackupFile(), fs::perms::owner_read);
   EXPECT_EQ(fw::ReadFile(BackupFile()).value_or(""), PrefsWith({{"SoundVolume", "40"}}));
 
   // A read-only folder: nothing is written, the old file stays.
   WritePrefs("\x07");
-  Preferences::Load();
   fs::permissions(PrefFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-  Preferences::Save();
+  EXPECT_EQ(test_support::AnswerOfAProcess([]() -> std::string {
+              if (!test_support::ReadLikeAnotherAccount()) return "root's powers could not be dropped";
+              Preferences::Load();
+              return Preferences::Save().written ? "written" : "";
+            }),
+            "");
   fs::permissions(PrefFile().parent_path(), fs::perms::owner_all);
   EXPECT_EQ(ReadPrefs(), "\x07");
 }
