@@ -161,8 +161,8 @@ void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) 
     }
     std::string text = std::string(one ? "Another Tessora game saved its progress"
                                        : "Other Tessora games saved their progress") +
-                       " while this one was running (your settings folder is shared with other computers, or cannot "
-                       "be locked to keep two games apart).\n\nWhat " + (one ? "it" : "they") + " saved is kept in " + kept;
+                       " while this one was running (your settings folder is shared, and its lock does not keep two "
+                       "games apart).\n\nWhat " + (one ? "it" : "they") + " saved is kept in " + kept;
     text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";
     if (bySignal) {
       std::fprintf(stderr, "tessora: %s\n", text.c_str());
