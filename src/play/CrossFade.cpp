@@ -47,7 +47,12 @@ void winGame::CrossFadeSetup() {
 }
 
 void winGame::CrossFadeAnimate() {
-  if (animationLoops_ > 0) return;
+  if (animationLoops_ > 0) {
+    // Shown when the running loop ends, without a fade of its own: a fade
+    // that runs reports its own end then; any other loop, its end only.
+    if (!crossFadeRunning_) ReportEndCut("fade");
+    return;
+  }
   bAnimating = true;
   BeginAnimationLoop();
   fw::PicturePtr newBoard = CreateBoardLookPicture();
@@ -56,17 +61,22 @@ void winGame::CrossFadeAnimate() {
 
   const bool faded = newBoard && pCrossFadeTemp;
   if (faded) {
+    crossFadeRunning_ = true;
     for (;;) {
       double q = CrossFade::Progress(t0, fw::Ticks());
       bool last = q <= 0;
       if (auto g = cGameBoard->Graphics()) CrossFade::DrawFrame(*g, pCrossFadeTemp, newBoard, q);
       if (!PresentAnimationFrame() || last) break;
     }
+    crossFadeRunning_ = false;
   }
 
   bAnimating = false;
   EndAnimationLoop();
   if (IsClosed()) return;
   Refresh(true);
-  if (faded) ReportEndWhenShown("fade");
+  if (faded)
+    ReportEndWhenShown("fade");
+  else
+    ReportEndCut("fade");
 }

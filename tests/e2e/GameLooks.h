@@ -53,7 +53,9 @@ inline const std::vector<std::string> kEndReports{"TESSORA_FRAME_LOG=1"};
 // "drag-move X Y" (a drag's poll found the pointer resting at X, Y and the
 // board drawn where it put it). Waits for the next such line after the
 // lines taken so far; Process()->ClearLines() before the action that starts
-// the animation forgets earlier ones.
+// the animation forgets earlier ones. An animation stopped before its end
+// (something else took over) prints "end <what> cut" and never its end: the
+// wait fails at once on that line, with that reason.
 inline bool EndReported(GameRun& run, const std::string& what, std::chrono::milliseconds timeout = kTimeout) {
   Child* game = run.Process();
   if (!game) return false;
@@ -65,6 +67,10 @@ inline bool EndReported(GameRun& run, const std::string& what, std::chrono::mill
     const auto line = game->WaitForLine("end ", std::max(left, std::chrono::milliseconds(5)));
     if (!line) return false;
     if (*line == "end " + what) return true;
+    if (*line == "end " + what + " cut") {
+      ADD_FAILURE() << "the game stopped the " << what << " before its end (\"" << *line << "\")";
+      return false;
+    }
   }
 }
 
