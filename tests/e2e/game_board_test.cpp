@@ -2,7 +2,8 @@
 // screen frame by frame and ends on the same board a headless drawing of
 // that puzzle shows; the animation loops present about one frame per
 // refresh of the display, not as many as the machine allows; a
-// deactivation while the clock runs pauses the game and stops the clock.
+// deactivation while the clock runs pauses the game, ending its fade on the
+// paused board, and stops the clock.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,10 +15,7 @@
 #include "GameE2e.h"
 #include "GameLooks.h"
 #include "ScenarioSupport.h"
-#include "app/App.h"
 #include "app/BoardLayout.h"
-#include "app/GameWindow.h"
-#include "framework/headless/HeadlessBackend.h"
 
 namespace {
 
@@ -59,28 +57,8 @@ fw::Rect OnScreen(const fw::Rect& content, const fw::Rect& r) {
   return fw::Rect{content.Left + r.Left, content.Top + r.Top, r.Width, r.Height};
 }
 
-// The board a headless start in the run's folders restores, drawn at the
-// board's size.
-fw::PicturePtr HeadlessBoard(const GameRun& run) {
-  test_support::ScopedEnv env;
-  env.Set("HOME", run.Home().string());
-  env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
-  env.Set("XDG_CACHE_HOME", run.CacheFolder().string());
-  auto& hb = fw::headless::Install();
-  fw::PicturePtr pic;
-  {
-    auto app = std::make_unique<App>();
-    hb.Launch(*app);
-    hb.Advance(10);
-    winGame& w = winGame::Get();
-    pic = fw::Picture::Create(w.cGameBoard->Width(), w.cGameBoard->Height());
-    if (pic) w.DrawGameBoard(&pic->GetGraphics(), false);
-    winGame::Destroy();
-    app.reset();
-  }
-  fw::SetBackend(nullptr);
-  return pic;
-}
+using scenario::HeadlessBoard;
+using scenario::PixelsApart;
 
 TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   GameRun run;
@@ -147,8 +125,10 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   fw::PicturePtr headless = HeadlessBoard(run);
   ASSERT_NE(headless, nullptr);
   ASSERT_EQ(headless->Width(), board.Width);
-  double d = MeanDifference(after, board, headless, fw::Rect{0, 0, board.Width, board.Height});
-  EXPECT_LT(d, 6) << "the screen's board differs from the headless drawing of the stored puzzle";
+  // The slide's last frame and the board drawn after it: the whole new
+  // board where the headless drawing has it, pixel for pixel.
+  EXPECT_EQ(PixelsApart(after, board, headless, fw::Rect{0, 0, board.Width, board.Height}), 0)
+      << "the screen's board differs from the headless drawing of the stored puzzle";
 }
 
 // The frames the game logged (TESSORA_FRAME_LOG=1) from the lines taken so
@@ -261,6 +241,13 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   other.WaitForExit();
   run.Signal(SIGTERM);
   ASSERT_EQ(run.WaitForExit(), 0);
+  // The pause's fade ended on the paused board itself: the look a game
+  // stored paused comes back with, drawn headless.
+  const fw::PicturePtr pausedBoard = HeadlessBoard(run);
+  ASSERT_NE(pausedBoard, nullptr);
+  ASSERT_EQ(pausedBoard->Width(), board.Width);
+  EXPECT_EQ(PixelsApart(paused1, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height}), 0)
+      << "the board at the pause's end is not the paused board";
 }
 
 }  // namespace
