@@ -141,10 +141,12 @@ inline bool BoardShown(const fw::PicturePtr& shot, const fw::Rect& content) {
 // The level list has slid in: its light rim stands 5 points from the
 // window's left edge, its dark card beside it, at any size (on its way in,
 // the rim is further right). A block of the game's loop stops a slide
-// half-way for a while, so a still screen is no sign of its end.
-inline bool LevelListInPlace(const fw::PicturePtr& shot, const fw::Rect& content) {
+// half-way for a while, so a still screen is no sign of its end. `content`
+// in device pixels at `scale` device pixels a point.
+inline bool LevelListInPlace(const fw::PicturePtr& shot, const fw::Rect& content, int scale = 1) {
   const int y = content.Top + content.Height / 2;
-  return PixelAt(shot, content.Left + 5, y) == 0xEEEEEEu && PixelAt(shot, content.Left + 7, y) == 0x1F1F1Fu;
+  return PixelAt(shot, content.Left + 5 * scale, y) == 0xEEEEEEu &&
+         PixelAt(shot, content.Left + 7 * scale, y) == 0x1F1F1Fu;
 }
 
 // The instructions that cover the window at a start, closed with Escape
