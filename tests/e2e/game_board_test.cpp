@@ -3,7 +3,8 @@
 // that puzzle shows; the animation loops present about one frame per
 // refresh of the display, not as many as the machine allows; a
 // deactivation while the clock runs pauses the game, ending its fade on the
-// paused board, and stops the clock.
+// paused board, and stops the clock; a hint's hand stopped by a press on
+// the board reports its end as cut.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -248,6 +249,31 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   ASSERT_EQ(pausedBoard->Width(), board.Width);
   EXPECT_EQ(PixelsApart(paused1, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height}), 0)
       << "the board at the pause's end is not the paused board";
+}
+
+// A hint's hand stopped by a press on the board (the start of a drag or a
+// click) never ends its two seconds: the game says so at once with its cut
+// end line, so a wait for the hint's end fails then with that reason.
+TEST(GameBoardE2e, AHintStoppedByAMoveReportsItsEndAsCut) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch(kEndReports));
+  const fw::Rect content = run.Content(kContentHeight);
+  const fw::Rect board = OnScreen(content, DesignLayout().board);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+  const fw::PicturePtr before = Screenshot();
+  ASSERT_TRUE(before);
+  run.Process()->ClearLines();
+  ASSERT_TRUE(run.Keys({"h"}));
+  // The hint has begun once its arrow shows on the board.
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, board) > 0; }))
+      << "no hint";
+  // (In a corner of the board, away from the arrow and the hand.)
+  scenario::Click(board.Left + 20, board.Top + 20);
+  const auto line = run.Process()->WaitForLine("end hint", 5s);
+  ASSERT_TRUE(line) << "the hint's end was not reported";
+  EXPECT_EQ(*line, "end hint cut");
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
 }
 
 }  // namespace
