@@ -327,10 +327,10 @@ class winGame : public fw::Window {
   // Takes the hint's hand away before its end (a move of the player's); a
   // hand that was under way reports its end as cut.
   void StopHandAnimation();
-  // Takes the hand away and stops its timer.
-  void HideHintHand();
 
  private:
+  // Takes the hand away and stops its timer.
+  void HideHintHand();
   // The hand canvas shows `picture` as its backdrop at the picture's size.
   void SetHandPicture(const fw::PicturePtr& picture);
   // Centres the hand on the point at `place` along the hint arrow (1 the

@@ -48,8 +48,9 @@ void winGame::CrossFadeSetup() {
 
 void winGame::CrossFadeAnimate() {
   if (animationLoops_ > 0) {
-    // Shown when the running loop ends, without a fade of its own: a fade
-    // that runs reports its own end then; any other loop, its end only.
+    // Inside another loop the change shows when that loop ends, without a
+    // fade of its own: a running fade's end line comes after it; any other
+    // loop reports only its own end, so this fade's end is cut.
     if (!crossFadeRunning_) ReportEndCut("fade");
     return;
   }

@@ -36,8 +36,7 @@ void winGame::DrawHintArrow(fw::Graphics* g) {
 }
 
 void winGame::StopHandAnimation() {
-  // A hand stopped before its last step (a move of the player's) never
-  // reports its end.
+  // A hand stopped before its last step reports its end as cut.
   const bool cut = tmrHandAnimation->Mode() != 0;
   HideHintHand();
   if (cut) ReportEndCut("hint");
