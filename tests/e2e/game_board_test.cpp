@@ -264,7 +264,9 @@ TEST(GameBoardE2e, AHintStoppedByAMoveReportsItsEndAsCut) {
   ASSERT_TRUE(before);
   run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"h"}));
-  // The hint has begun once its arrow shows on the board.
+  // The key starts the clock with a fade (which takes no presses), then the
+  // hint begins: its arrow shows on the board.
+  ASSERT_TRUE(EndReported(run, "fade")) << "the clock started without a fade";
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, board) > 0; }))
       << "no hint";
   // (In a corner of the board, away from the arrow and the hand.)
