@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,17 +153,32 @@ inline StarLine StarsUnder(const fw::PicturePtr& shot, const fw::Rect& preview) 
 constexpr int kScreenTolerance = 2;
 
 // Pixels of area `ra` of `a` that differ from the same pixels of the area
-// of that size at `rb` of `b` by more than kScreenTolerance in a channel.
-inline int PixelsApart(const fw::PicturePtr& a, const fw::Rect& ra, const fw::PicturePtr& b, const fw::Rect& rb) {
-  int n = 0;
+// of that size at `rb` of `b` by more than kScreenTolerance in a channel,
+// and where the first of them lies (within the areas) and its two colours.
+struct Apart {
+  int pixels = 0;
+  int x = -1, y = -1;
+  uint32_t a = 0, b = 0;
+};
+inline std::ostream& operator<<(std::ostream& out, const Apart& d) {
+  out << d.pixels << " pixels apart";
+  if (d.pixels > 0) {
+    char first[64];
+    std::snprintf(first, sizeof first, ", the first at %d, %d: %06x against %06x", d.x, d.y, d.a, d.b);
+    out << first;
+  }
+  return out;
+}
+inline Apart PixelsApart(const fw::PicturePtr& a, const fw::Rect& ra, const fw::PicturePtr& b, const fw::Rect& rb) {
+  Apart d;
   for (int y = 0; y < ra.Height; ++y)
     for (int x = 0; x < ra.Width; ++x) {
       const uint32_t p = PixelAt(a, ra.Left + x, ra.Top + y), q = PixelAt(b, rb.Left + x, rb.Top + y);
       bool near = true;
       for (int s : {0, 8, 16}) near = near && std::abs(int((p >> s) & 255) - int((q >> s) & 255)) <= kScreenTolerance;
-      n += !near;
+      if (!near && d.pixels++ == 0) d.x = x, d.y = y, d.a = p, d.b = q;
     }
-  return n;
+  return d;
 }
 
 // The board a headless start in the run's folders restores (a game with

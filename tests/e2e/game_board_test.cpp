@@ -128,8 +128,13 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   ASSERT_EQ(headless->Width(), board.Width);
   // The slide's last frame and the board drawn after it: the whole new
   // board where the headless drawing has it, pixel for pixel.
-  EXPECT_EQ(PixelsApart(after, board, headless, fw::Rect{0, 0, board.Width, board.Height}), 0)
-      << "the screen's board differs from the headless drawing of the stored puzzle";
+  const scenario::Apart apart = PixelsApart(after, board, headless, fw::Rect{0, 0, board.Width, board.Height});
+  EXPECT_EQ(apart.pixels, 0) << "the screen's board differs from the headless drawing of the stored puzzle: "
+                             << apart;
+  if (apart.pixels != 0) {
+    KeepScreenshot(after, "slide-in-end.png");
+    headless->Save("/tmp/wtc-headless.png");
+  }
 }
 
 // The frames the game logged (TESSORA_FRAME_LOG=1) from the lines taken so
@@ -247,8 +252,8 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   const fw::PicturePtr pausedBoard = HeadlessBoard(run);
   ASSERT_NE(pausedBoard, nullptr);
   ASSERT_EQ(pausedBoard->Width(), board.Width);
-  EXPECT_EQ(PixelsApart(paused1, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height}), 0)
-      << "the board at the pause's end is not the paused board";
+  const scenario::Apart apart = PixelsApart(paused1, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height});
+  EXPECT_EQ(apart.pixels, 0) << "the board at the pause's end is not the paused board: " << apart;
 }
 
 // A hint's hand stopped by a press on the board (the start of a drag or a

@@ -106,7 +106,8 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
     EXPECT_TRUE(resumed) << name << ": the press did not resume";
     // The fade ended on the board as it was before the pause.
     if (resumed) {
-      EXPECT_EQ(PixelsApart(resumed, board, running, board), 0) << name << ": the resumed board";
+      const Apart apart = PixelsApart(resumed, board, running, board);
+      EXPECT_EQ(apart.pixels, 0) << name << ": the resumed board is not the board before the pause: " << apart;
     }
     EXPECT_TRUE(ClockMoves(name + "-resumed")) << name << ": the clock stands after the press";
   };
@@ -173,9 +174,10 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   const fw::PicturePtr pausedBoard = HeadlessBoard(run);
   ASSERT_NE(pausedBoard, nullptr);
   ASSERT_EQ(pausedBoard->Width(), board.Width);
-  for (const auto& [name, look] : pausedLooks)
-    EXPECT_EQ(PixelsApart(look, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height}), 0)
-        << name << ": the board at the pause's end is not the paused board";
+  for (const auto& [name, look] : pausedLooks) {
+    const Apart apart = PixelsApart(look, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height});
+    EXPECT_EQ(apart.pixels, 0) << name << ": the board at the pause's end is not the paused board: " << apart;
+  }
 }
 
 TEST_F(ResumeScenarios, GameQuitInTheMiddleComesBackTheSameAndPaused) {
