@@ -133,7 +133,7 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
                              << apart;
   if (apart.pixels != 0) {
     KeepScreenshot(after, "slide-in-end.png");
-    headless->Save("/tmp/wtc-headless.png");
+    KeepScreenshot(headless, "slide-in-headless.png");
   }
 }
 
