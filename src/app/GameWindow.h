@@ -205,6 +205,8 @@ class winGame : public fw::Window {
 
  private:
   fw::PicturePtr pCrossFadeTemp;
+  // A cross-fade's loop runs now.
+  bool crossFadeRunning_ = false;
   bool DoingAnimation();
   // Animation loops (slide-in, cross-fade) running now. Kept apart from
   // bAnimating, which the animation tail timer may clear while a loop runs.
@@ -322,9 +324,13 @@ class winGame : public fw::Window {
   void btnHint_NeedIcon(int32_t retinaMultiple);
   void tmrHandAnimation_Action();
   void DrawHintArrow(fw::Graphics* g);
+  // Takes the hint's hand away before its end (a move of the player's); a
+  // hand that was under way reports its end as cut.
   void StopHandAnimation();
 
  private:
+  // Takes the hand away and stops its timer.
+  void HideHintHand();
   // The hand canvas shows `picture` as its backdrop at the picture's size.
   void SetHandPicture(const fw::PicturePtr& picture);
   // Centres the hand on the point at `place` along the hint arrow (1 the

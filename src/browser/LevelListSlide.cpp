@@ -79,17 +79,22 @@ void winGame::tmrAnimLevels_Action() {
   Refresh(true);
   t.SetMode(0);
 
+  // A slide overtaken by a new puzzle never takes keys again: its end is
+  // reported as cut.
+  const char* slide = t.AnimOut ? "list-in" : "list-out";
   if (bNewPuzzleWhenScoreAnimDone && cLevelsContainer->VisibleSetting()) {
     // A new puzzle was asked for while the browser was sliding in: it slides
     // straight out again from where it stands, and the puzzle follows that.
     bLevelListSelectNextWhenAnimationDone = false;
     bAnimating = false;
+    ReportEndCut(slide);
     ToggleLevelList();
     return;
   }
 
   if (bNewPuzzleWhenScoreAnimDone) {
     bNewPuzzleWhenScoreAnimDone = false;
+    ReportEndCut(slide);
     tmrNewPuzzle->SetPeriod(100);
     tmrNewPuzzle->SetMode(1);
     // The held puzzle's own slide-in takes the animation guard over; the
@@ -104,7 +109,7 @@ void winGame::tmrAnimLevels_Action() {
     if (bLevelListSelectNextWhenAnimationDone) cLevelSelector->SelectNext();
   }
   bLevelListSelectNextWhenAnimationDone = false;
-  listSlideEnding_ = t.AnimOut ? "list-in" : "list-out";
+  listSlideEnding_ = slide;
   tmrAnimDone->SetMode(1);
 }
 

@@ -47,7 +47,13 @@ void winGame::CrossFadeSetup() {
 }
 
 void winGame::CrossFadeAnimate() {
-  if (animationLoops_ > 0) return;
+  if (animationLoops_ > 0) {
+    // Inside another loop the change shows when that loop ends, without a
+    // fade of its own: a running fade's end line comes after it; any other
+    // loop reports only its own end, so this fade's end is cut.
+    if (!crossFadeRunning_) ReportEndCut("fade");
+    return;
+  }
   bAnimating = true;
   BeginAnimationLoop();
   fw::PicturePtr newBoard = CreateBoardLookPicture();
@@ -56,17 +62,22 @@ void winGame::CrossFadeAnimate() {
 
   const bool faded = newBoard && pCrossFadeTemp;
   if (faded) {
+    crossFadeRunning_ = true;
     for (;;) {
       double q = CrossFade::Progress(t0, fw::Ticks());
       bool last = q <= 0;
       if (auto g = cGameBoard->Graphics()) CrossFade::DrawFrame(*g, pCrossFadeTemp, newBoard, q);
       if (!PresentAnimationFrame() || last) break;
     }
+    crossFadeRunning_ = false;
   }
 
   bAnimating = false;
   EndAnimationLoop();
   if (IsClosed()) return;
   Refresh(true);
-  if (faded) ReportEndWhenShown("fade");
+  if (faded)
+    ReportEndWhenShown("fade");
+  else
+    ReportEndCut("fade");
 }

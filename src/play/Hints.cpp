@@ -36,6 +36,13 @@ void winGame::DrawHintArrow(fw::Graphics* g) {
 }
 
 void winGame::StopHandAnimation() {
+  // A hand stopped before its last step reports its end as cut.
+  const bool cut = tmrHandAnimation->Mode() != 0;
+  HideHintHand();
+  if (cut) ReportEndCut("hint");
+}
+
+void winGame::HideHintHand() {
   tmrHandAnimation->SetMode(0);
   cCursor->SetLeft(99999);
   cCursor->SetTop(99999);
@@ -88,7 +95,7 @@ void winGame::tmrHandAnimation_Action() {
       if (cCursor->Visible()) cCursor->SetVisible(false);
       break;
     case HintHand::Step::Stop:
-      StopHandAnimation();
+      HideHintHand();
       ReportEndWhenShown("hint");
       break;
   }

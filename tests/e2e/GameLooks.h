@@ -53,7 +53,9 @@ inline const std::vector<std::string> kEndReports{"TESSORA_FRAME_LOG=1"};
 // "drag-move X Y" (a drag's poll found the pointer resting at X, Y and the
 // board drawn where it put it). Waits for the next such line after the
 // lines taken so far; Process()->ClearLines() before the action that starts
-// the animation forgets earlier ones.
+// the animation forgets earlier ones. An animation stopped before its end
+// (something else took over) prints "end <what> cut" and never its end: the
+// wait fails at once on that line, with that reason.
 inline bool EndReported(GameRun& run, const std::string& what, std::chrono::milliseconds timeout = kTimeout) {
   Child* game = run.Process();
   if (!game) return false;
@@ -65,6 +67,10 @@ inline bool EndReported(GameRun& run, const std::string& what, std::chrono::mill
     const auto line = game->WaitForLine("end ", std::max(left, std::chrono::milliseconds(5)));
     if (!line) return false;
     if (*line == "end " + what) return true;
+    if (*line == "end " + what + " cut") {
+      ADD_FAILURE() << "the game stopped the " << what << " before its end (\"" << *line << "\")";
+      return false;
+    }
   }
 }
 
@@ -135,10 +141,12 @@ inline bool BoardShown(const fw::PicturePtr& shot, const fw::Rect& content) {
 // The level list has slid in: its light rim stands 5 points from the
 // window's left edge, its dark card beside it, at any size (on its way in,
 // the rim is further right). A block of the game's loop stops a slide
-// half-way for a while, so a still screen is no sign of its end.
-inline bool LevelListInPlace(const fw::PicturePtr& shot, const fw::Rect& content) {
+// half-way for a while, so a still screen is no sign of its end. `content`
+// in device pixels at `scale` device pixels a point.
+inline bool LevelListInPlace(const fw::PicturePtr& shot, const fw::Rect& content, int scale = 1) {
   const int y = content.Top + content.Height / 2;
-  return PixelAt(shot, content.Left + 5, y) == 0xEEEEEEu && PixelAt(shot, content.Left + 7, y) == 0x1F1F1Fu;
+  return PixelAt(shot, content.Left + 5 * scale, y) == 0xEEEEEEu &&
+         PixelAt(shot, content.Left + 7 * scale, y) == 0x1F1F1Fu;
 }
 
 // The instructions that cover the window at a start, closed with Escape

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,7 +21,10 @@
 
 #include "GameE2e.h"
 #include "GameLooks.h"
+#include "app/App.h"
 #include "app/BoardLayout.h"
+#include "app/GameWindow.h"
+#include "framework/headless/HeadlessBackend.h"
 #include "framework/Files.h"
 #include "play/SavedGameData.h"
 #include "puzzle/KeyList.h"
@@ -140,6 +145,63 @@ inline StarLine StarsUnder(const fw::PicturePtr& shot, const fw::Rect& preview) 
     if (lit >= 6) ++line.filled;
   }
   return line;
+}
+
+// The game's drawing reaches the 24-bit screen as it is: a look of the
+// real window and the headless drawing of the same state differ by no more
+// than this in any channel of any pixel.
+constexpr int kScreenTolerance = 2;
+
+// Pixels of area `ra` of `a` that differ from the same pixels of the area
+// of that size at `rb` of `b` by more than kScreenTolerance in a channel,
+// and where the first of them lies (within the areas) and its two colours.
+struct Apart {
+  int pixels = 0;
+  int x = -1, y = -1;
+  uint32_t a = 0, b = 0;
+};
+inline std::ostream& operator<<(std::ostream& out, const Apart& d) {
+  out << d.pixels << " pixels apart";
+  if (d.pixels > 0) {
+    char first[64];
+    std::snprintf(first, sizeof first, ", the first at %d, %d: %06x against %06x", d.x, d.y, d.a, d.b);
+    out << first;
+  }
+  return out;
+}
+inline Apart PixelsApart(const fw::PicturePtr& a, const fw::Rect& ra, const fw::PicturePtr& b, const fw::Rect& rb) {
+  Apart d;
+  for (int y = 0; y < ra.Height; ++y)
+    for (int x = 0; x < ra.Width; ++x) {
+      const uint32_t p = PixelAt(a, ra.Left + x, ra.Top + y), q = PixelAt(b, rb.Left + x, rb.Top + y);
+      bool near = true;
+      for (int s : {0, 8, 16}) near = near && std::abs(int((p >> s) & 255) - int((q >> s) & 255)) <= kScreenTolerance;
+      if (!near && d.pixels++ == 0) d.x = x, d.y = y, d.a = p, d.b = q;
+    }
+  return d;
+}
+
+// The board a headless start in the run's folders restores (a game with
+// play time comes back paused, its veil drawn), drawn at the board's size.
+inline fw::PicturePtr HeadlessBoard(const GameRun& run) {
+  test_support::ScopedEnv env;
+  env.Set("HOME", run.Home().string());
+  env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
+  env.Set("XDG_CACHE_HOME", run.CacheFolder().string());
+  auto& hb = fw::headless::Install();
+  fw::PicturePtr pic;
+  {
+    auto app = std::make_unique<App>();
+    hb.Launch(*app);
+    hb.Advance(10);
+    winGame& w = winGame::Get();
+    pic = fw::Picture::Create(w.cGameBoard->Width(), w.cGameBoard->Height());
+    if (pic) w.DrawGameBoard(&pic->GetGraphics(), false);
+    winGame::Destroy();
+    app.reset();
+  }
+  fw::SetBackend(nullptr);
+  return pic;
 }
 
 // Pixels within `tolerance` of a colour in every channel, in an area.

@@ -2,7 +2,9 @@
 // screen frame by frame and ends on the same board a headless drawing of
 // that puzzle shows; the animation loops present about one frame per
 // refresh of the display, not as many as the machine allows; a
-// deactivation while the clock runs pauses the game and stops the clock.
+// deactivation while the clock runs pauses the game, ending its fade on the
+// paused board, and stops the clock; a hint's hand stopped by a press on
+// the board reports its end as cut.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,10 +16,7 @@
 #include "GameE2e.h"
 #include "GameLooks.h"
 #include "ScenarioSupport.h"
-#include "app/App.h"
 #include "app/BoardLayout.h"
-#include "app/GameWindow.h"
-#include "framework/headless/HeadlessBackend.h"
 
 namespace {
 
@@ -59,28 +58,8 @@ fw::Rect OnScreen(const fw::Rect& content, const fw::Rect& r) {
   return fw::Rect{content.Left + r.Left, content.Top + r.Top, r.Width, r.Height};
 }
 
-// The board a headless start in the run's folders restores, drawn at the
-// board's size.
-fw::PicturePtr HeadlessBoard(const GameRun& run) {
-  test_support::ScopedEnv env;
-  env.Set("HOME", run.Home().string());
-  env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
-  env.Set("XDG_CACHE_HOME", run.CacheFolder().string());
-  auto& hb = fw::headless::Install();
-  fw::PicturePtr pic;
-  {
-    auto app = std::make_unique<App>();
-    hb.Launch(*app);
-    hb.Advance(10);
-    winGame& w = winGame::Get();
-    pic = fw::Picture::Create(w.cGameBoard->Width(), w.cGameBoard->Height());
-    if (pic) w.DrawGameBoard(&pic->GetGraphics(), false);
-    winGame::Destroy();
-    app.reset();
-  }
-  fw::SetBackend(nullptr);
-  return pic;
-}
+using scenario::HeadlessBoard;
+using scenario::PixelsApart;
 
 TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   GameRun run;
@@ -147,8 +126,15 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
   fw::PicturePtr headless = HeadlessBoard(run);
   ASSERT_NE(headless, nullptr);
   ASSERT_EQ(headless->Width(), board.Width);
-  double d = MeanDifference(after, board, headless, fw::Rect{0, 0, board.Width, board.Height});
-  EXPECT_LT(d, 6) << "the screen's board differs from the headless drawing of the stored puzzle";
+  // The slide's last frame and the board drawn after it: the whole new
+  // board where the headless drawing has it, pixel for pixel.
+  const scenario::Apart apart = PixelsApart(after, board, headless, fw::Rect{0, 0, board.Width, board.Height});
+  EXPECT_EQ(apart.pixels, 0) << "the screen's board differs from the headless drawing of the stored puzzle: "
+                             << apart;
+  if (apart.pixels != 0) {
+    KeepScreenshot(after, "slide-in-end.png");
+    KeepScreenshot(headless, "slide-in-headless.png");
+  }
 }
 
 // The frames the game logged (TESSORA_FRAME_LOG=1) from the lines taken so
@@ -260,6 +246,40 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   other.Signal(SIGTERM);
   other.WaitForExit();
   run.Signal(SIGTERM);
+  ASSERT_EQ(run.WaitForExit(), 0);
+  // The pause's fade ended on the paused board itself: the look a game
+  // stored paused comes back with, drawn headless.
+  const fw::PicturePtr pausedBoard = HeadlessBoard(run);
+  ASSERT_NE(pausedBoard, nullptr);
+  ASSERT_EQ(pausedBoard->Width(), board.Width);
+  const scenario::Apart apart = PixelsApart(paused1, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height});
+  EXPECT_EQ(apart.pixels, 0) << "the board at the pause's end is not the paused board: " << apart;
+}
+
+// A hint's hand stopped by a press on the board (the start of a drag or a
+// click) never ends its two seconds: the game says so at once with its cut
+// end line, so a wait for the hint's end fails then with that reason.
+TEST(GameBoardE2e, AHintStoppedByAMoveReportsItsEndAsCut) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch(kEndReports));
+  const fw::Rect content = run.Content(kContentHeight);
+  const fw::Rect board = OnScreen(content, DesignLayout().board);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+  const fw::PicturePtr before = Screenshot();
+  ASSERT_TRUE(before);
+  run.Process()->ClearLines();
+  ASSERT_TRUE(run.Keys({"h"}));
+  // The key starts the clock with a fade (which takes no presses), then the
+  // hint begins: its arrow shows on the board.
+  ASSERT_TRUE(EndReported(run, "fade")) << "the clock started without a fade";
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, board) > 0; }))
+      << "no hint";
+  // (In a corner of the board, away from the arrow and the hand.)
+  scenario::Click(board.Left + 20, board.Top + 20);
+  const auto line = run.Process()->WaitForLine("end hint", 5s);
+  ASSERT_TRUE(line) << "the hint's end was not reported";
+  EXPECT_EQ(*line, "end hint cut");
+  ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
 }
 

@@ -3,6 +3,7 @@
 // click opens a level on the board.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -296,6 +297,64 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
     ASSERT_TRUE(keyAndRest("Escape", sized)) << "the list did not close";
     ASSERT_NO_FATAL_FAILURE(goHome());
   }
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+}
+
+// Full screen on a large screen at two device pixels a point, the game on
+// one processor (as on a slow machine): the list shows some sixty
+// thumbnails of four times the pixels, more than one pass of the previews
+// draws. Once the game says that every thumbnail on screen is drawn, the
+// list looks as it stays: as it does when opened again, finding them all
+// drawn.
+TEST(LevelBrowserE2e, AtFullScreenEveryThumbnailIsDrawnOnceTheGameSaysSo) {
+  constexpr int kScale = 2;
+  GameRun run;
+  std::vector<std::string> env = kEndReports;
+  env.push_back("GDK_SCALE=" + std::to_string(kScale));
+  ASSERT_TRUE(run.Launch(env, {"taskset", "-c", "0"}));
+  const fw::Rect content = run.Content(471, kScale);
+  // Escape closes the instructions that cover the window at a first start.
+  ASSERT_TRUE(run.Keys({"Escape"}));
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content, kScale); }))
+      << "the instructions did not close";
+  const fw::PicturePtr desktop = Screenshot();
+  ASSERT_TRUE(desktop);
+  const fw::Rect screen{0, 0, desktop->Width(), desktop->Height()};
+  run.Process()->ClearLines();
+  ASSERT_TRUE(run.Keys({"F11"}));
+  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, screen, kScale); }))
+      << "the game did not fill the screen";
+  ASSERT_TRUE(EndReported(run, "fast-render")) << "the resize did not end";
+  // The list opened, in place, its slide over and its thumbnails drawn: the
+  // screen as the game reports that end, looked at with the game held still
+  // (no later pass can have drawn more meanwhile).
+  auto listAsItStays = [&]() -> fw::PicturePtr {
+    run.Process()->ClearLines();
+    if (!run.Keys({"l"})) return nullptr;
+    if (!ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, screen, kScale); })) return nullptr;
+    if (!EndReported(run, "list-in") || !EndReported(run, "previews")) return nullptr;
+    run.Signal(SIGSTOP);
+    const bool held = WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }, 5s);
+    fw::PicturePtr shot = held ? ScreenshotThisInstant() : nullptr;
+    run.Signal(SIGCONT);
+    return shot;
+  };
+  const fw::PicturePtr first = listAsItStays();
+  ASSERT_TRUE(first) << "the list did not come in place with its thumbnails";
+  run.Process()->ClearLines();
+  ASSERT_TRUE(run.Keys({"Escape"}));
+  ASSERT_TRUE(EndReported(run, "list-out")) << "the list did not close";
+  const fw::PicturePtr again = listAsItStays();
+  ASSERT_TRUE(again) << "the list did not open again";
+  // The grid: 46 points down, 5 from the screen's edges.
+  const fw::Rect grid{5 * kScale, 46 * kScale, screen.Width - 10 * kScale, screen.Height - 51 * kScale};
+  const int differ = ChangedPixels(first, again, grid);
+  if (differ != 0) {
+    KeepScreenshot(first, "full-screen-list-first.png");
+    KeepScreenshot(again, "full-screen-list-again.png");
+  }
+  EXPECT_EQ(differ, 0) << "the first look at the thumbnails' end lacked some";
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
 }

@@ -12,7 +12,10 @@
 
 #include "GameE2e.h"
 #include "GameLooks.h"
+#include "ScenarioSupport.h"
+#include "play/HintHand.h"
 #include "puzzle/KeyList.h"
+#include "puzzle/PuzzleObject.h"
 
 namespace {
 
@@ -61,6 +64,75 @@ const fw::Rect kHintsLabel{80, 176, 40, 24};
 // The whole board canvas.
 const fw::Rect kBoardOnScreen{170, 50, 391, 391};
 
+// The board canvas's part of a screenshot (`board` on screen), kept.
+struct BoardLook {
+  fw::Rect board;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= board.Width || y >= board.Height) return 0xDEADBEEF;
+    return pixels[static_cast<size_t>(y) * board.Width + x];
+  }
+};
+BoardLook KeepBoard(const fw::PicturePtr& shot, const fw::Rect& board) {
+  BoardLook look{board, {}};
+  look.pixels.reserve(static_cast<size_t>(board.Width) * board.Height);
+  for (int y = 0; y < board.Height; ++y)
+    for (int x = 0; x < board.Width; ++x) look.pixels.push_back(PixelAt(shot, board.Left + x, board.Top + y));
+  return look;
+}
+
+// The hand picture (its opaque pixels, within 8 per channel) with its top
+// left at (left, top) in window points, as the look shows it: nine in ten
+// of its pixels at least, where the board lies. `layoutBoard` is the board
+// canvas in window points.
+bool HandShownAt(const BoardLook& look, const fw::Rect& layoutBoard, const fw::PicturePtr& hand, int left, int top) {
+  int opaque = 0, same = 0;
+  for (int y = 0; y < hand->Height(); ++y)
+    for (int x = 0; x < hand->Width(); ++x) {
+      if (hand->AlphaAt(x, y) != 255) continue;
+      const uint32_t p = hand->ConstRow(y)[x];
+      const int bx = left + x - layoutBoard.Left, by = top + y - layoutBoard.Top;
+      if (bx < 0 || by < 0 || bx >= layoutBoard.Width || by >= layoutBoard.Height) continue;
+      ++opaque;
+      const uint32_t q = look.At(bx, by);
+      bool near = true;
+      for (int shift : {0, 8, 16})
+        near = near && std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) <= 8;
+      same += near;
+    }
+  return opaque >= 200 && same * 10 >= opaque * 9;
+}
+
+// Whether one of the looks shows the hint's hand where the game places it
+// for the stored board and piece: the open hand behind the arrow's tail, or
+// the closed one at one of its steps from the tail to the head (the
+// headless hint tests pin that arithmetic). The pictures are the game's own.
+bool HandSeen(const std::vector<BoardLook>& looks, const fw::Rect& layoutBoard, const std::string& boardText,
+              const std::string& pieceText) {
+  PuzzleObject board, piece;
+  board.FromString(boardText);
+  piece.FromString(pieceText);
+  const HintHand::Arrow arrow =
+      HintHand::ArrowPoints(layoutBoard.Width, layoutBoard.Height, piece.SlideHorizontal(), piece.SlideVertical(),
+                            board.SlideHorizontal(), board.SlideVertical());
+  const auto resources = std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "Resources";
+  const fw::PicturePtr open = fw::Picture::Open(resources / "HandOpenImage.png");
+  const fw::PicturePtr closed = fw::Picture::Open(resources / "HandClosedImage.png");
+  if (!open || !closed) {
+    ADD_FAILURE() << "no hand pictures in " << resources.string();
+    return false;
+  }
+  std::vector<std::pair<fw::PicturePtr, double>> places{{open, HintHand::kOpenPlace}};
+  for (int64_t t = 30; t < 100; ++t) places.emplace_back(closed, HintHand::MovePlace(t));
+  for (const BoardLook& look : looks)
+    for (const auto& [hand, place] : places) {
+      const HintHand::Position p = HintHand::HandPosition(arrow, place, layoutBoard.Left, layoutBoard.Top,
+                                                          hand->Width(), hand->Height());
+      if (HandShownAt(look, layoutBoard, hand, p.left, p.top)) return true;
+    }
+  return false;
+}
+
 
 TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   GameRun run;
@@ -90,13 +162,19 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   // The drag's moves drawn at full resolution once the button is up, then
   // the hand of the hint comes over the board and goes.
   ASSERT_TRUE(EndReported(run, "fast-render")) << "the drag did not move the board";
-  const fw::PicturePtr moved = Screenshot();
-  ASSERT_TRUE(moved);
   run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"h"}));
-  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, moved, boardArea) > 0; }))
-      << "no hand of a hint";
-  ASSERT_TRUE(EndReported(run, "hint")) << "the hand of the hint did not go";
+  // Looks at moments of the hand's two seconds, until the game reports it
+  // gone; the slides that place it are read from the stored game below.
+  const fw::Rect layoutBoard = scenario::DesignLayout().board;
+  const fw::Rect boardOnScreen = scenario::OnScreen(content, layoutBoard);
+  std::vector<BoardLook> duringTheHint;
+  ASSERT_TRUE(WaitUntil([&] {
+    const bool ended = EndReported(run, "hint", 30ms);
+    if (!ended)
+      if (const fw::PicturePtr s = ScreenshotAtOnce()) duringTheHint.push_back(KeepBoard(s, boardOnScreen));
+    return ended;
+  })) << "the hand of the hint did not go";
 
   // "c": the board picture, readable by another program.
   std::filesystem::path clip = run.Home() / "clip.png";
@@ -151,6 +229,9 @@ TEST(SavedGameE2e, GameWithAHintComesBackAfterAQuitAndCopyGivesTheBoard) {
   EXPECT_EQ(Item(s1.board, "ht"), "1");
   EXPECT_NE(Item(s1.board, "tm"), "");
   EXPECT_EQ(s1.solved, "False");
+  // Nothing moved the board since the hint.
+  EXPECT_TRUE(HandSeen(duringTheHint, layoutBoard, s1.board, s1.piece))
+      << "no hand of a hint at its place in " << duringTheHint.size() << " looks";
 
   // The next start shows the same piece, board and hints left.
   ASSERT_TRUE(run.Launch());

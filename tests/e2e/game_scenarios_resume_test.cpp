@@ -91,21 +91,37 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   // An arrow key starts the clock.
   ASSERT_TRUE(FirstKeyMoves(run, "Right")) << "the key did not move the board";
   ASSERT_TRUE(ClockMoves("running"));
-  int whiteRunning = WhitePixels(Screenshot(), band);
+  const fw::PicturePtr running = Screenshot();
+  ASSERT_TRUE(running);
+  int whiteRunning = WhitePixels(running, band);
+  // The board at the end of each pause's fade, by what paused it; each is
+  // compared with the paused board once the game has stored it.
+  std::vector<std::pair<std::string, fw::PicturePtr>> pausedLooks;
 
   auto resumeByPress = [&](const std::string& name) {
     run.Process()->ClearLines();
     Click(board.Left + board.Width / 2, board.Top + 40);
     paused += Clock::now() - pausedAt;
-    EXPECT_TRUE(BoardWhen(run, false, whiteRunning, name + "-resumed")) << name << ": the press did not resume";
+    const fw::PicturePtr resumed = BoardWhen(run, false, whiteRunning, name + "-resumed");
+    EXPECT_TRUE(resumed) << name << ": the press did not resume";
+    // The fade ended on the board as it was before the pause.
+    if (resumed) {
+      const Apart apart = PixelsApart(resumed, board, running, board);
+      EXPECT_EQ(apart.pixels, 0) << name << ": the resumed board is not the board before the pause: " << apart;
+    }
     EXPECT_TRUE(ClockMoves(name + "-resumed")) << name << ": the clock stands after the press";
+  };
+  auto pausedLook = [&](const std::string& name) {
+    const fw::PicturePtr shot = BoardWhen(run, true, whiteRunning, name + "-paused");
+    if (shot) pausedLooks.emplace_back(name, shot);
+    return shot != nullptr;
   };
 
   // "p".
   pausedAt = Clock::now();
   run.Process()->ClearLines();
   ASSERT_TRUE(run.Keys({"p"}));
-  EXPECT_TRUE(BoardWhen(run, true, whiteRunning, "p-paused")) << "p did not pause";
+  EXPECT_TRUE(pausedLook("p")) << "p did not pause";
   EXPECT_TRUE(ClockStands("p-paused")) << "the clock moved while paused by p";
   resumeByPress("p");
 
@@ -113,7 +129,7 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   pausedAt = Clock::now();
   run.Process()->ClearLines();
   Click(pause.Left + pause.Width / 2, pause.Top + pause.Height / 2);
-  EXPECT_TRUE(BoardWhen(run, true, whiteRunning, "button-paused")) << "the button did not pause";
+  EXPECT_TRUE(pausedLook("button")) << "the button did not pause";
   EXPECT_TRUE(ClockStands("button-paused")) << "the clock moved while paused by the button";
   resumeByPress("button");
 
@@ -126,7 +142,7 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   std::string otherWindow = FindWindow({"--classname", "xmessage"});
   ASSERT_FALSE(otherWindow.empty());
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
-  EXPECT_TRUE(BoardWhen(run, true, whiteRunning, "inactive-paused")) << "another window did not pause";
+  EXPECT_TRUE(pausedLook("inactive")) << "another window did not pause";
   EXPECT_TRUE(ClockStands("inactive-paused")) << "the clock moved while another window was active";
   other.Signal(SIGTERM);
   other.WaitForExit();
@@ -152,6 +168,16 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
   // 100 ms after the key): half a second of slack for each of the three.
   EXPECT_LE(ticks, (runningSeconds + 2.0) * 60) << "paused time was counted";
   EXPECT_GE(std::chrono::duration<double>(paused).count(), 9.0);
+
+  // Each pause's fade ended on the paused board itself: the look the stored
+  // game comes back with (paused), drawn headless.
+  const fw::PicturePtr pausedBoard = HeadlessBoard(run);
+  ASSERT_NE(pausedBoard, nullptr);
+  ASSERT_EQ(pausedBoard->Width(), board.Width);
+  for (const auto& [name, look] : pausedLooks) {
+    const Apart apart = PixelsApart(look, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height});
+    EXPECT_EQ(apart.pixels, 0) << name << ": the board at the pause's end is not the paused board: " << apart;
+  }
 }
 
 TEST_F(ResumeScenarios, GameQuitInTheMiddleComesBackTheSameAndPaused) {

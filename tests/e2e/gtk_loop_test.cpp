@@ -8,9 +8,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
 
 #include "framework/Clock.h"
 #include "framework/gtk/GtkBackend.h"
+#include "framework/gtk/GtkWindowPeer.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/Timer.h"
@@ -247,6 +251,150 @@ TEST_F(GtkLoopTest, AnAnimationLoopPresentsOncePerRefreshAndRunsEventsBetweenFra
     repeated += static_cast<int>(presentedTicks.count(t)) - 1;
   EXPECT_EQ(repeated, 0) << "passes presented within a tick that had a frame already";
   EXPECT_GT(beatsDuringLoop, kPasses / 2) << "the passes ran the timer while they waited";
+}
+
+// The colour of a screen pixel as the X server holds it now.
+uint32_t ScreenPixel(int x, int y) {
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
+  if (!pb) return 0xDEADBEEF;
+  const guchar* p = gdk_pixbuf_read_pixels(pb);
+  const uint32_t colour = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+  g_object_unref(pb);
+  return colour;
+}
+
+// A window with one canvas filled with a colour of the test's, and the
+// screen pixel at the canvas's middle.
+struct ColourWindow {
+  fw::Window window;
+  fw::Canvas* canvas = nullptr;
+  uint32_t colour = 0x000000;
+  ColourWindow() {
+    window.SetBounds(100, 100, 200, 150);
+    canvas = window.AddControl(std::make_unique<fw::Canvas>("board"));
+    canvas->SetBounds(10, 10, 100, 100);
+  }
+  uint32_t OnScreen() const { return ScreenPixel(window.Left() + 60, window.Top() + 60); }
+};
+
+TEST_F(GtkLoopTest, WhenShownRunsOnceWhatWasDrawnBeforeIsOnTheXServer) {
+  // The promise the frame log's end lines rest on: what waits for WhenShown
+  // runs only once everything drawn before it is on the X server, however
+  // it gets there: a canvas's refresh shown directly at the next pass, a
+  // drawing outside Paint, a refresh right after a presented frame (which
+  // GTK's paint shows at the display's next refresh). Each round draws a
+  // new colour and reads the screen in the callback.
+  LoopApp app;
+  ColourWindow w;
+  w.canvas->Paint = [&](fw::Graphics& g, const std::vector<fw::Rect>&) {
+    g.ForeColor = fw::Color(w.colour);
+    g.FillRect(0, 0, 100, 100);
+  };
+  constexpr int kRounds = 30;
+  struct Seen {
+    int way;
+    uint32_t drawn, shown;
+  };
+  std::vector<Seen> seen;
+  fw::Timer next;
+  next.SetPeriod(1);
+  std::function<void()> round = [&] {
+    const int i = static_cast<int>(seen.size());
+    const int way = i % 3;
+    w.colour = 0x102030u + static_cast<uint32_t>(i) * 0x050709u;
+    if (way == 0) {
+      w.canvas->Refresh();
+    } else if (way == 1) {
+      if (auto g = w.canvas->Graphics()) {
+        g->ForeColor = fw::Color(w.colour);
+        g->FillRect(0, 0, 100, 100);
+      }
+    } else {
+      w.window.UpdateNow();
+      w.canvas->Refresh();
+    }
+    const uint32_t drawn = w.colour;
+    w.window.Peer()->WhenShown([&, way, drawn] {
+      seen.push_back({way, drawn, w.OnScreen()});
+      if (seen.size() == kRounds)
+        app.Quit(0);
+      else
+        next.SetMode(fw::Timer::kModeSingle);
+    });
+  };
+  next.Action = [&] { round(); };
+  bool started = false;
+  fw::Timer start;
+  start.SetPeriod(10);
+  start.Action = [&] { round(); };
+  app.OnOpen = [&] {
+    w.window.Show();
+    // The rounds begin once the window's first look is on screen.
+    w.window.Peer()->WhenShown([&] {
+      if (!started) start.SetMode(fw::Timer::kModeSingle);
+      started = true;
+    });
+  };
+  EXPECT_EQ(RunGuarded(app), 0);
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kRounds));
+  for (const Seen& s : seen)
+    EXPECT_EQ(s.shown, s.drawn) << std::hex << "way " << s.way << ": drawn " << s.drawn << ", on screen " << s.shown;
+}
+
+TEST_F(GtkLoopTest, APaintOfGtksThatShowsEveryWantedAreaStillLetsWhenShownRun) {
+  // A refresh asked for inside the display's frame (as a size change is
+  // taken in its layout step), right after a presented frame, and a paint of
+  // GTK's in that frame that covers it: nothing is left to show, and what
+  // waits for WhenShown runs once that paint is over, however long no
+  // other paint comes.
+  LoopApp app;
+  ColourWindow w;
+  w.canvas->Paint = [&](fw::Graphics& g, const std::vector<fw::Rect>&) {
+    g.ForeColor = fw::Color(w.colour);
+    g.FillRect(0, 0, 100, 100);
+  };
+  constexpr int kRounds = 10;
+  int asked = 0, ran = 0;
+  uint32_t shown = 0;
+  GtkWidget* top = nullptr;
+  fw::Timer next, late;
+  late.SetPeriod(3000);
+  late.Action = [&] { app.Quit(1); };
+  std::function<void(GtkWidget*)> inFrame = [&](GtkWidget* widget) {
+    ++asked;
+    w.colour = 0x302010u + static_cast<uint32_t>(asked) * 0x070503u;
+    w.window.UpdateNow();
+    w.canvas->Refresh();
+    gtk_widget_queue_draw(widget);
+    late.SetMode(fw::Timer::kModeSingle);
+    w.window.Peer()->WhenShown([&] {
+      late.SetMode(fw::Timer::kModeOff);
+      shown = w.OnScreen();
+      if (++ran == kRounds)
+        app.Quit(0);
+      else
+        next.SetMode(fw::Timer::kModeSingle);
+    });
+  };
+  // The next round runs in the update step of GTK's next frame.
+  next.SetPeriod(1);
+  next.Action = [&] {
+    gtk_widget_add_tick_callback(
+        top,
+        [](GtkWidget* widget, GdkFrameClock*, gpointer data) -> gboolean {
+          (*static_cast<std::function<void(GtkWidget*)>*>(data))(widget);
+          return G_SOURCE_REMOVE;
+        },
+        &inFrame, nullptr);
+  };
+  app.OnOpen = [&] {
+    w.window.Show();
+    top = GTK_WIDGET(static_cast<fw::gtk::GtkWindowPeer*>(w.window.Peer())->Toplevel());
+    w.window.Peer()->WhenShown([&] { next.SetMode(fw::Timer::kModeSingle); });
+  };
+  EXPECT_EQ(RunGuarded(app), 0) << "round " << asked << ": WhenShown waited for a paint that never came";
+  EXPECT_EQ(ran, kRounds);
+  EXPECT_EQ(shown, w.colour);
 }
 
 }  // namespace

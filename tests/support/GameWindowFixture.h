@@ -51,6 +51,8 @@ struct WinGameAccess {
   static int32_t& gameBoard_RetinaMultiple(winGame& w) { return w.gameBoard_RetinaMultiple; }
 
   static void RenderSoundSlider(winGame& w) { w.RenderSoundSlider(); }
+  static void BeginAnimationLoop(winGame& w) { w.BeginAnimationLoop(); }
+  static void EndAnimationLoop(winGame& w) { w.EndAnimationLoop(); }
   static void LoadLevels(winGame& w) { w.LoadLevels(); }
   static void LoadLevels_Updater(winGame& w) { w.LoadLevels_Updater(); }
   static bool DoingAnimation(winGame& w) { return w.DoingAnimation(); }

@@ -321,6 +321,8 @@ gboolean GtkWindowPeer::OnRedrawIdle(gpointer p) {
 }
 
 void GtkWindowPeer::QueueGtkDraw(cairo_region_t* region) {
+  // An empty region brings no paint, so nothing may wait for one.
+  if (cairo_region_is_empty(region)) return;
   gtk_widget_queue_draw_region(area_, region);
   if (!whenShown_.empty()) paintAwaited_ = true;
 }
@@ -731,6 +733,8 @@ gboolean GtkWindowPeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer p) {
       }
     }
     cairo_rectangle_list_destroy(shown);
+    // Nothing left wanted is no region at all: a WhenShown waits for none.
+    if (cairo_region_is_empty(self->redrawWanted_)) self->DropWantedRedraw();
   }
   self->window_.RenderPending();
   self->PaintBacking(cr);

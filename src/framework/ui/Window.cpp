@@ -298,6 +298,8 @@ void Window::ReportEndWhenShown(const std::string& what) {
     frame_log::Print(line);
 }
 
+void Window::ReportEndCut(const std::string& what) { ReportEndWhenShown(what + " cut"); }
+
 Rect Window::StoredArea() const {
   Rect area{0, 0, bounds_.Width, bounds_.Height};
   if (!HasBackend()) return area;

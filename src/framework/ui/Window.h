@@ -133,6 +133,10 @@ class Window {
   // printed once what the window was asked to show so far is on the screen:
   // an animation reports its end with it. Nothing when the log is off.
   void ReportEndWhenShown(const std::string& what);
+  // The frame log's line "end <what> cut": the animation stopped before its
+  // last look (something else took over), so no "end <what>" comes for it.
+  // Printed in turn with the end lines asked for before it.
+  void ReportEndCut(const std::string& what);
 
   int RetinaMultiple() const { return retinaMultiple_; }
   // The pointer in window coordinates.
