@@ -203,13 +203,14 @@ std::optional<int> Child::WaitForExit(std::chrono::milliseconds timeout) {
 
 namespace {
 
-// The checks of the tests' waits against other machines: TESSORA_E2E_FAST_SHOTS=1
-// reads every screenshot straight from the X server, as a much faster
-// machine takes it; TESSORA_E2E_SHOT_DELAY_MS=n takes each one n ms later,
-// as a slower one.
-bool FastShots() {
-  const char* fast = ::getenv("TESSORA_E2E_FAST_SHOTS");
-  return fast && std::string(fast) == "1";
+// The checks of the tests' waits against other machines:
+// TESSORA_E2E_IMPORT_SHOTS=1 takes the screenshots of end states with the X
+// tools (import writes a PNG file that is read back, a tenth of a second and
+// more each), as a slower machine looks; TESSORA_E2E_SHOT_DELAY_MS=n takes
+// every look n ms later.
+bool ImportShots() {
+  const char* import = ::getenv("TESSORA_E2E_IMPORT_SHOTS");
+  return import && std::string(import) == "1";
 }
 
 void LikeASlowerMachine() {
@@ -221,7 +222,7 @@ void LikeASlowerMachine() {
 
 fw::PicturePtr Screenshot() {
   LikeASlowerMachine();
-  if (FastShots()) return ScreenshotThisInstant();
+  if (!ImportShots()) return ScreenshotThisInstant();
   auto file = std::filesystem::temp_directory_path() / ("tessora-shot-" + std::to_string(getpid()) + ".png");
   RunResult r = Run({"import", "-window", "root", file.string()});
   if (r.status != 0) return nullptr;

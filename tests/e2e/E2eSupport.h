@@ -1,5 +1,6 @@
 // Helpers of the real-window tests: a child program with its standard input
-// and output as pipes, and running the X tools (xdotool, xclip, import).
+// and output as pipes, running the X tools (xdotool, xclip, import), and
+// screenshots.
 // Every wait has a generous deadline and polls for a condition.
 #pragma once
 
@@ -69,14 +70,15 @@ class Child {
   bool eof_ = false;
 };
 
-// The whole virtual screen, as the X tools save it (a tenth of a second
-// and more). TESSORA_E2E_FAST_SHOTS=1 reads it as ScreenshotThisInstant
-// does, TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms later: the tests' waits
-// checked as on a much faster or a slower machine.
+// The whole virtual screen, read straight from the X server (within
+// milliseconds): a look at an end state. TESSORA_E2E_IMPORT_SHOTS=1 takes it
+// with the X tools instead (import saves a PNG file that is read back, a
+// tenth of a second and more), TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms
+// later: the tests' waits checked as on a slower machine.
 fw::PicturePtr Screenshot();
-// The same, read straight from the X server within milliseconds: a look at
-// one moment of an animation. TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms
-// later too, as a slower machine would look later into the animation.
+// Read straight from the X server whatever the settings: a look at one
+// moment of an animation. TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms later
+// too, as a slower machine would look later into the animation.
 fw::PicturePtr ScreenshotAtOnce();
 // Read straight from the X server, whatever the settings above: only for a
 // look whose moment the test chooses inside an animation shorter than a
