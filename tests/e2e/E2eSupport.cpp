@@ -189,6 +189,11 @@ bool Child::Send(const std::string& line) {
   return write(in_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
 }
 
+void Child::CloseInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
 void Child::Signal(int sig) {
   if (pid_ > 0) kill(pid_, sig);
 }
@@ -199,6 +204,20 @@ std::optional<int> Child::WaitForExit(std::chrono::milliseconds timeout) {
   if (!status) return std::nullopt;
   pid_ = -1;
   return status;
+}
+
+bool PasteText(const std::string& text) {
+  // xclip owns the clipboard for two requests: the test's own read, which
+  // tells that the text is offered, and the paste; then it ends.
+  Child clipboard;
+  // (-quiet keeps it in the foreground, its own process; its notes go nowhere.)
+  if (!clipboard.Start({"sh", "-c", "exec xclip -selection clipboard -loops 2 -quiet -rmlastnl 2>/dev/null"}))
+    return false;
+  clipboard.Send(text);
+  clipboard.CloseInput();
+  if (!WaitUntil([&] { return Run({"sh", "-c", "exec xclip -selection clipboard -o 2>/dev/null"}, 5s).out == text; }))
+    return false;
+  return Run({"xdotool", "key", "ctrl+v"}).status == 0 && clipboard.WaitForExit() == 0;
 }
 
 namespace {

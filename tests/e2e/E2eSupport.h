@@ -53,6 +53,8 @@ class Child {
 
   // One command line on the child's standard input.
   bool Send(const std::string& line);
+  // Ends the child's standard input: it reads the end of the file.
+  void CloseInput();
   void Signal(int sig);
   // The exit status, or nothing at the deadline (the child is then killed).
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kTimeout);
@@ -69,6 +71,13 @@ class Child {
   size_t received_ = 0;  // bytes read so far
   bool eof_ = false;
 };
+
+// Pastes text with Ctrl+V where the keyboard focus is, as a player pastes
+// a copied path: the text is offered on the clipboard (xclip) and the call
+// returns once the focused window has taken it, so that keys sent next come
+// after it. A file dialog takes a pasted path whole, where typed keys race
+// its completion of each folder name.
+bool PasteText(const std::string& text);
 
 // The whole virtual screen, read straight from the X server (within
 // milliseconds): a look at an end state. TESSORA_E2E_IMPORT_SHOTS=1 takes it

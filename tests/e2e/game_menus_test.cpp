@@ -66,11 +66,13 @@ std::string FindDialogNamed(GameRun& run, const std::string& title) {
 
 // The dialog has gone from the screen and the game's main window is the
 // only one of its process left.
-bool DialogGone(GameRun& run, const std::string& dialog) {
-  return WaitUntil([&] {
-    const std::vector<std::string> shown = SearchWindows({"--pid", std::to_string(run.Pid())});
-    return std::find(shown.begin(), shown.end(), dialog) == shown.end() && run.VisibleWindows() == 1;
-  });
+bool DialogGone(GameRun& run, const std::string& dialog, std::chrono::milliseconds timeout = kTimeout) {
+  return WaitUntil(
+      [&] {
+        const std::vector<std::string> shown = SearchWindows({"--pid", std::to_string(run.Pid())});
+        return std::find(shown.begin(), shown.end(), dialog) == shown.end() && run.VisibleWindows() == 1;
+      },
+      timeout);
 }
 
 // Settings written before a launch, as a player's earlier runs left them.
@@ -141,6 +143,12 @@ TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
 TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
   GameRun run;
   SeedScores(run, 2);
+  // The desktop keeps no recent files (a setting of the toolkit in the
+  // private home): the open dialog starts in a folder, where a path given to
+  // its location field is opened, rather than in the list of recent files,
+  // where the export would have put its file.
+  std::filesystem::create_directories(run.ConfigFolder() / "gtk-3.0");
+  std::ofstream(run.ConfigFolder() / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-recent-files-enabled=false\n";
   ASSERT_TRUE(run.Launch());
   fw::Rect content = run.Content(471);
   ASSERT_TRUE(CloseInstructionsAtStart(run, content));
@@ -156,7 +164,7 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
                      << "content " << content.Left << "," << content.Top << " " << content.Width << "x" << content.Height
                      << " pixel " << std::hex << PixelAt(shot, content.Left + 111, content.Top + 460);
 
-  // Export: one press on the button, one path typed into the save dialog;
+  // Export: one press on the button, one path given to the save dialog;
   // done once the dialog has gone and the file is there.
   std::filesystem::path file = run.Home() / "export" / "highscore.dat";
   std::filesystem::create_directories(file.parent_path());
@@ -165,9 +173,9 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
   const std::string save = FindDialogNamed(run, "^Save$");
   ASSERT_FALSE(save.empty()) << "no save dialog";
   ASSERT_TRUE(DialogFocused(save)) << "the save dialog took no keys";
-  // The name field holds the suggested name, selected: a typed path replaces it.
+  // The name field holds the suggested name, selected: a pasted path replaces it.
   ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
-  ASSERT_TRUE(Xdotool({"type", "--delay", "30", file.string()}));
+  ASSERT_TRUE(PasteText(file.string())) << "the save dialog took no pasted path";
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   ASSERT_TRUE(DialogGone(run, save)) << "the save dialog stayed";
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); })) << "the export wrote nothing";
@@ -179,15 +187,33 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
   EXPECT_EQ(written[0], '\x01');
   EXPECT_EQ(list.ItemCount(), 2);
 
-  // Import the same file, once: the list doubles.
-  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(content.Left + 39), std::to_string(content.Top + 460)}));
-  ASSERT_TRUE(Xdotool({"click", "1"}));
-  const std::string open = FindDialogNamed(run, "^Open$");
-  ASSERT_FALSE(open.empty()) << "no open dialog";
-  ASSERT_TRUE(DialogFocused(open)) << "the open dialog took no keys";
-  ASSERT_TRUE(Xdotool({"type", "--delay", "30", file.string()}));
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
-  ASSERT_TRUE(DialogGone(run, open)) << "the open dialog stayed";
+  // Import the same file: the list doubles. The path is given to the
+  // location field (Ctrl+L shows it, focused). The chooser loads the folder
+  // it shows meanwhile, and a load that ends after the paste can empty the
+  // field again (the toolkit's own doing, seen on a busy machine): Return
+  // then finds no path and the dialog stays. Such a try is cancelled, after
+  // which the game shows no other window, and made again, three tries at
+  // most; the count of games at the end is that of one import, none by a
+  // cancelled try.
+  bool imported = false;
+  for (int attempt = 0; attempt < 3 && !imported; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt + 1));
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(content.Left + 39), std::to_string(content.Top + 460)}));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    const std::string open = FindDialogNamed(run, "^Open$");
+    ASSERT_FALSE(open.empty()) << "no open dialog";
+    ASSERT_TRUE(DialogFocused(open)) << "the open dialog took no keys";
+    ASSERT_TRUE(Xdotool({"key", "ctrl+l"}));
+    ASSERT_TRUE(PasteText(file.string())) << "the open dialog took no pasted path";
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    imported = DialogGone(run, open, 10s);
+    if (imported) break;
+    // A first Escape may only close the location field's completion.
+    for (int escape = 0; escape < 4 && !DialogGone(run, open, 3s); ++escape) ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(DialogGone(run, open)) << "the open dialog stayed after a try without a path";
+    RecordProperty("import_tries", attempt + 2);
+  }
+  ASSERT_TRUE(imported) << "the open dialog stayed";
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
   EXPECT_EQ(run.ReadSettings().highscores, 4);

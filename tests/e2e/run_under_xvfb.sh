@@ -75,6 +75,10 @@ export XDG_CACHE_HOME="$workdir/cache"
 export XDG_DATA_HOME="$workdir/data"
 export XDG_RUNTIME_DIR="$workdir/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+# No recent files: a file dialog opens on a folder, where a path given to its
+# location field is opened (in the list of recent files it is not).
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 chmod 700 "$XDG_RUNTIME_DIR"
 export TESSORA_E2E_WORKDIR="$workdir"
 

@@ -588,13 +588,33 @@ TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
   ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";
   std::filesystem::path existing = std::filesystem::path(work) / "highscore.dat";
   std::ofstream(existing) << "x";
-  // Open: a typed path and Return choose the file, once.
-  child_->Send("open");
-  ASSERT_EQ(Next("open shown"), "open shown");
-  ASSERT_TRUE(WaitForDialogFocus());
-  ASSERT_TRUE(Xdotool({"type", "--delay", "30", existing.string()}));
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
-  const std::string opened = Next("file ");
+  // Open: a path given to the location field (Ctrl+L shows it, focused)
+  // and Return choose the file. The chooser loads the folder it shows
+  // meanwhile, and a load that ends after the paste can empty the field
+  // again (the toolkit's own doing, seen on a busy machine): Return then
+  // finds no path and the dialog stays. Such a try is cancelled, which the
+  // program must answer as a cancel and nothing else, and made again, three
+  // tries at most.
+  std::string opened;
+  for (int attempt = 0; attempt < 3 && opened.empty(); ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt + 1));
+    child_->Send("open");
+    ASSERT_EQ(Next("open shown"), "open shown");
+    ASSERT_TRUE(WaitForDialogFocus());
+    ASSERT_TRUE(Xdotool({"key", "ctrl+l"}));
+    ASSERT_TRUE(PasteText(existing.string())) << "the open dialog took no pasted path";
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    opened = child_->WaitForLine("file ", 10s).value_or("");
+    if (!opened.empty()) break;
+    // A first Escape may only close the location field's completion.
+    std::string cancelled;
+    for (int escape = 0; escape < 4 && cancelled.empty(); ++escape) {
+      ASSERT_TRUE(Xdotool({"key", "Escape"}));
+      cancelled = child_->WaitForLine("file ", 3s).value_or("");
+    }
+    ASSERT_EQ(cancelled, "file none") << "the dialog left after a try without a path";
+    RecordProperty("open_tries", attempt + 2);
+  }
   EXPECT_EQ(opened, "file " + existing.string());
   // Save: the suggested name is taken as it stands.
   std::filesystem::path saved = std::filesystem::path(work) / "export.dat";
