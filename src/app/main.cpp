@@ -8,6 +8,7 @@
 #include "app/GameWindow.h"
 #include "app/WindowBoundsAdapter.h"
 #include "framework/gtk/GtkBackend.h"
+#include "framework/ui/FrameLog.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ void IgnoreFileSizeSignal() {
 }  // namespace
 
 int main() {
+  // First, before GTK or anything else opens a descriptor: the frame log
+  // keeps the standard output it was started with, and closed standard
+  // descriptors are held by /dev/null, so that the X connection or a file
+  // never gets number 1 or 2 (where a log line or a message would go into it).
+  fw::frame_log::TakeStandardOutput();
   IgnoreFileSizeSignal();
   auto backend = fw::gtk::CreateBackend();
   if (!backend) return 1;

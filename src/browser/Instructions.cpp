@@ -17,6 +17,7 @@
 #include "framework/Clock.h"
 #include "framework/Core.h"
 #include "framework/ui/Application.h"
+#include "framework/ui/FrameLog.h"
 #include "framework/ui/System.h"
 
 namespace {
@@ -30,6 +31,9 @@ constexpr double kVersionSize = 72;
 void winGame::ToggleInstructions(bool slow) {
   if (bAnimating) return;
   bAnimating = true;
+  // The speed is chosen (the Shift key read by the caller): a test that holds
+  // Shift for the slow zoom lets it go at this line.
+  fw::frame_log::Print(slow ? "begin instructions-zoom slow" : "begin instructions-zoom");
 
   const bool opening = !cInstructions->Visible();
   if (!opening) {

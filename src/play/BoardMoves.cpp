@@ -77,7 +77,7 @@ void winGame::tmrMouseMove_Action() {
     } else {
       tmrMouseMove->SetPeriod(kRestingPollMs);
       // The board stands where the resting pointer put it.
-      ReportEndWhenShown("drag-move " + std::to_string(sx) + " " + std::to_string(sy));
+      ReportEndWhenShown("drag-move", sx, sy);
     }
     return;
   }

@@ -189,6 +189,11 @@ bool Child::Send(const std::string& line) {
   return write(in_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
 }
 
+void Child::CloseInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
 void Child::Signal(int sig) {
   if (pid_ > 0) kill(pid_, sig);
 }
@@ -201,15 +206,30 @@ std::optional<int> Child::WaitForExit(std::chrono::milliseconds timeout) {
   return status;
 }
 
+bool PasteText(const std::string& text) {
+  // xclip owns the clipboard for two requests: the test's own read, which
+  // tells that the text is offered, and the paste; then it ends.
+  Child clipboard;
+  // (-quiet keeps it in the foreground, its own process; its notes go nowhere.)
+  if (!clipboard.Start({"sh", "-c", "exec xclip -selection clipboard -loops 2 -quiet -rmlastnl 2>/dev/null"}))
+    return false;
+  clipboard.Send(text);
+  clipboard.CloseInput();
+  if (!WaitUntil([&] { return Run({"sh", "-c", "exec xclip -selection clipboard -o 2>/dev/null"}, 5s).out == text; }))
+    return false;
+  return Run({"xdotool", "key", "ctrl+v"}).status == 0 && clipboard.WaitForExit() == 0;
+}
+
 namespace {
 
-// The checks of the tests' waits against other machines: TESSORA_E2E_FAST_SHOTS=1
-// reads every screenshot straight from the X server, as a much faster
-// machine takes it; TESSORA_E2E_SHOT_DELAY_MS=n takes each one n ms later,
-// as a slower one.
-bool FastShots() {
-  const char* fast = ::getenv("TESSORA_E2E_FAST_SHOTS");
-  return fast && std::string(fast) == "1";
+// The checks of the tests' waits against other machines:
+// TESSORA_E2E_IMPORT_SHOTS=1 takes the screenshots of end states with the X
+// tools (import writes a PNG file that is read back, a tenth of a second and
+// more each), as a slower machine looks; TESSORA_E2E_SHOT_DELAY_MS=n takes
+// every look n ms later.
+bool ImportShots() {
+  const char* import = ::getenv("TESSORA_E2E_IMPORT_SHOTS");
+  return import && std::string(import) == "1";
 }
 
 void LikeASlowerMachine() {
@@ -221,7 +241,7 @@ void LikeASlowerMachine() {
 
 fw::PicturePtr Screenshot() {
   LikeASlowerMachine();
-  if (FastShots()) return ScreenshotThisInstant();
+  if (!ImportShots()) return ScreenshotThisInstant();
   auto file = std::filesystem::temp_directory_path() / ("tessora-shot-" + std::to_string(getpid()) + ".png");
   RunResult r = Run({"import", "-window", "root", file.string()});
   if (r.status != 0) return nullptr;

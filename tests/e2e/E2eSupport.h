@@ -1,5 +1,6 @@
 // Helpers of the real-window tests: a child program with its standard input
-// and output as pipes, and running the X tools (xdotool, xclip, import).
+// and output as pipes, running the X tools (xdotool, xclip, import), and
+// screenshots.
 // Every wait has a generous deadline and polls for a condition.
 #pragma once
 
@@ -52,6 +53,8 @@ class Child {
 
   // One command line on the child's standard input.
   bool Send(const std::string& line);
+  // Ends the child's standard input: it reads the end of the file.
+  void CloseInput();
   void Signal(int sig);
   // The exit status, or nothing at the deadline (the child is then killed).
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kTimeout);
@@ -69,14 +72,22 @@ class Child {
   bool eof_ = false;
 };
 
-// The whole virtual screen, as the X tools save it (a tenth of a second
-// and more). TESSORA_E2E_FAST_SHOTS=1 reads it as ScreenshotThisInstant
-// does, TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms later: the tests' waits
-// checked as on a much faster or a slower machine.
+// Pastes text with Ctrl+V where the keyboard focus is, as a player pastes
+// a copied path: the text is offered on the clipboard (xclip) and the call
+// returns once the focused window has taken it, so that keys sent next come
+// after it. A file dialog takes a pasted path whole, where typed keys race
+// its completion of each folder name.
+bool PasteText(const std::string& text);
+
+// The whole virtual screen, read straight from the X server (within
+// milliseconds): a look at an end state. TESSORA_E2E_IMPORT_SHOTS=1 takes it
+// with the X tools instead (import saves a PNG file that is read back, a
+// tenth of a second and more), TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms
+// later: the tests' waits checked as on a slower machine.
 fw::PicturePtr Screenshot();
-// The same, read straight from the X server within milliseconds: a look at
-// one moment of an animation. TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms
-// later too, as a slower machine would look later into the animation.
+// Read straight from the X server whatever the settings: a look at one
+// moment of an animation. TESSORA_E2E_SHOT_DELAY_MS=n takes it n ms later
+// too, as a slower machine would look later into the animation.
 fw::PicturePtr ScreenshotAtOnce();
 // Read straight from the X server, whatever the settings above: only for a
 // look whose moment the test chooses inside an animation shorter than a

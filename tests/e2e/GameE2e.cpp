@@ -188,22 +188,17 @@ bool GameRun::Keys(const std::vector<std::string>& keys) {
 }
 
 bool GameRun::SlowInstructionsKey() {
-  if (!Xdotool({"windowactivate", "--sync", window_})) return false;
-  // The delayed push reads Shift a little after the key, however late a busy
-  // machine makes it: Shift stays down until the zoom has begun, which
-  // changes the window at its first pass (looked for within milliseconds,
-  // so that the zoom has barely begun when this returns).
-  const fw::Rect frame = Frame();
-  const fw::PicturePtr before = ScreenshotAtOnce();
+  if (!child_ || !Xdotool({"windowactivate", "--sync", window_})) return false;
+  // The game reads Shift as the zoom begins: in the key's own handler when
+  // the key closes the instructions, a tenth of a second later when it
+  // pushes the info button, however late a busy machine makes either. Shift
+  // stays down until the game reports the zoom begun, with the speed it read.
+  child_->ClearLines();
   const bool typed = Xdotool({"keydown", "shift"}) && Xdotool({"key", "i"});
-  const bool began = typed && WaitUntil([&] {
-    const fw::PicturePtr now = ScreenshotAtOnce();
-    for (int y = frame.Top; y < frame.Bottom(); y += 2)
-      for (int x = frame.Left; x < frame.Right(); x += 2)
-        if (PixelAt(now, x, y) != PixelAt(before, x, y)) return true;
-    return false;
-  });
-  return Xdotool({"keyup", "shift"}) && began;
+  const std::optional<std::string> begun =
+      typed ? child_->WaitForLine("begin instructions-zoom") : std::optional<std::string>();
+  const bool released = Xdotool({"keyup", "shift"});
+  return released && begun == "begin instructions-zoom slow";
 }
 
 int GameRun::VisibleWindows() {

@@ -99,9 +99,10 @@ class GameRun {
   // Activates the window and types keys (xdotool names).
   bool Keys(const std::vector<std::string>& keys);
   // "i" typed with Shift held: the instructions zoom in or out slowly (120
-  // ticks, two seconds), as the key's delayed push of the info button reads
-  // the Shift key. Returns once the zoom has begun (nothing else may change
-  // the window meanwhile).
+  // ticks, two seconds). Shift is let go once the game reports the zoom
+  // begun ("begin instructions-zoom", the run launched with the frame log),
+  // which it does as soon as it has read Shift: returns then, true when the
+  // zoom it began is the slow one. The lines printed before are forgotten.
   bool SlowInstructionsKey();
   // The windows of the game's process on screen (its main window, dialogs).
   int VisibleWindows();

@@ -133,10 +133,10 @@ TEST(DeveloperPanelE2e, TheInstructionsZoomLeavesNoPieceOfTheOverlayWhereThePane
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }))
       << "the instructions did not open";
 
-  run.Process()->ClearLines();
-  ASSERT_TRUE(run.SlowInstructionsKey());
-  // 0.8 s of the zoom's 2 s, by the times of its passes: the overlay has
-  // shrunk to 0.6 of the window towards the info button, clear of the panel.
+  ASSERT_TRUE(run.SlowInstructionsKey()) << "no slow zoom began";
+  // 0.8 s of the zoom's 2 s, by the times of its passes (the frames after
+  // its begin line): the overlay has shrunk to 0.6 of the window towards the
+  // info button, clear of the panel.
   const auto first = run.Process()->WaitForLine("frame ");
   ASSERT_TRUE(first) << "no pass of the zoom";
   const double begun = std::stod(first->substr(6));

@@ -112,23 +112,26 @@ TEST(LevelBrowserE2e, OpensWithThumbnailsOverTheBackdropScrollsAndOpensALevel) {
   // per notch: the 415-point page to the power 2/3, 56 pixels.
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(content.Left + 290), std::to_string(content.Top + 250)}));
   const fw::Rect rows{content.Left + 20, content.Top + 130, 520, 220};
-  // The grid once it has moved and the previews of the rows it brought in
-  // are drawn (the lines were forgotten before the wheel turned).
-  auto scrolledFrom = [&](const fw::PicturePtr& before) -> fw::PicturePtr {
+  // One notch, and the grid once it has moved and the previews of the rows
+  // it brought in are drawn: the first end of the previews after the grid
+  // moved is the one of this notch.
+  auto notchFrom = [&](const fw::PicturePtr& before) -> fw::PicturePtr {
+    run.Process()->ClearLines();
+    if (!Xdotool({"click", "5"})) return nullptr;
     if (!WaitUntil([&] { return ChangedPixels(Screenshot(), before, rows) > 0; })) return nullptr;
     if (!EndReported(run, "previews")) return nullptr;
     return Screenshot();
   };
-  run.Process()->ClearLines();
-  ASSERT_TRUE(Xdotool({"click", "5"}));
-  const fw::PicturePtr scrolled = scrolledFrom(shot);
+  const fw::PicturePtr scrolled = notchFrom(shot);
   ASSERT_TRUE(scrolled) << "the wheel did not scroll the grid";
   EXPECT_NEAR(VerticalShift(shot, scrolled, rows, 150), 56, 2) << "one notch";
-  // Notches one after another add up.
-  run.Process()->ClearLines();
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Xdotool({"click", "5"}));
-  const fw::PicturePtr further = scrolledFrom(scrolled);
-  ASSERT_TRUE(further) << "the wheel did not scroll the grid";
+  // Notches one after another add up: each one scrolls on from where the
+  // one before left the grid.
+  const fw::PicturePtr second = notchFrom(scrolled);
+  ASSERT_TRUE(second) << "the second notch did not scroll the grid";
+  const fw::PicturePtr further = notchFrom(second);
+  ASSERT_TRUE(further) << "the third notch did not scroll the grid";
+  EXPECT_NEAR(VerticalShift(scrolled, second, rows, 150), 56, 2) << "the second notch";
   EXPECT_NEAR(VerticalShift(scrolled, further, rows, 150), 112, 3) << "two more notches";
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(Xdotool({"click", "4"}));
   ASSERT_TRUE(WaitUntil([&] { return CellHasPicture(Screenshot(), PreviewCell(content, 2)); }));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -55,6 +56,23 @@ bool DialogFocused(const std::string& dialog) {
     const RunResult active = e2e::Run({"xdotool", "getactivewindow"});
     return active.status == 0 && active.out.substr(0, active.out.find('\n')) == dialog;
   });
+}
+
+// The visible window of the game's process with this title (a file
+// dialog), asked again until it shows ("" at the deadline).
+std::string FindDialogNamed(GameRun& run, const std::string& title) {
+  return FindWindow({"--pid", std::to_string(run.Pid()), "--name", title});
+}
+
+// The dialog has gone from the screen and the game's main window is the
+// only one of its process left.
+bool DialogGone(GameRun& run, const std::string& dialog, std::chrono::milliseconds timeout = kTimeout) {
+  return WaitUntil(
+      [&] {
+        const std::vector<std::string> shown = SearchWindows({"--pid", std::to_string(run.Pid())});
+        return std::find(shown.begin(), shown.end(), dialog) == shown.end() && run.VisibleWindows() == 1;
+      },
+      timeout);
 }
 
 // Settings written before a launch, as a player's earlier runs left them.
@@ -125,6 +143,12 @@ TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
 TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
   GameRun run;
   SeedScores(run, 2);
+  // The desktop keeps no recent files (a setting of the toolkit in the
+  // private home): the open dialog starts in a folder, where a path given to
+  // its location field is opened, rather than in the list of recent files,
+  // where the export would have put its file.
+  std::filesystem::create_directories(run.ConfigFolder() / "gtk-3.0");
+  std::ofstream(run.ConfigFolder() / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-recent-files-enabled=false\n";
   ASSERT_TRUE(run.Launch());
   fw::Rect content = run.Content(471);
   ASSERT_TRUE(CloseInstructionsAtStart(run, content));
@@ -140,47 +164,56 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
                      << "content " << content.Left << "," << content.Top << " " << content.Width << "x" << content.Height
                      << " pixel " << std::hex << PixelAt(shot, content.Left + 111, content.Top + 460);
 
+  // Export: one press on the button, one path given to the save dialog;
+  // done once the dialog has gone and the file is there.
   std::filesystem::path file = run.Home() / "export" / "highscore.dat";
   std::filesystem::create_directories(file.parent_path());
-  std::string written;
-  for (int attempt = 0; attempt < 3 && written.empty(); ++attempt) {
-    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(content.Left + 111), std::to_string(content.Top + 460)}));
-    ASSERT_TRUE(Xdotool({"click", "1"}));
-    RunResult dialog = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Save$"});
-    ASSERT_EQ(dialog.status, 0) << "no save dialog";
-    ASSERT_TRUE(DialogFocused(dialog.out.substr(0, dialog.out.find('\n')))) << "the save dialog took no keys";
-    // The name field holds the suggested name, selected: a typed path replaces it.
-    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "30", file.string()}));
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
-    WaitUntil([&] { return std::filesystem::exists(file); }, 5s);
-    written = fw::ReadFile(file).value_or("");
-    if (written.empty()) Xdotool({"key", "Escape"});
-  }
-  ASSERT_FALSE(written.empty()) << "the export wrote nothing";
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(content.Left + 111), std::to_string(content.Top + 460)}));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  const std::string save = FindDialogNamed(run, "^Save$");
+  ASSERT_FALSE(save.empty()) << "no save dialog";
+  ASSERT_TRUE(DialogFocused(save)) << "the save dialog took no keys";
+  // The name field holds the suggested name, selected: a pasted path replaces it.
+  ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+  ASSERT_TRUE(PasteText(file.string())) << "the save dialog took no pasted path";
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(DialogGone(run, save)) << "the save dialog stayed";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); })) << "the export wrote nothing";
+  const std::string written = fw::ReadFile(file).value_or("");
   // The file holds the two games in the binary key-list form.
+  ASSERT_FALSE(written.empty()) << "the export wrote an empty file";
   KeyList list;
   list.AddData(written);
   EXPECT_EQ(written[0], '\x01');
   EXPECT_EQ(list.ItemCount(), 2);
 
-  // Import the same file: the list doubles.
+  // Import the same file: the list doubles. The path is given to the
+  // location field (Ctrl+L shows it, focused). The chooser loads the folder
+  // it shows meanwhile, and a load that ends after the paste can empty the
+  // field again (the toolkit's own doing, seen on a busy machine): Return
+  // then finds no path and the dialog stays. Such a try is cancelled, after
+  // which the game shows no other window, and made again, three tries at
+  // most; the count of games at the end is that of one import, none by a
+  // cancelled try.
   bool imported = false;
   for (int attempt = 0; attempt < 3 && !imported; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt + 1));
     ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(content.Left + 39), std::to_string(content.Top + 460)}));
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    RunResult dialog = e2e::Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Open$"});
-    ASSERT_EQ(dialog.status, 0) << "no open dialog";
-    ASSERT_TRUE(DialogFocused(dialog.out.substr(0, dialog.out.find('\n')))) << "the open dialog took no keys";
-    ASSERT_TRUE(Xdotool({"type", "--delay", "30", file.string()}));
+    const std::string open = FindDialogNamed(run, "^Open$");
+    ASSERT_FALSE(open.empty()) << "no open dialog";
+    ASSERT_TRUE(DialogFocused(open)) << "the open dialog took no keys";
+    ASSERT_TRUE(Xdotool({"key", "ctrl+l"}));
+    ASSERT_TRUE(PasteText(file.string())) << "the open dialog took no pasted path";
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    imported =
-        WaitUntil([&] { return e2e::Run({"xdotool", "search", "--onlyvisible", "--name", "^Open$"}).status != 0; }, 5s);
-    if (!imported) {
-      Xdotool({"key", "Escape"});
-      Xdotool({"key", "Escape"});
-    }
+    imported = DialogGone(run, open, 10s);
+    if (imported) break;
+    // A first Escape may only close the location field's completion.
+    for (int escape = 0; escape < 4 && !DialogGone(run, open, 3s); ++escape) ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(DialogGone(run, open)) << "the open dialog stayed after a try without a path";
+    RecordProperty("import_tries", attempt + 2);
   }
+  ASSERT_TRUE(imported) << "the open dialog stayed";
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
   EXPECT_EQ(run.ReadSettings().highscores, 4);

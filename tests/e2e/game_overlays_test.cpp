@@ -70,23 +70,27 @@ TEST(OverlaysE2e, InstructionsAtFirstStartZoomWithTheKeyAndAQuitDuringTheZoomIsK
   for (int x : {565, 466, 424, 382}) EXPECT_GT(Grey(PixelAt(closed, content.Left + x, content.Top + 22)), 0x20) << x;
 
   // "i" with Shift: the slow zoom; screenshots taken while its loop runs
-  // show the overlay part of the way, the game still around it.
-  ASSERT_TRUE(run.SlowInstructionsKey());
+  // show the overlay part of the way, the game still around it, until the
+  // close mark comes with the zoom's end.
+  ASSERT_TRUE(run.SlowInstructionsKey()) << "no slow zoom began";
   int between = 0;
-  for (int i = 0; i < 12; ++i) {
-    fw::PicturePtr s = ScreenshotAtOnce();
+  fw::PicturePtr open;
+  const bool ended = WaitUntil([&] {
+    const fw::PicturePtr s = ScreenshotAtOnce();
+    if (InstructionsCloseMarkShown(s, content)) {
+      open = s;
+      return true;
+    }
     const bool grown = Differences(s, closed, fw::Rect{content.Left + 300, content.Top + 5, 280, 60}) > 50;
     const bool gameStillThere = Differences(s, closed, lowerLeft) == 0;
     if (grown && gameStillThere) {
       if (between == 0) KeepScreenshot(s, "overlay-zoom-pass.png");
       ++between;
     }
-  }
+    return false;
+  });
   EXPECT_GE(between, 1) << "no pass of the zoom reached the screen";
-  // The close mark comes with the zoom's end.
-  const fw::PicturePtr open =
-      ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); });
-  ASSERT_TRUE(open) << "the slow zoom did not end open";
+  ASSERT_TRUE(ended) << "the slow zoom did not end open";
   EXPECT_GT(Differences(open, closed, lowerLeft), 50) << "fully open, the overlay covers the whole window";
 
   // "i" closes it again (any key does).
@@ -97,7 +101,7 @@ TEST(OverlaysE2e, InstructionsAtFirstStartZoomWithTheKeyAndAQuitDuringTheZoomIsK
   // the window during that zoom: the request waits for the loop and quits.
   ASSERT_TRUE(run.Keys({"i"}));
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InstructionsCloseMarkShown(s, content); }));
-  ASSERT_TRUE(run.SlowInstructionsKey());
+  ASSERT_TRUE(run.SlowInstructionsKey()) << "no slow zoom began";
   ASSERT_TRUE(run.CloseThroughWindowManager());
   const double asked = MonotonicMs();
   // The zoom was still running when the close was asked: its passes, one a

@@ -132,4 +132,20 @@ TEST(GameWindowE2e, ResizedWindowKeepsItsLayoutAndItsBoundsComeBack) {
   EXPECT_EQ(s2.runCount, 2);
 }
 
+// A game started with its standard output closed and the frame log on
+// runs and quits as any other: the log's lines go nowhere, never into a
+// file or the X connection that took the free descriptor number 1. The
+// instructions' zoom presents frames (each one a log line); Ctrl+Q then
+// quits within the usual deadline.
+TEST(GameWindowE2e, AGameStartedWithItsStandardOutputClosedDrawsAndQuits) {
+  GameRun run;
+  // The game is the wrapper's last argument, its $0.
+  ASSERT_TRUE(run.Start({"TESSORA_FRAME_LOG=1"}, {"sh", "-c", "exec \"$0\" >&-"}));
+  ASSERT_TRUE(run.WaitForWindow()) << "no window";
+  ASSERT_TRUE(CloseInstructionsAtStart(run, run.Content(471))) << "the instructions did not zoom away";
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  EXPECT_EQ(run.WaitForExit(), 0) << "the game did not quit";
+  EXPECT_TRUE(run.ReadSettings().found) << "the quit saved nothing";
+}
+
 }  // namespace

@@ -9,7 +9,9 @@
 # picks a free display number itself (-displayfd), so parallel test runs never
 # race for one (TESSORA_XVFB_SCREEN sets its size, 1024x768x24 by default).
 # The window manager (openbox) provides activation, full screen
-# and minimum sizes, which a bare X server does not.
+# and minimum sizes, which a bare X server does not. The server repeats no
+# held key (-r): a key's press and release sent a moment apart on a busy
+# machine arrive as one press, as they were typed.
 set -u
 
 if [ $# -eq 0 ]; then
@@ -54,7 +56,7 @@ wait_for() {
   done
 }
 
-Xvfb -displayfd 3 -screen 0 "${TESSORA_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${TESSORA_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset -r 3>"$workdir/display" 2>"$workdir/xvfb.log" &
 xvfb_pid=$!
 if ! wait_for "[ -s '$workdir/display' ] && grep -q '^[0-9]' '$workdir/display'" 30; then
   echo "run_under_xvfb: the X server did not start" >&2
@@ -73,6 +75,10 @@ export XDG_CACHE_HOME="$workdir/cache"
 export XDG_DATA_HOME="$workdir/data"
 export XDG_RUNTIME_DIR="$workdir/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+# No recent files: a file dialog opens on a folder, where a path given to its
+# location field is opened (in the list of recent files it is not).
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 chmod 700 "$XDG_RUNTIME_DIR"
 export TESSORA_E2E_WORKDIR="$workdir"
 

@@ -208,6 +208,19 @@ TEST_F(WindowInputTest, TypedKeysArriveAsTheirCharacters) {
   for (const char* line : expected) EXPECT_EQ(Next("key "), line);
 }
 
+// The virtual server repeats no held key (run_under_xvfb.sh), so that a
+// key's press and release that a busy machine sends a second apart arrive as
+// the one press the test typed. Held longer than a desktop's repeat delay
+// (0.66 s by default); the key typed after it marks the end of what came.
+TEST_F(WindowInputTest, AKeyHeldDownArrivesAsOnePress) {
+  ASSERT_TRUE(Xdotool({"keydown", "a"}));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(Xdotool({"keyup", "a"}));
+  ASSERT_TRUE(Xdotool({"key", "b"}));
+  EXPECT_EQ(Next("key "), "key 97");
+  EXPECT_EQ(Next("key "), "key 98") << "the held key was repeated";
+}
+
 TEST_F(WindowInputTest, MenuShortcutsRunTheirHandlerAndNeverReachTheKeys) {
   ASSERT_TRUE(Xdotool({"key", "--delay", "20", "ctrl+n", "alt+x", "z"}));
   EXPECT_EQ(Next("menu "), "menu FileNew");
@@ -575,23 +588,32 @@ TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
   ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";
   std::filesystem::path existing = std::filesystem::path(work) / "highscore.dat";
   std::ofstream(existing) << "x";
-  // Open: a typed path and Return choose the file. The chooser builds its
-  // location entry while the first keys come in and may drop some of them;
-  // a garbled attempt is cancelled and typed again.
+  // Open: a path given to the location field (Ctrl+L shows it, focused)
+  // and Return choose the file. The chooser loads the folder it shows
+  // meanwhile, and a load that ends after the paste can empty the field
+  // again (the toolkit's own doing, seen on a busy machine): Return then
+  // finds no path and the dialog stays. Such a try is cancelled, which the
+  // program must answer as a cancel and nothing else, and made again, three
+  // tries at most.
   std::string opened;
-  for (int attempt = 0; attempt < 3 && opened != "file " + existing.string(); ++attempt) {
+  for (int attempt = 0; attempt < 3 && opened.empty(); ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt + 1));
     child_->Send("open");
     ASSERT_EQ(Next("open shown"), "open shown");
     ASSERT_TRUE(WaitForDialogFocus());
-    ASSERT_TRUE(Xdotool({"type", "--delay", "30", existing.string()}));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+l"}));
+    ASSERT_TRUE(PasteText(existing.string())) << "the open dialog took no pasted path";
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    opened = child_->WaitForLine("file ", 5s).value_or("");
-    // Not taken: Escape until the chooser has gone (a first one may only
-    // close the location entry's completion).
-    for (int escape = 0; escape < 4 && opened.empty(); ++escape) {
-      Xdotool({"key", "Escape"});
-      opened = child_->WaitForLine("file ", 3s).value_or("");
+    opened = child_->WaitForLine("file ", 10s).value_or("");
+    if (!opened.empty()) break;
+    // A first Escape may only close the location field's completion.
+    std::string cancelled;
+    for (int escape = 0; escape < 4 && cancelled.empty(); ++escape) {
+      ASSERT_TRUE(Xdotool({"key", "Escape"}));
+      cancelled = child_->WaitForLine("file ", 3s).value_or("");
     }
+    ASSERT_EQ(cancelled, "file none") << "the dialog left after a try without a path";
+    RecordProperty("open_tries", attempt + 2);
   }
   EXPECT_EQ(opened, "file " + existing.string());
   // Save: the suggested name is taken as it stands.

@@ -289,16 +289,29 @@ void Window::UpdateNow() {
   if (peer_ && visible_) peer_->PresentNow();
 }
 
-void Window::ReportEndWhenShown(const std::string& what) {
+void Window::ReportEndWhenShown(std::string_view what, int x, int y) {
   if (!frame_log::On()) return;
-  std::string line = "end " + what;
+  std::string line(what);
+  line += ' ' + std::to_string(x) + ' ' + std::to_string(y);
+  ReportEndWhenShown(line);
+}
+
+void Window::ReportEndWhenShown(std::string_view what) {
+  if (!frame_log::On()) return;
+  std::string line = "end ";
+  line += what;
   if (peer_ && visible_)
     peer_->WhenShown([line] { frame_log::Print(line); });
   else
     frame_log::Print(line);
 }
 
-void Window::ReportEndCut(const std::string& what) { ReportEndWhenShown(what + " cut"); }
+void Window::ReportEndCut(std::string_view what) {
+  if (!frame_log::On()) return;
+  std::string line(what);
+  line += " cut";
+  ReportEndWhenShown(line);
+}
 
 Rect Window::StoredArea() const {
   Rect area{0, 0, bounds_.Width, bounds_.Height};

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -131,12 +132,15 @@ class Window {
   void UpdateNow();
   // The frame log's line "end <what>" (TESSORA_FRAME_LOG=1, see FrameLog.h),
   // printed once what the window was asked to show so far is on the screen:
-  // an animation reports its end with it. Nothing when the log is off.
-  void ReportEndWhenShown(const std::string& what);
+  // an animation reports its end with it. Nothing when the log is off, and
+  // the line is only put together when it is on: "end <what> <x> <y>" from
+  // its parts.
+  void ReportEndWhenShown(std::string_view what);
+  void ReportEndWhenShown(std::string_view what, int x, int y);
   // The frame log's line "end <what> cut": the animation stopped before its
   // last look (something else took over), so no "end <what>" comes for it.
   // Printed in turn with the end lines asked for before it.
-  void ReportEndCut(const std::string& what);
+  void ReportEndCut(std::string_view what);
 
   int RetinaMultiple() const { return retinaMultiple_; }
   // The pointer in window coordinates.
