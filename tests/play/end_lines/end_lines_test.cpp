@@ -3,6 +3,10 @@
 // prints "end <what> cut" and never its end, so that a real-window test
 // waiting for that end fails at once.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -14,11 +18,33 @@ namespace {
 
 using EndLines = LevelBrowserTest;
 
+// The frame log writes to the standard output found when TakeStandardOutput
+// ran (first thing in the game's main): here a file of the test's own, taken
+// so once, whose lines each act adds are read back.
+int LogFile() {
+  static const int file = [] {
+    char name[] = "/tmp/tessora-end-lines-XXXXXX";
+    const int made = ::mkstemp(name);
+    if (made < 0) return -1;
+    ::unlink(name);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(made, STDOUT_FILENO);
+    fw::frame_log::TakeStandardOutput();
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return made;
+  }();
+  return file;
+}
+
 // The frame log's end lines among what `act` prints.
 std::string EndLinesOf(const std::function<void()>& act) {
-  testing::internal::CaptureStdout();
+  const int file = LogFile();
+  const off_t from = ::lseek(file, 0, SEEK_END);
   act();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const off_t to = ::lseek(file, 0, SEEK_END);
+  std::string out(static_cast<size_t>(std::max<off_t>(to - from, 0)), '\0');
+  if (!out.empty() && ::pread(file, out.data(), out.size(), from) != static_cast<ssize_t>(out.size())) return "<unread>";
   std::string ends;
   size_t at = 0;
   while (at < out.size()) {
@@ -46,6 +72,7 @@ winGame& Playing(EndLines& t) {
 
 TEST_F(EndLines, AnAnimationStoppedBeforeItsEndReportsItsEndAsCut) {
   ASSERT_TRUE(fw::frame_log::On()) << "the program runs with TESSORA_FRAME_LOG=1";
+  ASSERT_GE(LogFile(), 0) << "no file for the log";
   {
     SCOPED_TRACE("a hint's hand stopped by a press on the board");
     winGame& w = Playing(*this);
