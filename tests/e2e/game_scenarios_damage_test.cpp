@@ -29,6 +29,14 @@ class DamageScenarios : public ScenarioTest {
     ASSERT_TRUE(Xdotool({"key", "Return"}));
   }
 
+  // The quit stored a whole game in progress. A fresh puzzle starts at
+  // random slides, and the keys that show the game plays may land it on its
+  // target: then no game is in progress, and the solve is stored instead.
+  static void ExpectAWholeGameOrASolve(const StoredSettings& s, const std::string& name) {
+    if (s.gameWindowState.empty() && s.highscores > 0) return;
+    EXPECT_TRUE(ParseGame(s.gameWindowState).found) << name << ": the quit did not store a whole game";
+  }
+
   // Where a message of the game comes at start.
   enum class AtStart { kNothing, kMessageOverTheWindow, kMessageBeforeTheWindow };
 
@@ -132,7 +140,7 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
     ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "damaged-preferences"));
     StoredSettings s = run.ReadSettings();
     EXPECT_EQ(s.gameMode, "level");
-    EXPECT_TRUE(ParseGame(s.gameWindowState).found) << "the quit did not store a sound game";
+    ExpectAWholeGameOrASolve(s, "damaged-preferences");
   }
   // A settings file the game cannot read at all, one larger than any
   // settings file and one it is not allowed to read: the start says so
@@ -177,8 +185,7 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
     std::string state = GameState(board, piece);
     SeedPreferences(run, state.substr(0, state.size() / 2), "level");
     ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "damaged-game"));
-    StoredGame game = ParseGame(run.ReadSettings().gameWindowState);
-    EXPECT_TRUE(game.found) << "the quit did not store a whole game";
+    ExpectAWholeGameOrASolve(run.ReadSettings(), "damaged-game");
   }
   // A stored game in an unknown form: the key list reader says so in a
   // message box; once answered, the game plays and the quit stores a whole
@@ -187,8 +194,7 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
     GameRun run;
     SeedPreferences(run, "\x07not a key list", "level");
     ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "unknown-game-form", {}, AtStart::kMessageOverTheWindow));
-    StoredGame game = ParseGame(run.ReadSettings().gameWindowState);
-    EXPECT_TRUE(game.found) << "the quit did not store a whole game";
+    ExpectAWholeGameOrASolve(run.ReadSettings(), "unknown-game-form");
   }
   // The cache folder is a file: the game plays without a cache and leaves
   // the file alone.
