@@ -273,6 +273,10 @@ struct ColourWindow {
     window.SetBounds(100, 100, 200, 150);
     canvas = window.AddControl(std::make_unique<fw::Canvas>("board"));
     canvas->SetBounds(10, 10, 100, 100);
+    canvas->Paint = [this](fw::Graphics& g, const std::vector<fw::Rect>&) {
+      g.ForeColor = fw::Color(colour);
+      g.FillRect(0, 0, 100, 100);
+    };
   }
   uint32_t OnScreen() const { return ScreenPixel(window.Left() + 60, window.Top() + 60); }
 };
@@ -286,10 +290,6 @@ TEST_F(GtkLoopTest, WhenShownRunsOnceWhatWasDrawnBeforeIsOnTheXServer) {
   // new colour and reads the screen in the callback.
   LoopApp app;
   ColourWindow w;
-  w.canvas->Paint = [&](fw::Graphics& g, const std::vector<fw::Rect>&) {
-    g.ForeColor = fw::Color(w.colour);
-    g.FillRect(0, 0, 100, 100);
-  };
   constexpr int kRounds = 30;
   struct Seen {
     int way;
@@ -349,10 +349,6 @@ TEST_F(GtkLoopTest, APaintOfGtksThatShowsEveryWantedAreaStillLetsWhenShownRun) {
   // other paint comes.
   LoopApp app;
   ColourWindow w;
-  w.canvas->Paint = [&](fw::Graphics& g, const std::vector<fw::Rect>&) {
-    g.ForeColor = fw::Color(w.colour);
-    g.FillRect(0, 0, 100, 100);
-  };
   constexpr int kRounds = 10;
   int asked = 0, ran = 0;
   uint32_t shown = 0;

@@ -11,6 +11,7 @@
 #include "effects/ImagePlayUtilityLibrary.h"
 #include "framework/Clock.h"
 #include "play/HintHand.h"
+#include "play_test_support.h"
 
 namespace {
 
@@ -85,14 +86,7 @@ class HintsTest : public GameWindowTest {
   // A started game with the board 20 points left of and 40 points below
   // the piece's slides, both hints left, no overlay.
   winGame& StartPlaying() {
-    winGame& w = Start();
-    w.tmrStartupHideInstructions->SetMode(0);
-    w.cInstructions->SetVisible(false);
-    w.bAnimating = false;
-    w.bIsPuzzleSolved = false;
-    w.iMaxHints = 2;
-    w.pBoardPuzzle->HintCount = 0;
-    w.btnHint->SetEnabled(true);
+    winGame& w = ReadyForHints(Start());
     w.pPiecePuzzle->SetSlideHorizontal(30);
     w.pPiecePuzzle->SetSlideVertical(5);
     w.pBoardPuzzle->SetSlideHorizontal(10);

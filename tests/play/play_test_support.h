@@ -18,6 +18,19 @@ struct StepTimer : fw::Timer {
 #include "app/GameWindow.h"
 #include "framework/Picture.h"
 
+// A started game made ready for hints: no overlay, no animation, not
+// solved, both hints left.
+inline winGame& ReadyForHints(winGame& w) {
+  w.tmrStartupHideInstructions->SetMode(0);
+  w.cInstructions->SetVisible(false);
+  w.bAnimating = false;
+  w.bIsPuzzleSolved = false;
+  w.iMaxHints = 2;
+  w.pBoardPuzzle->HintCount = 0;
+  w.btnHint->SetEnabled(true);
+  return w;
+}
+
 // The board as a headless drawing of it at the canvas's size (retina 1).
 inline fw::PicturePtr BoardDrawing(winGame& w) {
   auto pic = fw::Picture::Create(w.cGameBoard->Width(), w.cGameBoard->Height());

@@ -13,6 +13,7 @@
 
 #include "browser/LevelBrowserFixture.h"
 #include "framework/ui/FrameLog.h"
+#include "play/play_test_support.h"
 
 namespace {
 
@@ -58,17 +59,7 @@ std::string EndLinesOf(const std::function<void()>& act) {
 }
 
 // A started game, no overlay, the clock standing, both hints left.
-winGame& Playing(EndLines& t) {
-  winGame& w = t.Start();
-  w.tmrStartupHideInstructions->SetMode(0);
-  w.cInstructions->SetVisible(false);
-  w.bAnimating = false;
-  w.bIsPuzzleSolved = false;
-  w.iMaxHints = 2;
-  w.pBoardPuzzle->HintCount = 0;
-  w.btnHint->SetEnabled(true);
-  return w;
-}
+winGame& Playing(EndLines& t) { return ReadyForHints(t.Start()); }
 
 TEST_F(EndLines, AnAnimationStoppedBeforeItsEndReportsItsEndAsCut) {
   ASSERT_TRUE(fw::frame_log::On()) << "the program runs with TESSORA_FRAME_LOG=1";
