@@ -293,7 +293,7 @@ void Load() {
   if (!HighscoreManager::LoadScores(ItemToText(LoadItem(list, "highscore", std::string())), true)) damaged = true;
   if (!AchievementManager::SetUnlockList(ItemToText(LoadItem(list, "AchieveList", std::string())))) damaged = true;
   damagedFile = damaged ? file : fs::path();
-  damagedUnread = damaged && unreadAtLoad.has_value();
+  damagedUnread = unreadAtLoad.has_value();  // a file not read at all is damaged too
   LastLevelKey = ItemToText(LoadItem(list, "LastLevelKey", std::string()));
   GameWindowState = ItemToText(LoadItem(list, "GameWindowState", std::string()));
   SoundVolume = std::clamp(ItemToInt(LoadItem(list, "SoundVolume", std::string("12"))), 0, 100);
