@@ -2,6 +2,7 @@
 #include "app/GameWindow.h"
 #include "browser/LevelBrowserMath.h"
 #include "framework/Clock.h"
+#include "framework/ui/FrameLog.h"
 #include "puzzle/AchievementCache.h"
 
 void winGame::tmrUpdateLevelPreview_Action() {
@@ -17,7 +18,8 @@ void winGame::tmrUpdateLevelPreview_Action() {
 
   const std::vector<int32_t> order = LevelBrowser::ShuffledOrder(cLevelSelector->ItemCount());
   const int32_t rendered = LevelBrowser::RunPreviewPass(
-      order, [this](int32_t index) { return cLevelSelector->ItemPreviewUpdater(index); }, [] { return fw::Ticks(); });
+      order, [this](int32_t index) { return cLevelSelector->ItemPreviewUpdater(index); }, [] { return fw::Ticks(); },
+      fw::frame_log::PreviewPassBudget(LevelBrowser::kPassBudgetTicks));
 
   if (rendered > 0) {
     cLevelSelector->BufferDirty = true;

@@ -220,6 +220,10 @@ bool PasteText(const std::string& text) {
   return Run({"xdotool", "key", "ctrl+v"}).status == 0 && clipboard.WaitForExit() == 0;
 }
 
+bool PasteIntoEmptiedField(const std::string& text) {
+  return Run({"xdotool", "key", "ctrl+a"}).status == 0 && PasteText(text);
+}
+
 namespace {
 
 // The checks of the tests' waits against other machines:

@@ -78,6 +78,11 @@ class Child {
 // after it. A file dialog takes a pasted path whole, where typed keys race
 // its completion of each folder name.
 bool PasteText(const std::string& text);
+// The focused text field emptied and the text pasted in: all it holds is
+// selected (Ctrl+A) and the paste replaces it. A file dialog's location
+// field may hold a name the dialog put there itself (its completion of the
+// folder it shows), which a pasted path would otherwise follow.
+bool PasteIntoEmptiedField(const std::string& text);
 
 // The whole virtual screen, read straight from the X server (within
 // milliseconds): a look at an end state. TESSORA_E2E_IMPORT_SHOTS=1 takes it

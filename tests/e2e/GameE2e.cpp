@@ -36,6 +36,34 @@ void KeepScreenshot(const fw::PicturePtr& shot, const std::string& name) {
   if (const char* dir = ::getenv("TESSORA_E2E_SHOTS"); dir && shot) shot->Save(std::filesystem::path(dir) / name);
 }
 
+std::filesystem::path TestShotsFolder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string test =
+      info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("outside-a-test");
+  const std::filesystem::path folder =
+      std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "e2e-shots" / test;
+  // (One test of a program at a time: the last one that asked.)
+  static std::string emptiedFor;
+  std::error_code ec;
+  if (emptiedFor != test) {
+    std::filesystem::remove_all(folder, ec);
+    emptiedFor = test;
+  }
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
+std::string KeepPictures(const std::vector<std::pair<std::string, fw::PicturePtr>>& pictures) {
+  const std::filesystem::path folder = TestShotsFolder();
+  std::string kept;
+  for (const auto& [name, picture] : pictures) {
+    const std::filesystem::path file = folder / (name + ".png");
+    kept += kept.empty() ? "kept: " : ", ";
+    kept += picture && picture->Save(file) ? file.string() : file.string() + " (not written)";
+  }
+  return kept;
+}
+
 GameRun::GameRun() : home_("tessora-game-e2e") {}
 
 GameRun::~GameRun() {

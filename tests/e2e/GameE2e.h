@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "E2eSupport.h"
@@ -48,6 +49,15 @@ char ProcessState(pid_t pid);
 // Saves a screenshot for a look into the folder TESSORA_E2E_SHOTS names,
 // when it is set.
 void KeepScreenshot(const fw::PicturePtr& shot, const std::string& name);
+// The folder of the running test's kept pictures, beside the build's
+// binaries: build/e2e-shots/<suite>.<test>. Emptied of an earlier run's
+// pictures the first time a test asks for it, and made.
+std::filesystem::path TestShotsFolder();
+// Writes pictures into TestShotsFolder() as <name>.png and returns a text
+// that names them, for the message of the check that failed: streamed into
+// a failed check's message (`EXPECT_EQ(...) << KeepPictures(...)`), it runs
+// only when the check fails, in any build, with no setting.
+std::string KeepPictures(const std::vector<std::pair<std::string, fw::PicturePtr>>& pictures);
 
 // What a run stored, read from its preferences file after it ended.
 struct StoredSettings {

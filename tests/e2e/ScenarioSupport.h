@@ -147,14 +147,17 @@ inline StarLine StarsUnder(const fw::PicturePtr& shot, const fw::Rect& preview) 
   return line;
 }
 
-// The game's drawing reaches the 24-bit screen as it is: a look of the
-// real window and the headless drawing of the same state differ by no more
-// than this in any channel of any pixel.
+// The game's drawing reaches the 24-bit screen as it is. A look of the
+// real window and the same state drawn alike (a headless drawing at the
+// same place in a window-sized picture) agree in every pixel; two looks of
+// the same board reached by different paths (the end of a fade, a board
+// drawn at once) may differ by rounding, never by more than this in any
+// channel of any pixel.
 constexpr int kScreenTolerance = 2;
 
 // Pixels of area `ra` of `a` that differ from the same pixels of the area
-// of that size at `rb` of `b` by more than kScreenTolerance in a channel,
-// and where the first of them lies (within the areas) and its two colours.
+// of that size at `rb` of `b` by more than `tolerance` in a channel, and
+// where the first of them lies (within the areas) and its two colours.
 struct Apart {
   int pixels = 0;
   int x = -1, y = -1;
@@ -169,39 +172,53 @@ inline std::ostream& operator<<(std::ostream& out, const Apart& d) {
   }
   return out;
 }
-inline Apart PixelsApart(const fw::PicturePtr& a, const fw::Rect& ra, const fw::PicturePtr& b, const fw::Rect& rb) {
+inline Apart PixelsApart(const fw::PicturePtr& a, const fw::Rect& ra, const fw::PicturePtr& b, const fw::Rect& rb,
+                         int tolerance = kScreenTolerance) {
   Apart d;
   for (int y = 0; y < ra.Height; ++y)
     for (int x = 0; x < ra.Width; ++x) {
       const uint32_t p = PixelAt(a, ra.Left + x, ra.Top + y), q = PixelAt(b, rb.Left + x, rb.Top + y);
       bool near = true;
-      for (int s : {0, 8, 16}) near = near && std::abs(int((p >> s) & 255) - int((q >> s) & 255)) <= kScreenTolerance;
+      for (int s : {0, 8, 16}) near = near && std::abs(int((p >> s) & 255) - int((q >> s) & 255)) <= tolerance;
       if (!near && d.pixels++ == 0) d.x = x, d.y = y, d.a = p, d.b = q;
     }
   return d;
 }
 
 // The board a headless start in the run's folders restores (a game with
-// play time comes back paused, its veil drawn), drawn at the board's size.
-inline fw::PicturePtr HeadlessBoard(const GameRun& run) {
+// play time comes back paused, its veil drawn), drawn as the window draws
+// it: at the board canvas's own place in a picture of the window's size.
+// The board's picture is scaled to the canvas, and bilinear scaling rounds
+// by the place it draws at (the same scaling at (0, 0) differs from the
+// screen's by a level or two in some pixels); at the canvas's place the
+// drawing is the screen's, pixel for pixel.
+struct HeadlessLook {
+  fw::PicturePtr picture;  // the window's size; null when it could not be made
+  fw::Rect board;          // the board canvas's place in it
+};
+inline HeadlessLook HeadlessBoard(const GameRun& run) {
   test_support::ScopedEnv env;
   env.Set("HOME", run.Home().string());
   env.Set("XDG_CONFIG_HOME", run.ConfigFolder().string());
   env.Set("XDG_CACHE_HOME", run.CacheFolder().string());
   auto& hb = fw::headless::Install();
-  fw::PicturePtr pic;
+  HeadlessLook look;
   {
     auto app = std::make_unique<App>();
     hb.Launch(*app);
     hb.Advance(10);
     winGame& w = winGame::Get();
-    pic = fw::Picture::Create(w.cGameBoard->Width(), w.cGameBoard->Height());
-    if (pic) w.DrawGameBoard(&pic->GetGraphics(), false);
+    look.board = w.cGameBoard->Bounds();
+    look.picture = fw::Picture::Create(w.Width(), w.Height());
+    if (look.picture) {
+      auto g = look.picture->GetGraphics().Clip(look.board.Left, look.board.Top, look.board.Width, look.board.Height);
+      w.DrawGameBoard(g.get(), false);
+    }
     winGame::Destroy();
     app.reset();
   }
   fw::SetBackend(nullptr);
-  return pic;
+  return look;
 }
 
 // Pixels within `tolerance` of a colour in every channel, in an area.
@@ -217,9 +234,11 @@ inline int PixelsNear(const fw::PicturePtr& shot, const fw::Rect& r, uint32_t co
   return n;
 }
 
-// Screenshots taken along a scenario; a failed scenario writes them into a
-// folder beside the build's binaries (build/e2e-shots/<scenario>) and names
-// it in the failure output. TESSORA_E2E_KEEP_SHOTS=1 keeps them always.
+// Screenshots taken along a scenario; a failed scenario writes them into
+// the test's folder beside the build's binaries (TestShotsFolder:
+// build/e2e-shots/<suite>.<scenario>, beside the pictures of a failed look
+// that KeepPictures wrote) and names it in the failure output.
+// TESSORA_E2E_KEEP_SHOTS=1 keeps them always.
 class ScenarioTest : public ::testing::Test {
  protected:
   fw::PicturePtr Snap(const std::string& name) {
@@ -232,12 +251,7 @@ class ScenarioTest : public ::testing::Test {
     const char* keep = ::getenv("TESSORA_E2E_KEEP_SHOTS");
     bool always = keep && std::string(keep) == "1";
     if ((!HasFailure() && !always) || shots_.empty()) return;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path folder = std::filesystem::path(TESSORA_BINARY).parent_path().parent_path() / "e2e-shots" /
-                                   (std::string(info->test_suite_name()) + "." + info->name());
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path folder = TestShotsFolder();
     int i = 0;
     for (const auto& [name, shot] : shots_) {
       char prefix[16];

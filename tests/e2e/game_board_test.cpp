@@ -123,18 +123,15 @@ TEST(GameBoardE2e, SlideInShowsInBetweenFramesAndEndsOnTheNewBoard) {
 
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
-  fw::PicturePtr headless = HeadlessBoard(run);
-  ASSERT_NE(headless, nullptr);
-  ASSERT_EQ(headless->Width(), board.Width);
+  const scenario::HeadlessLook headless = HeadlessBoard(run);
+  ASSERT_NE(headless.picture, nullptr);
+  ASSERT_EQ(headless.board, l.board) << "the headless board canvas lies elsewhere than the window's";
   // The slide's last frame and the board drawn after it: the whole new
-  // board where the headless drawing has it, pixel for pixel.
-  const scenario::Apart apart = PixelsApart(after, board, headless, fw::Rect{0, 0, board.Width, board.Height});
+  // board where the headless drawing has it, drawn alike, exactly.
+  const scenario::Apart apart = PixelsApart(after, board, headless.picture, headless.board, 0);
   EXPECT_EQ(apart.pixels, 0) << "the screen's board differs from the headless drawing of the stored puzzle: "
-                             << apart;
-  if (apart.pixels != 0) {
-    KeepScreenshot(after, "slide-in-end.png");
-    KeepScreenshot(headless, "slide-in-headless.png");
-  }
+                             << apart << "; "
+                             << KeepPictures({{"slide-in-end", after}, {"slide-in-headless", headless.picture}});
 }
 
 // The frames the game logged (TESSORA_FRAME_LOG=1) from the lines taken so
@@ -249,11 +246,12 @@ TEST(GameBoardE2e, DeactivationWhileTheClockRunsPausesAndStopsTheClock) {
   ASSERT_EQ(run.WaitForExit(), 0);
   // The pause's fade ended on the paused board itself: the look a game
   // stored paused comes back with, drawn headless.
-  const fw::PicturePtr pausedBoard = HeadlessBoard(run);
-  ASSERT_NE(pausedBoard, nullptr);
-  ASSERT_EQ(pausedBoard->Width(), board.Width);
-  const scenario::Apart apart = PixelsApart(paused1, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height});
-  EXPECT_EQ(apart.pixels, 0) << "the board at the pause's end is not the paused board: " << apart;
+  const scenario::HeadlessLook pausedBoard = HeadlessBoard(run);
+  ASSERT_NE(pausedBoard.picture, nullptr);
+  ASSERT_EQ(pausedBoard.board, l.board) << "the headless board canvas lies elsewhere than the window's";
+  const scenario::Apart apart = PixelsApart(paused1, board, pausedBoard.picture, pausedBoard.board);
+  EXPECT_EQ(apart.pixels, 0) << "the board at the pause's end is not the paused board: " << apart << "; "
+                             << KeepPictures({{"pause-end", paused1}, {"paused-headless", pausedBoard.picture}});
 }
 
 // A hint's hand stopped by a press on the board (the start of a drag or a

@@ -257,13 +257,10 @@ TEST(DeveloperPanelE2e, CaptionReadsOnTheBackdropAndNoWidgetShowsOverTheLevelLis
     ASSERT_TRUE(run.Keys({"l"}));
     const fw::PicturePtr withoutPanel = listAsItStays();
     ASSERT_TRUE(withoutPanel) << "the list did not open";
-    const int differ = Differences(withPanel, withoutPanel, content);
-    if (differ != 0) {
-      const std::string tag = std::to_string(c.width) + "x" + std::to_string(c.height);
-      KeepScreenshot(withPanel, "list-with-panel-" + tag + ".png");
-      KeepScreenshot(withoutPanel, "list-without-panel-" + tag + ".png");
-    }
-    EXPECT_EQ(differ, 0) << "a widget of the panel showed over the list";
+    const std::string tag = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_EQ(Differences(withPanel, withoutPanel, content), 0)
+        << "a widget of the panel showed over the list; "
+        << KeepPictures({{"list-with-panel-" + tag, withPanel}, {"list-without-panel-" + tag, withoutPanel}});
 
     ASSERT_TRUE(run.CloseThroughWindowManager());
     ASSERT_EQ(run.WaitForExit(), 0);

@@ -304,6 +304,44 @@ TEST(LevelBrowserE2e, AResizeDuringTheSlideLeavesTheListAsOneOpenedAtThatSize) {
   ASSERT_EQ(run.WaitForExit(), 0);
 }
 
+// The level list opened with "l" and come in place, its slide over and its
+// thumbnails drawn: the screen as the game reports that end, looked at with
+// the game held still (no later pass can have drawn more meanwhile). `screen`
+// is the game area in device pixels at `scale` device pixels a point. Null
+// when the list did not come or the game could not be held.
+fw::PicturePtr ListAsItStays(GameRun& run, const fw::Rect& screen, int scale) {
+  run.Process()->ClearLines();
+  if (!run.Keys({"l"})) return nullptr;
+  if (!ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, screen, scale); })) return nullptr;
+  if (!EndReported(run, "list-in") || !EndReported(run, "previews")) return nullptr;
+  run.Signal(SIGSTOP);
+  const bool held = WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }, 5s);
+  fw::PicturePtr shot = held ? ScreenshotThisInstant() : nullptr;
+  run.Signal(SIGCONT);
+  return shot;
+}
+
+// The list's grid in a game area (46 points down, 5 from its edges).
+fw::Rect ListGrid(const fw::Rect& area, int scale) {
+  return fw::Rect{area.Left + 5 * scale, area.Top + 46 * scale, area.Width - 10 * scale, area.Height - 51 * scale};
+}
+
+// The list looked at once the game says its thumbnails are drawn, closed,
+// and opened again: the second look finds every thumbnail drawn, so the
+// first must show the same grid. The pictures of a difference are kept.
+void ExpectTheSecondOpeningLooksTheSame(GameRun& run, const fw::Rect& area, int scale) {
+  const fw::PicturePtr first = ListAsItStays(run, area, scale);
+  ASSERT_TRUE(first) << "the list did not come in place with its thumbnails";
+  run.Process()->ClearLines();
+  ASSERT_TRUE(run.Keys({"Escape"}));
+  ASSERT_TRUE(EndReported(run, "list-out")) << "the list did not close";
+  const fw::PicturePtr again = ListAsItStays(run, area, scale);
+  ASSERT_TRUE(again) << "the list did not open again";
+  EXPECT_EQ(ChangedPixels(first, again, ListGrid(area, scale)), 0)
+      << "the first look at the thumbnails' end lacked some; "
+      << KeepPictures({{"list-first", first}, {"list-again", again}});
+}
+
 // Full screen on a large screen at two device pixels a point, the game on
 // one processor (as on a slow machine): the list shows some sixty
 // thumbnails of four times the pixels, more than one pass of the previews
@@ -329,35 +367,25 @@ TEST(LevelBrowserE2e, AtFullScreenEveryThumbnailIsDrawnOnceTheGameSaysSo) {
   ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, screen, kScale); }))
       << "the game did not fill the screen";
   ASSERT_TRUE(EndReported(run, "fast-render")) << "the resize did not end";
-  // The list opened, in place, its slide over and its thumbnails drawn: the
-  // screen as the game reports that end, looked at with the game held still
-  // (no later pass can have drawn more meanwhile).
-  auto listAsItStays = [&]() -> fw::PicturePtr {
-    run.Process()->ClearLines();
-    if (!run.Keys({"l"})) return nullptr;
-    if (!ShotWhen([&](const fw::PicturePtr& s) { return LevelListInPlace(s, screen, kScale); })) return nullptr;
-    if (!EndReported(run, "list-in") || !EndReported(run, "previews")) return nullptr;
-    run.Signal(SIGSTOP);
-    const bool held = WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }, 5s);
-    fw::PicturePtr shot = held ? ScreenshotThisInstant() : nullptr;
-    run.Signal(SIGCONT);
-    return shot;
-  };
-  const fw::PicturePtr first = listAsItStays();
-  ASSERT_TRUE(first) << "the list did not come in place with its thumbnails";
-  run.Process()->ClearLines();
-  ASSERT_TRUE(run.Keys({"Escape"}));
-  ASSERT_TRUE(EndReported(run, "list-out")) << "the list did not close";
-  const fw::PicturePtr again = listAsItStays();
-  ASSERT_TRUE(again) << "the list did not open again";
-  // The grid: 46 points down, 5 from the screen's edges.
-  const fw::Rect grid{5 * kScale, 46 * kScale, screen.Width - 10 * kScale, screen.Height - 51 * kScale};
-  const int differ = ChangedPixels(first, again, grid);
-  if (differ != 0) {
-    KeepScreenshot(first, "full-screen-list-first.png");
-    KeepScreenshot(again, "full-screen-list-again.png");
-  }
-  EXPECT_EQ(differ, 0) << "the first look at the thumbnails' end lacked some";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheSecondOpeningLooksTheSame(run, screen, kScale));
+  ASSERT_TRUE(run.CloseThroughWindowManager());
+  ASSERT_EQ(run.WaitForExit(), 0);
+}
+
+// The end of the previews comes after the pass that draws the last
+// thumbnail on screen, however many passes that takes, on an idle machine
+// too: the frame log's knob makes every pass draw one thumbnail, so the
+// list at the design size (sixteen thumbnails on screen, some in part)
+// fills in over as many passes. An end reported after the first pass
+// shows one thumbnail where the list opened again shows them all.
+TEST(LevelBrowserE2e, ThePreviewsEndAfterTheirLastPassNotTheFirst) {
+  GameRun run;
+  std::vector<std::string> env = kEndReports;
+  env.push_back("TESSORA_PREVIEW_PASS_TICKS=-1");
+  ASSERT_TRUE(run.Launch(env));
+  const fw::Rect content = run.Content(471);
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheSecondOpeningLooksTheSame(run, content, 1));
   ASSERT_TRUE(run.CloseThroughWindowManager());
   ASSERT_EQ(run.WaitForExit(), 0);
 }

@@ -173,9 +173,8 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
   const std::string save = FindDialogNamed(run, "^Save$");
   ASSERT_FALSE(save.empty()) << "no save dialog";
   ASSERT_TRUE(DialogFocused(save)) << "the save dialog took no keys";
-  // The name field holds the suggested name, selected: a pasted path replaces it.
-  ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
-  ASSERT_TRUE(PasteText(file.string())) << "the save dialog took no pasted path";
+  // The name field holds the suggested name: the pasted path replaces it.
+  ASSERT_TRUE(PasteIntoEmptiedField(file.string())) << "the save dialog took no pasted path";
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   ASSERT_TRUE(DialogGone(run, save)) << "the save dialog stayed";
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); })) << "the export wrote nothing";
@@ -204,7 +203,7 @@ TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
     ASSERT_FALSE(open.empty()) << "no open dialog";
     ASSERT_TRUE(DialogFocused(open)) << "the open dialog took no keys";
     ASSERT_TRUE(Xdotool({"key", "ctrl+l"}));
-    ASSERT_TRUE(PasteText(file.string())) << "the open dialog took no pasted path";
+    ASSERT_TRUE(PasteIntoEmptiedField(file.string())) << "the open dialog took no pasted path";
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     imported = DialogGone(run, open, 10s);
     if (imported) break;

@@ -107,7 +107,8 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
     // The fade ended on the board as it was before the pause.
     if (resumed) {
       const Apart apart = PixelsApart(resumed, board, running, board);
-      EXPECT_EQ(apart.pixels, 0) << name << ": the resumed board is not the board before the pause: " << apart;
+      EXPECT_EQ(apart.pixels, 0) << name << ": the resumed board is not the board before the pause: " << apart
+                                 << "; " << KeepPictures({{name + "-resumed", resumed}, {"running", running}});
     }
     EXPECT_TRUE(ClockMoves(name + "-resumed")) << name << ": the clock stands after the press";
   };
@@ -171,12 +172,13 @@ TEST_F(ResumeScenarios, PauseByKeyButtonAndOtherWindowStopsTheClockAndAPressResu
 
   // Each pause's fade ended on the paused board itself: the look the stored
   // game comes back with (paused), drawn headless.
-  const fw::PicturePtr pausedBoard = HeadlessBoard(run);
-  ASSERT_NE(pausedBoard, nullptr);
-  ASSERT_EQ(pausedBoard->Width(), board.Width);
+  const HeadlessLook pausedBoard = HeadlessBoard(run);
+  ASSERT_NE(pausedBoard.picture, nullptr);
+  ASSERT_EQ(pausedBoard.board, l.board) << "the headless board canvas lies elsewhere than the window's";
   for (const auto& [name, look] : pausedLooks) {
-    const Apart apart = PixelsApart(look, board, pausedBoard, fw::Rect{0, 0, board.Width, board.Height});
-    EXPECT_EQ(apart.pixels, 0) << name << ": the board at the pause's end is not the paused board: " << apart;
+    const Apart apart = PixelsApart(look, board, pausedBoard.picture, pausedBoard.board);
+    EXPECT_EQ(apart.pixels, 0) << name << ": the board at the pause's end is not the paused board: " << apart << "; "
+                               << KeepPictures({{name + "-paused", look}, {"paused-headless", pausedBoard.picture}});
   }
 }
 

@@ -12,6 +12,10 @@
 # and minimum sizes, which a bare X server does not. The server repeats no
 # held key (-r): a key's press and release sent a moment apart on a busy
 # machine arrive as one press, as they were typed.
+# The command runs in a work folder of its own, which is also its TMPDIR:
+# temporary files and the first folder of file dialogs (the programs' own
+# working or temporary folder) hold only what the test put there, never
+# the machine's shared temporary folder with other people's files.
 set -u
 
 if [ $# -eq 0 ]; then
@@ -81,6 +85,8 @@ mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 chmod 700 "$XDG_RUNTIME_DIR"
 export TESSORA_E2E_WORKDIR="$workdir"
+export TMPDIR="$workdir"
+cd "$workdir" || exit 1
 
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!

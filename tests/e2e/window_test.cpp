@@ -602,7 +602,7 @@ TEST_F(WindowLifeTest, FileDialogsAnswerTheChosenFileOrNothing) {
     ASSERT_EQ(Next("open shown"), "open shown");
     ASSERT_TRUE(WaitForDialogFocus());
     ASSERT_TRUE(Xdotool({"key", "ctrl+l"}));
-    ASSERT_TRUE(PasteText(existing.string())) << "the open dialog took no pasted path";
+    ASSERT_TRUE(PasteIntoEmptiedField(existing.string())) << "the open dialog took no pasted path";
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     opened = child_->WaitForLine("file ", 10s).value_or("");
     if (!opened.empty()) break;

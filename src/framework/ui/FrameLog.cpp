@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace fw::frame_log {
@@ -61,6 +62,19 @@ void Frame() {
   char line[48];
   std::snprintf(line, sizeof line, "frame %.3f", now.tv_sec * 1000.0 + now.tv_nsec / 1e6);
   Print(line);
+}
+
+int PreviewPassBudget(int normal) {
+  static const std::optional<int> budget = []() -> std::optional<int> {
+    const char* v = std::getenv("TESSORA_PREVIEW_PASS_TICKS");
+    if (!On() || v == nullptr) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long ticks = std::strtol(v, &end, 10);
+    if (end == v || *end != '\0' || errno != 0 || ticks < -1 || ticks > 3600) return std::nullopt;
+    return static_cast<int>(ticks);
+  }();
+  return budget.value_or(normal);
 }
 
 }  // namespace fw::frame_log

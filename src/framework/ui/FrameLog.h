@@ -37,4 +37,13 @@ void Print(std::string_view line);
 // "frame <ms>".
 void Frame();
 
+// A test's knob, read here so that the game's code reads no setting of its
+// own for it: the budget in ticks of one pass of the level list's
+// thumbnails. `normal` unless the frame log is on and
+// TESSORA_PREVIEW_PASS_TICKS gives another whole number (-1 ends every pass
+// after its first thumbnail). With passes that short, the end of the
+// previews comes only after many passes on any machine, idle or busy, so a
+// test sees whether the game reports it only after the last one.
+int PreviewPassBudget(int normal);
+
 }  // namespace fw::frame_log
