@@ -101,11 +101,6 @@ void App::TellUnreadSettings() {
                  "itself is kept: when Tessora first saves, it is kept under a backup name beside it.");
 }
 
-void App::SaveProgress() {
-  saveWatch_.SetMode(fw::Timer::kModeOff);
-  TellSaveOutcome(Preferences::Save(), false);
-}
-
 void App::SaveProgressSoon() {
   Preferences::SaveSoon();
   saveWatch_.SetMode(fw::Timer::kModeSingle);
@@ -126,6 +121,12 @@ void App::SaveProgressForQuit() {
   AnnounceQuit();
   instanceLock_.BeginLeaving();
   saveWatch_.SetMode(fw::Timer::kModeOff);
+  // The windows leave the screen first: the write below runs on this
+  // thread and may wait up to a minute for another game's lock beside the
+  // file, and a window that draws nothing meanwhile looks hung. What the
+  // write ends with is told afterwards, in a message of its own.
+  for (int i = 0; i < WindowCount(); ++i)
+    if (fw::Window* w = WindowAt(i)) w->Hide();
   // After the background writes asked for before, superseding their
   // outcomes (a failed one too); the bytes of one that landed are not
   // written again.

@@ -34,21 +34,22 @@ class App : public fw::Application {
   // Opens the social network's share page for the product's page.
   void ShareOnFacebook();
 
-  // The player's records and settings to the preferences file: now, or soon
-  // on a background thread (after a solve, an import), so that no frame
-  // waits for the disk. A failed write is told to the player once for each
-  // cause in a row; the game goes on with what it holds and tries again at
-  // the next change and at quit.
-  void SaveProgress();
+  // The player's records and settings to the preferences file, on a
+  // background thread (after a solve, an import, before the review prompt),
+  // so that no frame waits for the disk or for another game's lock beside
+  // the file. The settings are taken now; a failed write is told to the
+  // player once for each cause in a row; the game goes on with what it holds
+  // and tries again at the next change and at quit.
   void SaveProgressSoon();
-  // The save at quit, once, while the game's window is still on screen: a
-  // failure is told before the window goes, or in one line on standard
-  // error when a termination signal asked for the quit, and the program
-  // ends with status 1. A start that comes from its beginning waits for
-  // it instead of being refused or handed over to this game; the settings
-  // folder is let go as soon as the write has ended, before that message,
-  // so that such a game waits neither for the player's answer nor for this
-  // one's picture cache.
+  // The save at quit, once, on this thread, with every window off the
+  // screen first (the write may wait up to a minute for another game's
+  // lock): a failure is told afterwards in a message of its own, or in one
+  // line on standard error when a termination signal asked for the quit,
+  // and the program ends with status 1. A start that comes from its
+  // beginning waits for it instead of being refused or handed over to this
+  // game; the settings folder is let go as soon as the write has ended,
+  // before that message, so that such a game waits neither for the
+  // player's answer nor for this one's picture cache.
   void SaveProgressForQuit();
 
   // How long a start waits for a running game that holds the settings

@@ -74,7 +74,10 @@ void winGame::tmrStartupSetup_Action() {
 
   if (Preferences::RunCount > 3 && !Preferences::ShownReviewDialog) {
     Preferences::ShownReviewDialog = true;
-    if (App* app = GetApp()) app->SaveProgress();
+    // Handed to the background writer before the prompt shows, so that it
+    // is saved whatever the player does with it; a write that waits for
+    // another game's lock beside the file never holds up the window.
+    if (App* app = GetApp()) app->SaveProgressSoon();
     fw::MessageDialog d;
     d.Message = "Thank you for playing Tessora!\n\nPlease take a moment to let others know how you like it.";
     d.Explanation = "You won't see this message again. You can share later via the Help menu at any time.  Thank you!";
@@ -113,8 +116,8 @@ void winGame::Event_Close() {
     MyWindowManager::StoreBounds(boundsAdapter_.get(), "game");
   }
   if (pBoardPuzzle && pPiecePuzzle) SaveState();
-  // Written while the window is still on screen, so that a failure is told
-  // before it goes.
+  // The window leaves the screen before the write, which may wait for
+  // another game's lock; what the write ends with is told after it.
   if (App* app = GetApp()) app->SaveProgressForQuit();
   if (fw::Application* app = fw::Application::Current()) app->Quit(0);
 }

@@ -167,7 +167,8 @@ std::string PuzzleObject::GameTimeLength() const {
 }
 
 void PuzzleObject::ClearCache() {
-  CacheModule::MultiKeys_Store();
+  // Handed to the background writer: a new puzzle never waits for the disk.
+  CacheModule::MultiKeys_StoreLater();
   sCacheKey.clear();
   pCache.clear();
   LastRenderTime = 0;

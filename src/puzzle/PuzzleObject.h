@@ -112,7 +112,8 @@ class PuzzleObject {
   void GameTimeAddBlock();
   // The play-time text of GameTimeTotal ("0:00" for none).
   std::string GameTimeLength() const;
-  // Stores the resolution index if it changed, empties the memory cache and
+  // Hands the resolution index to the background writer if it changed
+  // (CacheModule::MultiKeys_StoreLater), empties the memory cache and
   // forgets the render timings; pictures and render flags stay.
   void ClearCache();
 

@@ -395,13 +395,10 @@ void PuzzleObject::Render() {
     if (pOverlayPlan) pOverlayPlan->Apply(*pResult);
   }
 
-  if (!UseCaching) {
-    // The index of the cache folder follows the layer files in the
-    // background: the picture is handed over without waiting for the disk
-    // (ClearCache then finds the index handed over and writes nothing).
-    CacheModule::MultiKeys_StoreLater();
-    ClearCache();
-  }
+  // The index of the cache folder follows the layer files in the
+  // background (ClearCache hands it over): the picture is handed over
+  // without waiting for the disk.
+  if (!UseCaching) ClearCache();
 }
 
 // ---- steps ----

@@ -3,10 +3,14 @@
 // resolution, the window's stored bounds, and closes that come early.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "support/GameWindowFixture.h"
 #include "framework/Files.h"
+#include "framework/Notifier.h"
+#include "framework/ReplaceLock.h"
 #include "puzzle/KeyList.h"
 
 namespace {
@@ -109,6 +113,54 @@ TEST_F(GameWindowTest, ReviewPromptIsStoredBeforeItShowsAndItsActionOpensTheShar
   ResetGameState();
   Preferences::Load();
   EXPECT_TRUE(Preferences::ShownReviewDialog);
+}
+
+// At the fourth start another game holds the lock beside the settings file
+// (a game of a shared home in the middle of its save, or one stopped there
+// with Ctrl+Z): the prompt shows at once, its setting already handed to the
+// background writer when it shows, and the setting reaches the disk as soon
+// as the lock is let go, with nothing to tell.
+TEST_F(GameWindowTest, TheReviewPromptShowsAtOnceBehindAnotherGamesLockAndItsSaveLandsAfterIt) {
+  for (int i = 0; i < 3; ++i) {
+    Start();
+    Restart();
+  }
+  // Far longer than the start takes, far shorter than a minute: a start
+  // whose save waited on this thread would show the prompt after it, with
+  // the save failed.
+  fw::ReplaceLock::TestHooks hooks;
+  hooks.wait = std::chrono::seconds(10);
+  fw::ReplaceLock::SetTestHooks(hooks);
+  struct Restored {
+    ~Restored() { fw::ReplaceLock::SetTestHooks({}); }
+  } restored;
+  fw::ReplaceLock anotherGame;
+  ASSERT_EQ(anotherGame.Take(PreferencesFile()), fw::ReplaceLock::Outcome::kHeld);
+  const std::optional<std::string> before = fw::ReadFile(PreferencesFile());
+  fw::RecordingNotifier notes;
+  std::optional<Preferences::BackgroundSaves> atThePrompt;
+  hb.DialogShown = [&](const RecordedDialog& d) {
+    if (d.Message == kReviewMessage) atThePrompt = Preferences::TakeBackgroundSaves();
+  };
+  winGame& w = Start();
+  ASSERT_EQ(ReviewPrompts(hb.Dialogs), 1);
+  ASSERT_TRUE(atThePrompt);
+  EXPECT_TRUE(atThePrompt->pending) << "the prompt showed before its save was handed over";
+  EXPECT_FALSE(atThePrompt->finished) << "the save ended before the prompt: it did not wait for the lock";
+  EXPECT_EQ(fw::ReadFile(PreferencesFile()), before) << "written past another game's lock";
+
+  anotherGame.Release();
+  Preferences::WaitForSaves();
+  hb.Advance(App::kSaveWatchMs);
+  EXPECT_TRUE(notes.messages.empty()) << notes.messages.front();
+  EXPECT_FALSE(w.IsClosed());
+  // Killed now, without a normal quit: the setting reached the disk already.
+  winGame::Destroy();
+  app.reset();
+  ResetGameState();
+  Preferences::Load();
+  EXPECT_TRUE(Preferences::ShownReviewDialog);
+  EXPECT_EQ(Preferences::RunCount, 5);
 }
 
 TEST_F(GameWindowTest, ClearCachesChordAsksBeforeTheWindowShows) {

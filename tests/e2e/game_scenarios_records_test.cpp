@@ -228,12 +228,12 @@ TEST_F(RecordsScenarios, ASettingsFolderThatCannotBeWrittenIsToldDuringPlayAndAt
     EXPECT_TRUE(FindMessageBox(run.Pid(), 500ms).empty()) << "a second message for the same cause";
     Snap(std::string(road.name) + "-plays-on");
 
-    // The quit tries again and tells what is lost, the game's window still
-    // on screen; the program then ends with status 1.
+    // The quit tries again and tells what is lost, its window already off
+    // the screen; the program then ends with status 1.
     ASSERT_TRUE(run.Keys({"ctrl+q"}));
     dialog = FindMessageBox(run.Pid(), 10s);
     ASSERT_FALSE(dialog.empty()) << "the quit did not tell";
-    EXPECT_TRUE(GameWindowShown(run)) << "the window went before the message";
+    EXPECT_FALSE(GameWindowShown(run)) << "the window stayed on screen for the quit's message";
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", dialog}));
     Snap(std::string(road.name) + "-at-quit");
     ExpectTheGamesTitle(dialog);
@@ -367,7 +367,7 @@ TEST_F(RecordsScenarios, NoGameErasesAnothersSolveWhateverLockEachHolds) {
     ExpectTheFirstLevelSolved(run.ReadSettings());
 
     // The other's quit finds the file changed: it is kept, and the player
-    // is told while the window is still on screen.
+    // is told once the window has left the screen.
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", otherWindow}));
     ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
     const std::string message = FindMessageBox(other.Pid(), 10s);

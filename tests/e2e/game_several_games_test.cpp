@@ -4,10 +4,17 @@
 // where nothing can be locked, ended by one logout, both keep their
 // records; a quit whose save failed lets go of the settings folder before
 // its message, so a new start does not wait for the player's answer; an
-// empty lock that a crash left beside the settings file holds up no quit.
+// empty lock that a crash left beside the settings file holds up no quit;
+// another game holding the lock beside the settings file (a game of a
+// shared home in the middle of its save, or one stopped there with Ctrl+Z)
+// neither freezes the fourth start's window nor leaves the window of a quit
+// on screen while that quit waits for it.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <set>
 
 #include "ScenarioSupport.h"
@@ -42,6 +49,25 @@ class SeveralGames : public ScenarioTest {
   // No session bus: a second start is not handed over to the first.
   static std::string NoBus(const GameRun& run) {
     return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (run.Home() / "no-bus").string();
+  }
+
+  // Whether the settings file holds that the review prompt was shown.
+  static bool ReviewPromptStored(const GameRun& run) {
+    KeyList list;
+    list.AddData(ReadFile(run.PreferencesFile()));
+    return Preferences::ItemToBool(Preferences::LoadItem(list, "ShownReviewDialog", false));
+  }
+
+  // The "frame" lines the game printed so far.
+  static int FramesOf(GameRun& run) {
+    const std::vector<std::string>& lines = run.Process()->Lines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                           [](const std::string& l) { return l.rfind("frame ", 0) == 0; }));
+  }
+
+  static int MsSince(std::chrono::steady_clock::time_point t) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
   }
 };
 
@@ -144,6 +170,113 @@ TEST_F(SeveralGames, AnEmptyReplaceLockLeftAnHourAgoNeverHoldsUpTheQuit) {
   EXPECT_EQ(run.WaitForExit(), 0);
   EXPECT_EQ(run.ReadSettings().runCount, 2) << "the quit's save did not land";
   EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+}
+
+// The fourth start, with another game holding the lock beside the settings
+// file (this test holds it, as a live game of this computer): the prompt
+// comes at once, the window plays on behind and after it (the instructions
+// close by themselves, a key moves the board), and the prompt's setting is
+// on disk as soon as the lock is let go. A save of the prompt that waited on
+// the window's thread would show nothing until the lock's minute was over.
+TEST_F(SeveralGames, TheFourthStartBehindAnotherGamesLockPromptsAtOnceAndPlaysOn) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(SeedGame(run));
+  {
+    RecordsOf records(run);
+    Preferences::RunCount = 3;
+    Preferences::ShownReviewDialog = false;
+    ASSERT_TRUE(Preferences::Save().written);
+  }
+  ASSERT_FALSE(ReviewPromptStored(run));
+  fw::ReplaceLock anotherGame;
+  ASSERT_EQ(anotherGame.Take(run.PreferencesFile()), fw::ReplaceLock::Outcome::kHeld);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run.Start(kEndReports));
+  // Far less than the lock's minute.
+  const std::string prompt = FindMessageBox(run.Pid(), 20s);
+  ASSERT_FALSE(prompt.empty()) << "no prompt while the lock was held";
+  const int promptMs = MsSince(started);
+  const int framesBeforeThePrompt = FramesOf(run);
+  ASSERT_TRUE(run.WaitForWindow());
+  // The window draws behind the prompt.
+  ASSERT_TRUE(run.Process()->WaitForLine("frame ")) << "the window drew nothing behind the prompt";
+  Snap("the-prompt-behind-a-held-lock");
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", prompt}));
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  // The instructions close by themselves a second after the prompt, and a
+  // key moves the board: the window plays, the lock still held.
+  ASSERT_TRUE(EndReported(run, "instructions-zoom")) << "the instructions did not close";
+  ASSERT_TRUE(run.Keys({"Down"}));
+  ASSERT_TRUE(EndReported(run, "fast-render")) << "the move was not drawn";
+  const int framesWhileHeld = FramesOf(run);
+  const int heldMs = MsSince(started);
+  EXPECT_FALSE(ReviewPromptStored(run)) << "written past another game's lock";
+
+  anotherGame.Release();
+  ASSERT_TRUE(WaitUntil([&] { return ReviewPromptStored(run); })) << "the prompt's setting did not reach the disk";
+  EXPECT_TRUE(FindMessageBox(run.Pid(), 100ms).empty()) << "a message after the lock was let go";
+  std::cout << "prompt after " << promptMs << " ms (" << framesBeforeThePrompt << " frames before it); "
+            << framesWhileHeld << " frames in the " << heldMs << " ms the lock was held\n";
+  RecordProperty("prompt_ms", promptMs);
+  RecordProperty("frames_while_held", framesWhileHeld);
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  EXPECT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.ReadSettings().runCount, 4);
+}
+
+// A quit while another game holds the lock beside the settings file (and
+// wrote the file: it is kept aside): the window leaves the screen at once,
+// however long the quit's write waits for the lock; a start that comes
+// meanwhile waits for the quitting game, and once the lock is let go the
+// quit tells what it kept, in a message with no game window beside it, and
+// the start is the game with the quit's records.
+TEST_F(SeveralGames, AQuitBehindAnotherGamesLockTakesItsWindowAwayAtOnceAndTellsWhenTheWaitEnds) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(SeedGame(run));
+  ASSERT_TRUE(run.Launch({NoBus(run)}));
+  fw::ReplaceLock anotherGame;
+  ASSERT_EQ(anotherGame.Take(run.PreferencesFile()), fw::ReplaceLock::Outcome::kHeld);
+  KeyList other = KeyList::Binary();
+  other.AddItem("SoundVolume", int32_t{70});
+  ASSERT_TRUE(fw::WriteFileAtomic(run.PreferencesFile(), other.GetData()));
+
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  const auto quitAt = std::chrono::steady_clock::now();
+  // Far less than the lock's minute.
+  ASSERT_TRUE(WaitUntil([&] { return GameWindowsOf(run.Pid()).empty(); }, 20s)) << "the window stayed";
+  const int goneMs = MsSince(quitAt);
+  Snap("the-quit-waiting-behind-a-held-lock");
+  const char state = ProcessState(run.Pid());
+  EXPECT_TRUE(state != 0 && state != 'Z') << "the quit did not wait for the lock";
+  EXPECT_TRUE(SearchWindows({"--pid", std::to_string(run.Pid())}).empty()) << "a window of the quit on screen";
+  EXPECT_EQ(ReadFile(run.PreferencesFile()), other.GetData()) << "written past another game's lock";
+  Child next;
+  ASSERT_TRUE(next.Start({TESSORA_BINARY}, SamePlayer(run, {NoBus(run)})));
+
+  anotherGame.Release();
+  const std::string message = FindMessageBox(run.Pid(), 20s);
+  ASSERT_FALSE(message.empty()) << "the quit did not tell what it kept";
+  EXPECT_TRUE(GameWindowsOf(run.Pid()).empty()) << "the window came back for the message";
+  const RunResult transient = e2e::Run({"xprop", "-id", message, "WM_TRANSIENT_FOR"});
+  EXPECT_EQ(transient.out.find("window id"), std::string::npos) << "the message has a parent: " << transient.out;
+  // The settings folder was let go before the message: the start is the
+  // game, with the quit's records, while the message waits.
+  const std::string window = FindGameWindow(next.Pid(), 20s);
+  ASSERT_FALSE(window.empty()) << "the start during the quit found no game";
+  Snap("the-quits-message-and-the-next-game");
+  EXPECT_TRUE(FindMessageBox(next.Pid(), 100ms).empty()) << "the start was told a game runs";
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", message}));
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  EXPECT_EQ(run.WaitForExit(), 0);
+  std::cout << "window gone " << goneMs << " ms after the quit key\n";
+  RecordProperty("window_gone_ms", goneMs);
+  EXPECT_EQ(ReadFile(ConfigOf(run) / "preferences.backup"), other.GetData());
+
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
+  ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+  EXPECT_EQ(next.WaitForExit(), 0);
+  // The start read the quit's records: it counts itself as the third.
+  EXPECT_EQ(run.ReadSettings().runCount, 3);
 }
 
 // A quit under a limit on file size cannot save and says so; while its

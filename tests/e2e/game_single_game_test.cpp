@@ -319,7 +319,7 @@ TEST(SingleGameE2e, AStartAsSoonAsTheQuittingWindowWentIsTheGameWithEverythingTh
 }
 
 // A quitting game lets the settings folder go once its records are
-// written, before its window goes: a start that comes while the quitting
+// written, before it writes its picture cache: a start that comes while the quitting
 // process is still busy (here stopped outright, as a very slow disk would
 // keep it writing its picture cache) is the game, never "already running".
 TEST(SingleGameE2e, AStartWhileTheQuittingGameIsStillBusyIsTheGame) {

@@ -15,6 +15,7 @@
 #include "framework/Files.h"
 #include "framework/FolderLock.h"
 #include "framework/Notifier.h"
+#include "framework/ReplaceLock.h"
 #include "play/PlayFixture.h"
 #include "puzzle/KeyList.h"
 #include "records/AchievementManager.h"
@@ -142,7 +143,7 @@ TEST_F(SaveProgressTest, AFailedSaveIsToldOncePerCauseAndTriedAgainUntilTheQuitT
   EXPECT_EQ(HighscoreManager::Score.size(), 3u);
 
   // After a save that worked, the same failure is news again; the quit
-  // tells what it loses while the window is still on screen.
+  // tells what it loses once its window has left the screen.
   BreakFolder();
   Solve(w);
   ASSERT_EQ(notes.messages.size(), 2u);
@@ -151,7 +152,7 @@ TEST_F(SaveProgressTest, AFailedSaveIsToldOncePerCauseAndTriedAgainUntilTheQuitT
   ASSERT_EQ(notes.messages.size(), 3u);
   EXPECT_EQ(notes.messages[2].substr(0, told.size()), told);
   EXPECT_NE(notes.messages[2].find("is lost"), std::string::npos);
-  EXPECT_TRUE(notes.windowShown[2]);
+  EXPECT_FALSE(notes.windowShown[2]);
   EXPECT_EQ(fw::ReadFile(Folder()).value_or(""), "not a folder");
 }
 
@@ -341,6 +342,48 @@ TEST_F(SaveProgressTest, AFileKeptAsideByABackgroundSaveIsToldHoweverItsEndMeets
                                    " and " + (Folder() / "preferences.backup.1").string() + "; "),
             std::string::npos)
       << notes.messages[0];
+}
+
+// Another game holds the lock beside the settings file for longer than
+// the quit may wait (a minute, a fraction of a second here): the window
+// leaves the screen before the quit's write begins, so no frozen window
+// stays for the wait, and the failure is told when the wait has ended,
+// with no window on screen; the program ends with status 1.
+TEST_F(SaveProgressTest, AQuitBehindAnotherGamesLockHidesTheWindowBeforeItWaitsAndTellsAfter) {
+  winGame& w = StartGame();
+  Preferences::SoundVolume = 33;  // settings the file does not hold yet
+  fw::ReplaceLock::TestHooks hooks;
+  hooks.wait = std::chrono::milliseconds(300);
+  fw::ReplaceLock::SetTestHooks(hooks);
+  struct Restored {
+    ~Restored() {
+      fw::ReplaceLock::SetTestHooks({});
+      fw::SetTemporaryNamesForTesting(nullptr);
+    }
+  } restored;
+  fw::ReplaceLock anotherGame;
+  ASSERT_EQ(anotherGame.Take(File()), fw::ReplaceLock::Outcome::kHeld);
+  const std::optional<std::string> before = fw::ReadFile(File());
+  WindowNotes notes;
+  // The write's temporary is named just before the write, which then waits
+  // for the lock.
+  std::optional<bool> shownAtTheWrite;
+  int named = 0;
+  fw::SetTemporaryNamesForTesting([&](const std::string& name) -> std::string {
+    if (name == "preferences" && !shownAtTheWrite) shownAtTheWrite = w.Visible();
+    return "." + name + ".tessora-tmp" + std::to_string(++named);
+  });
+  fw::headless::ClickCloseBox(w);
+  ASSERT_TRUE(shownAtTheWrite) << "the quit wrote nothing";
+  EXPECT_FALSE(*shownAtTheWrite) << "the window stayed on screen while the quit waited";
+  ASSERT_EQ(notes.messages.size(), 1u);
+  EXPECT_NE(notes.messages[0].find("could not save your progress to " + File().string() +
+                                   ": another Tessora game kept it busy"),
+            std::string::npos)
+      << notes.messages[0];
+  EXPECT_FALSE(notes.windowShown[0]) << "told with the window still on screen";
+  EXPECT_EQ(fw::ReadFile(File()), before);
+  EXPECT_EQ(app->ExitCode(), 1);
 }
 
 // The quit's own write throws (no memory left for it): it is a failed save

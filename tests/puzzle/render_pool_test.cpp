@@ -3,12 +3,14 @@
 // the cache index follows in the background.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
 #include "PuzzleRenderTestAccess.h"
 #include "support/ProcessState.h"
 #include "support/TempHome.h"
+#include "support/WorkerStall.h"
 #include "effects/RenderPool.h"
 #include "framework/Files.h"
 #include "puzzle/AchievementCache.h"
@@ -222,6 +224,30 @@ TEST(IndexInTheBackground, AStoreWaitsForAnEarlierHandOver) {
   CacheModule::MultiKeys_Store();
   CacheFileWriter::Flush();
   EXPECT_EQ(fw::ReadFile(home.CacheFolder() / "cache.db"), std::string("\x01\x01" "a" "\x07" "400,800"));
+}
+
+// A new puzzle after a render that recorded a new width (ClearCache) hands
+// the index to the writer and returns while an earlier write of the index
+// is still held: the window's thread never waits for the disk there. The
+// index lands once the writer is let go.
+TEST(IndexInTheBackground, ANewPuzzleHandsTheIndexOverWithoutWaitingForTheDisk) {
+  test_support::TempHome home{test_support::HomeScope::CacheOnly};
+  test_support::ProcessStateScope state;
+  const fs::path index = home.CacheFolder() / "cache.db";
+  CacheModule::multiKey_addResolution("a", 400);
+  {
+    // Long enough that a new puzzle that waited would find the held write
+    // over and its own index on disk when it returns.
+    test_support::WorkerStall held("cache files", index.string(), std::chrono::seconds(5));
+    CacheModule::MultiKeys_StoreLater();
+    held.WaitUntilTaken();
+    CacheModule::multiKey_addResolution("a", 800);
+    PuzzleObject p;
+    p.NewGame();
+    EXPECT_FALSE(fs::exists(index)) << "the new puzzle waited for the held write";
+  }
+  CacheFileWriter::Flush();
+  EXPECT_EQ(fw::ReadFile(index), std::string("\x01\x01" "a" "\x07" "400,800"));
 }
 
 // Thumbnails rendered side by side: remembered in the order asked, written

@@ -376,6 +376,7 @@ DialogAnswer HeadlessBackend::ShowMessageDialog(const MessageDialog& d, Window* 
                                    d.CancelButton.Visible ? d.CancelButton.Caption : "",
                                    d.AlternateActionButton.Visible ? d.AlternateActionButton.Caption : "", within,
                                    answer});
+  if (DialogShown) DialogShown(Dialogs.back());
   return answer;
 }
 

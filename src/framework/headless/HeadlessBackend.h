@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,6 +94,8 @@ class HeadlessBackend : public Backend {
   // ---- Recorders and scripted answers ----
   std::deque<DialogAnswer> DialogAnswers;  // used in order; then Cancel (Action when no cancel button)
   std::vector<RecordedDialog> Dialogs;
+  // Called with each message dialog as it shows, once it is recorded.
+  std::function<void(const RecordedDialog&)> DialogShown;
   std::deque<std::optional<std::filesystem::path>> OpenFileAnswers;  // then cancelled
   std::deque<std::optional<std::filesystem::path>> SaveFileAnswers;  // then cancelled
   std::vector<RecordedFileDialog> FileDialogs;
