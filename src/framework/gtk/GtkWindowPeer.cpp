@@ -611,9 +611,7 @@ void GtkWindowPeer::SyncGeometry() {
     // The user drags the frame: steps now, the settled size once the drag
     // is over (sizes that arrive late are still steps of it).
     window_.DispatchResizing(a.width, a.height);
-    if (!resizeWatch_) {
-      resizeWatch_ = g_timeout_add(50, OnResizeWatch, this);
-    }
+    if (!resizeWatch_) resizeWatch_ = g_timeout_add(50, OnResizeWatch, this);
   } else {
     window_.DispatchResized(a.width, a.height);
   }
