@@ -8,7 +8,7 @@
 //        retina N | sound PLAYING | copied | screens N L T W H AL AT AW AH
 //   in:  bounds | setbounds L T W H | retina | fullscreen | copy | sound FILE
 //        quit | screens | modifiers | dialog [within] | message-from-thread | url URL | paste | visible
-//        drawnow (then continue) | open | save NAME | wmfullscreen | stall MS | after MS
+//        drawnow (then continue) | open | save NAME | wmfullscreen | stall MS [LAYOUT_MS] | after MS
 //        recolour NAME RRGGBB (a canvas takes the colour and is refreshed)
 //        recolournow NAME RRGGBB (the same, then shown at once with UpdateNow)
 //        showinloop (then continue: see the command) | cover (shows the cover, which says "covered")
@@ -423,11 +423,23 @@ class ExampleApp : public fw::Application {
       HoldUntilContinue();
     } else if (verb == "stall") {
       // Keeps the loop busy, as a loaded machine would: what happens
-      // meanwhile is handled afterwards, all at once.
-      int ms = 0;
-      in >> ms;
+      // meanwhile is handled afterwards, all at once. With LAYOUT_MS, GTK's
+      // frames (where it lays out a new size) then come that much later
+      // still, while events and timers run: a busy source above the frames'
+      // priority holds them.
+      int ms = 0, layoutMs = 0;
+      in >> ms >> layoutMs;
       Say("stalling");
       g_usleep(static_cast<gulong>(ms) * 1000);
+      if (layoutMs > 0) {
+        static gint64 framesFrom = 0;
+        framesFrom = g_get_monotonic_time() + static_cast<gint64>(layoutMs) * 1000;
+        g_idle_add_full(G_PRIORITY_HIGH_IDLE, +[](gpointer) -> gboolean {
+          if (g_get_monotonic_time() >= framesFrom) return G_SOURCE_REMOVE;
+          g_usleep(1000);
+          return G_SOURCE_CONTINUE;
+        }, nullptr, nullptr);
+      }
       Say("stalled");
     } else if (verb == "after") {
       // Answers from the loop once the time has passed.

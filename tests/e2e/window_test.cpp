@@ -696,24 +696,43 @@ TEST_F(WindowLifeTest, DraggingTheFrameGivesResizingStepsThenResized) {
 }
 
 TEST_F(WindowLifeTest, AFrameDragTheProgramLagsBehindSettlesOnceAtTheFinalSize) {
-  ASSERT_TRUE(MoveTo(width_ - 2, height_ + 2));
-  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
-  for (int step = 1; step <= 2; ++step) ASSERT_TRUE(MoveTo(width_ - 2 + 20 * step, height_ + 2 + 10 * step));
-  EXPECT_NE(Next("resizing "), "") << "no step while the button was held";
   // The rest of the drag and the release happen while the program is busy;
   // their sizes and the release reach it afterwards, in one go.
-  child_->Send("stall 500");
-  ASSERT_EQ(Next("stalling"), "stalling");
-  ASSERT_TRUE(MoveTo(width_ - 2 + 60, height_ + 2 + 30));
-  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-  ASSERT_EQ(Next("stalled"), "stalled");
-  EXPECT_EQ(Next("resized "), "resized 460 330");
-  // Well after the size settled, nothing more came.
-  child_->Send("after 500");
-  ASSERT_EQ(Next("after"), "after");
-  int settled = 0;
-  for (const auto& line : child_->Lines()) settled += line.rfind("resized ", 0) == 0;
-  EXPECT_EQ(settled, 1) << "the size settles once, on release";
+  struct Case { const char* name; const char* stall; };
+  const Case cases[] = {
+      {"busy", "stall 500"},
+      // GTK lays the last size out later still, the release long seen.
+      {"busy, then its layout late", "stall 500 400"},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case drags a window of the first size: a program of its own, the
+    // first runs on SetUp's.
+    if (!first) {
+      child_->Send("quit");
+      ASSERT_EQ(child_->WaitForExit(), 0);
+      Launch();
+      if (HasFatalFailure()) return;
+    }
+    first = false;
+    ASSERT_TRUE(MoveTo(width_ - 2, height_ + 2));
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 2; ++step) ASSERT_TRUE(MoveTo(width_ - 2 + 20 * step, height_ + 2 + 10 * step));
+    EXPECT_NE(Next("resizing "), "") << "no step while the button was held";
+    child_->Send(c.stall);
+    ASSERT_EQ(Next("stalling"), "stalling");
+    ASSERT_TRUE(MoveTo(width_ - 2 + 60, height_ + 2 + 30));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_EQ(Next("stalled"), "stalled");
+    EXPECT_EQ(Next("resized "), "resized 460 330");
+    // Well after the size settled, nothing more came.
+    child_->Send("after 500");
+    ASSERT_EQ(Next("after"), "after");
+    int settled = 0;
+    for (const auto& line : child_->Lines()) settled += line.rfind("resized ", 0) == 0;
+    EXPECT_EQ(settled, 1) << "the size settles once, on release";
+  }
 }
 
 TEST_F(WindowLifeTest, QuitRequestsRunTheCloseHandlers) {

@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kMaxUnlimited = 32000;
 
+// A frame drag after the release: the time without a new size (from the
+// window manager or GTK's layout) after which the size has settled, and the
+// time after which it settles even if GTK never lays out the last size given.
+constexpr gint64 kDragQuietUs = 250 * 1000;
+constexpr gint64 kDragLayoutWaitUs = 2000 * 1000;
+
 GtkWindowPeer* Self(gpointer p) { return static_cast<GtkWindowPeer*>(p); }
 
 // The game lays its native controls out at the small sizes of a classic
@@ -605,32 +611,38 @@ void GtkWindowPeer::SyncGeometry() {
     // The user drags the frame: steps now, the settled size once the drag
     // is over (sizes that arrive late are still steps of it).
     window_.DispatchResizing(a.width, a.height);
-    if (!resizeWatch_) {
-      watchWidth_ = watchHeight_ = -1;
-      resizeWatch_ = g_timeout_add(50, OnResizeWatch, this);
-    }
+    if (!resizeWatch_) resizeWatch_ = g_timeout_add(50, OnResizeWatch, this);
   } else {
     window_.DispatchResized(a.width, a.height);
   }
 }
 
+bool GtkWindowPeer::DragSizeSettled() const {
+  // The window manager answers the release with the drag's last size, or
+  // with nothing when that size is the one it already gave; on a busy
+  // machine that answer comes late. So the size has settled once none came
+  // for a while, counted from the last size given or laid out: the window
+  // manager may hold its next size until the program has shown the last one.
+  const gint64 quiet = g_get_monotonic_time() - lastSizeStep_;
+  if (quiet < kDragQuietUs) return false;
+  // A round trip to the X server: a size it sent before is then queued
+  // here, and waits to be handled.
+  gdk_display_sync(gtk_widget_get_display(toplevel_));
+  if (gdk_events_pending()) return false;
+  // GTK lays a size out in a frame of its own, which a busy program reaches
+  // late: until then the content still has the size before.
+  GdkWindow* top = gtk_widget_get_window(toplevel_);
+  const bool laidOut = gtk_widget_get_allocated_width(toplevel_) == gdk_window_get_width(top) &&
+                       gtk_widget_get_allocated_height(toplevel_) == gdk_window_get_height(top);
+  return laidOut || quiet >= kDragLayoutWaitUs;
+}
+
 gboolean GtkWindowPeer::OnResizeWatch(gpointer p) {
   GtkWindowPeer* self = Self(p);
-  if (self->ButtonHeld()) {
-    self->watchWidth_ = self->watchHeight_ = -1;
-    return G_SOURCE_CONTINUE;
-  }
-  // The window manager's last sizes may still be on their way after the
-  // release (a busy program reads them late): the size has settled once it
-  // stayed the same for a beat.
+  if (self->ButtonHeld() || !self->DragSizeSettled()) return G_SOURCE_CONTINUE;
+  self->resizeWatch_ = 0;
   GtkAllocation a;
   gtk_widget_get_allocation(self->area_, &a);
-  if (a.width != self->watchWidth_ || a.height != self->watchHeight_) {
-    self->watchWidth_ = a.width;
-    self->watchHeight_ = a.height;
-    return G_SOURCE_CONTINUE;
-  }
-  self->resizeWatch_ = 0;
   self->window_.DispatchResized(a.width, a.height);
   return G_SOURCE_REMOVE;
 }
@@ -653,13 +665,22 @@ gboolean GtkWindowPeer::OnDidTimeout(gpointer p) {
 }
 
 gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer p) {
+  Self(p)->lastSizeStep_ = g_get_monotonic_time();
   // Moved or resized: perhaps onto another monitor.
   Self(p)->ForgetMonitor();
   Self(p)->SyncGeometry();
   return FALSE;
 }
 
-void GtkWindowPeer::OnSizeAllocate(GtkWidget*, GdkRectangle*, gpointer p) { Self(p)->SyncGeometry(); }
+void GtkWindowPeer::OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer p) {
+  GtkWindowPeer* self = Self(p);
+  if (allocation->width != self->laidOutWidth_ || allocation->height != self->laidOutHeight_) {
+    self->laidOutWidth_ = allocation->width;
+    self->laidOutHeight_ = allocation->height;
+    self->lastSizeStep_ = g_get_monotonic_time();
+  }
+  self->SyncGeometry();
+}
 
 gboolean GtkWindowPeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer p) {
   GtkWindowPeer* self = Self(p);

@@ -75,6 +75,9 @@ class GtkWindowPeer : public WindowPeer {
   void PaintBacking(cairo_t* cr);
   void ApplyGeometryHints();
   bool ButtonHeld() const;
+  // After the release of a frame drag: whether its last size has come and
+  // been laid out.
+  bool DragSizeSettled() const;
   void SendWillEnterOnce();
   // The refresh rate of the monitor showing the window (millihertz, 0 unknown).
   int MonitorRefreshRate();
@@ -128,8 +131,10 @@ class GtkWindowPeer : public WindowPeer {
   bool willEnterSent_ = false;
   bool willExitSent_ = false;
   guint resizeWatch_ = 0;
-  // The size the watch saw at its last beat after the release (-1: none).
-  int watchWidth_ = -1, watchHeight_ = -1;
+  // When the window manager last gave a size or GTK last laid one out
+  // (monotonic microseconds).
+  gint64 lastSizeStep_ = 0;
+  int laidOutWidth_ = 0, laidOutHeight_ = 0;
   int pendingDid_ = 0;  // 0 none, 1 did-enter, 2 did-exit
   guint didTimeout_ = 0;
   // Clicks: GTK's own double-click events come after the second press, so
