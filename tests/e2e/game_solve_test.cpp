@@ -199,59 +199,74 @@ TEST(GameSolveE2e, DragClickAndKeysSolveAStoredLevelAndTheRecordsReachThePrefere
 // A termination signal that arrives while the solve's fade runs (its burst
 // of frames, seen in the frame log) ends the game with the solve recorded
 // whole: the score, the solved level and the next level, and no game in
-// progress.
+// progress. The fade lasts a quarter of a second; on a machine so busy that
+// the signal could only go after it may have ended, that start proves
+// nothing and the scenario is played again from a fresh home.
 TEST(GameSolveE2e, ATerminationSignalDuringTheSolvesFadeKeepsTheWholeSolve) {
-  GameRun run;
-  std::string levelKey, nextLevelKey;
-  // Level 1's design, the board two units above the piece: one arrow key
-  // brings it within the unit the test allows.
-  StoreLevelOneGame(run, 30, 38, 1, levelKey, nextLevelKey);
-  ASSERT_FALSE(HasFatalFailure());
+  constexpr int kStarts = 4;
+  int late = 0;
+  for (int start = 0; start < kStarts; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    GameRun run;
+    std::string levelKey, nextLevelKey;
+    // Level 1's design, the board two units above the piece: one arrow key
+    // brings it within the unit the test allows.
+    StoreLevelOneGame(run, 30, 38, 1, levelKey, nextLevelKey);
+    ASSERT_FALSE(HasFatalFailure());
 
-  ASSERT_TRUE(run.Launch({"TESSORA_FRAME_LOG=1"}));
-  // The instructions of a later start close by themselves after a second.
-  const fw::Rect content = run.Content(471);
-  ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
-  run.Process()->ClearLines();
-  // The window activated first: that starts nothing in the game.
-  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
-  const double keyAt = MonotonicMs();
-  ASSERT_TRUE(Xdotool({"key", "Down"}));
-  // The solved test runs a second after the move: it is armed as the key
-  // starts the clock (with a fade of its own, a quarter of a second long),
-  // so no earlier than the key went. The solve's fade lasts 15 ticks: its
-  // last frame comes more than 14 ticks after it began, however fast the
-  // machine, so it runs until `fadeEndsNoEarlier` at least.
-  const double solveNoEarlier = keyAt + 1000;
-  const double fadeEndsNoEarlier = solveNoEarlier + (CrossFade::kDurationTicks - 1) * 1000.0 / 60;
-  // Three frames within 40 ms after that: an animation loop presenting,
-  // the solve's fade. The signal goes at once.
-  std::vector<double> times;
-  double signalledAt = -1;
-  while (signalledAt < 0) {
-    const auto line = run.Process()->WaitForLine("frame", 5s);
-    if (!line) break;
-    times.push_back(std::stod(line->substr(6)));
-    if (times.size() < 3 || times[times.size() - 3] < solveNoEarlier) continue;
-    if (times.back() - times[times.size() - 3] >= 40) continue;
-    run.Signal(SIGTERM);
-    signalledAt = MonotonicMs();
+    ASSERT_TRUE(run.Launch({"TESSORA_FRAME_LOG=1"}));
+    // The instructions of a later start close by themselves after a second.
+    const fw::Rect content = run.Content(471);
+    ASSERT_TRUE(ShotWhen([&](const fw::PicturePtr& s) { return InfoButtonShown(s, content); }));
+    run.Process()->ClearLines();
+    // The window activated first: that starts nothing in the game.
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+    const double keyAt = MonotonicMs();
+    ASSERT_TRUE(Xdotool({"key", "Down"}));
+    // The solved test runs a second after the move: it is armed as the key
+    // starts the clock (with a fade of its own, a quarter of a second long),
+    // so no earlier than the key went. The solve's fade lasts 15 ticks: its
+    // last frame comes more than 14 ticks after it began, however fast the
+    // machine, so it runs until `fadeEndsNoEarlier` at least.
+    const double solveNoEarlier = keyAt + 1000;
+    const double fadeEndsNoEarlier = solveNoEarlier + (CrossFade::kDurationTicks - 1) * 1000.0 / 60;
+    // Three frames within 40 ms after that: an animation loop presenting,
+    // the solve's fade. The signal goes at once.
+    std::vector<double> times;
+    double signalledAt = -1;
+    while (signalledAt < 0) {
+      const auto line = run.Process()->WaitForLine("frame", 5s);
+      if (!line) break;
+      times.push_back(std::stod(line->substr(6)));
+      if (times.size() < 3 || times[times.size() - 3] < solveNoEarlier) continue;
+      if (times.back() - times[times.size() - 3] >= 40) continue;
+      run.Signal(SIGTERM);
+      signalledAt = MonotonicMs();
+    }
+    ASSERT_GE(signalledAt, 0) << "no fade of the solve seen";
+    ASSERT_EQ(run.WaitForExit(), 0);
+
+    // Whenever the signal came, the solve is kept whole.
+    StoredSettings s = run.ReadSettings();
+    EXPECT_EQ(s.highscores, 1);
+    EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
+    EXPECT_EQ(s.lastLevelKey, nextLevelKey);
+    EXPECT_EQ(s.gameWindowState, "");
+    WithRunSettings(run, [&] {
+      Preferences::Load();
+      EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
+    });
+    if (HasFailure()) return;
+    // Its frames came before the signal, and it had not ended: this start
+    // tried what the test names.
+    if (signalledAt < fadeEndsNoEarlier) {
+      RecordProperty("fade_ms_left_at_the_signal", int(fadeEndsNoEarlier - signalledAt));
+      RecordProperty("starts_with_a_late_signal", late);
+      return;
+    }
+    ++late;
   }
-  ASSERT_GE(signalledAt, 0) << "no fade of the solve seen";
-  // Its frames came before the signal, and it had not ended.
-  EXPECT_LT(signalledAt, fadeEndsNoEarlier) << "the signal came when the solve's fade may have ended";
-  RecordProperty("fade_ms_left_at_the_signal", int(fadeEndsNoEarlier - signalledAt));
-  ASSERT_EQ(run.WaitForExit(), 0);
-
-  StoredSettings s = run.ReadSettings();
-  EXPECT_EQ(s.highscores, 1);
-  EXPECT_NE(s.unlocked.find(levelKey), std::string::npos) << s.unlocked;
-  EXPECT_EQ(s.lastLevelKey, nextLevelKey);
-  EXPECT_EQ(s.gameWindowState, "");
-  WithRunSettings(run, [&] {
-    Preferences::Load();
-    EXPECT_GE(AchievementManager::GetRating(levelKey), 0);
-  });
+  ADD_FAILURE() << "in " << kStarts << " starts the signal never came while the solve's fade could still run";
 }
 
 }  // namespace
