@@ -50,48 +50,6 @@ bool OpenMenu(GameRun& run, int x, int y) {
   return ShotWhen([&](const fw::PicturePtr& s) { return ChangedPixels(s, before, below) > 0; }) != nullptr;
 }
 
-// The menu that popped up: a visible window of the game's process beside its
-// main window (a menu shows in a window of its own); nothing at the deadline.
-std::optional<fw::Rect> OpenMenuFrame(GameRun& run) {
-  std::optional<fw::Rect> menu;
-  WaitUntil([&] {
-    for (const std::string& id : SearchWindows({"--pid", std::to_string(run.Pid())}))
-      if (id != run.WindowId()) {
-        const fw::Rect r = WindowFrame(id);
-        if (r.Width > 0 && r.Height > 0) menu = r;
-      }
-    return menu.has_value();
-  });
-  return menu;
-}
-
-// The darkest grey of each line of text in an open menu, top to bottom. A
-// line is a run of pixel rows inside the menu's frame with a pixel darker
-// than the separators: the toolkit prints an enabled item's caption in dark
-// ink and a greyed item's in a light grey.
-std::vector<int> MenuLineGreys(const fw::PicturePtr& shot, const fw::Rect& menu) {
-  std::vector<int> lines;
-  bool inLine = false;
-  for (int y = menu.Top + 2; y < menu.Bottom() - 2; ++y) {
-    int darkest = 0xFF;
-    for (int x = menu.Left + 2; x < menu.Right() - 2; ++x) {
-      const uint32_t c = PixelAt(shot, x, y);
-      darkest = std::min(darkest, static_cast<int>(((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3));
-    }
-    const bool text = darkest < 0xB0;
-    if (text && !inLine) lines.push_back(darkest);
-    if (text && inLine) lines.back() = std::min(lines.back(), darkest);
-    inLine = text;
-  }
-  return lines;
-}
-
-std::string Greys(const std::vector<int>& greys) {
-  std::string out;
-  for (int g : greys) out += (out.empty() ? "" : " ") + std::to_string(g);
-  return out;
-}
-
 // The dialog window once it has the keyboard focus, so that typed keys reach it.
 bool DialogFocused(const std::string& dialog) {
   return WaitUntil([&] {
@@ -202,7 +160,7 @@ TEST(GameMenusE2e, EditItemsShowGreyedAndFileAndHelpItemsEnabled) {
   for (const Menu& m : {Menu{"File", 20, 4, true}, Menu{"Edit", 58, 6, false}, Menu{"Help", 103, 4, true}}) {
     SCOPED_TRACE(m.name);
     ASSERT_TRUE(OpenMenu(run, frame.Left + m.x, frame.Top + menuBar / 2)) << "the menu did not open";
-    const std::optional<fw::Rect> menu = OpenMenuFrame(run);
+    const std::optional<fw::Rect> menu = PoppedUpMenu(run.Pid(), run.WindowId());
     ASSERT_TRUE(menu) << "no menu window";
     std::vector<int> greys;
     const fw::PicturePtr shot = ShotWhen([&](const fw::PicturePtr& s) {
@@ -210,13 +168,14 @@ TEST(GameMenusE2e, EditItemsShowGreyedAndFileAndHelpItemsEnabled) {
       return greys.size() == m.items;
     });
     KeepScreenshot(shot ? shot : Screenshot(), std::string("menu-") + m.name + ".png");
-    RecordProperty(std::string("greys_") + m.name, Greys(greys));
-    ASSERT_TRUE(shot) << "the menu showed " << greys.size() << " lines of text, not " << m.items << ": " << Greys(greys);
+    RecordProperty(std::string("greys_") + m.name, ::testing::PrintToString(greys));
+    ASSERT_TRUE(shot) << "the menu showed " << greys.size() << " lines of text, not " << m.items << ": "
+                      << ::testing::PrintToString(greys);
     for (size_t i = 0; i < greys.size(); ++i) {
       if (m.enabled)
-        EXPECT_LT(greys[i], 0x60) << "item " << i << " is greyed: " << Greys(greys);
+        EXPECT_LT(greys[i], 0x60) << "item " << i << " is greyed: " << ::testing::PrintToString(greys);
       else
-        EXPECT_GT(greys[i], 0x70) << "item " << i << " is not greyed: " << Greys(greys);
+        EXPECT_GT(greys[i], 0x70) << "item " << i << " is not greyed: " << ::testing::PrintToString(greys);
     }
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     ASSERT_TRUE(WaitUntil([&] { return run.VisibleWindows() == 1; })) << "the menu stayed open";
