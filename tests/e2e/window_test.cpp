@@ -230,13 +230,15 @@ TEST_F(WindowInputTest, MenuShortcutsRunTheirHandlerAndNeverReachTheKeys) {
 }
 
 // A menu greys the items that nothing handles as it opens, and a greyed
-// item's shortcut does nothing; once the application handles the item, the
+// item's shortcut reaches nothing; once the application handles the item, the
 // menu shows it enabled the next time it opens, with no other change to
 // the menus in between, and it can be chosen.
 TEST_F(WindowInputTest, MenusShowWhatIsHandledAsTheyOpen) {
-  // A Ctrl+C that acted would report before the Ctrl+N typed after it.
+  // The shortcut of the greyed Copy goes nowhere, not to the window's keys
+  // either: nothing arrives before the Ctrl+N typed after it has acted.
   ASSERT_TRUE(Xdotool({"key", "--delay", "20", "ctrl+c", "ctrl+n"}));
-  EXPECT_EQ(Next("menu "), "menu FileNew") << "the shortcut of a greyed item acted";
+  EXPECT_EQ(Next("menu "), "menu FileNew");
+  for (const auto& line : child_->Lines()) EXPECT_NE(line.rfind("key ", 0), 0u) << line;
   // The Edit menu's title in the bar above the content, after File's.
   const std::string titleX = ScreenX(58), titleY = ScreenY(-12);
   auto copyLineGrey = [&]() -> std::optional<int> {
