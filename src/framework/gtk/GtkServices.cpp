@@ -168,8 +168,8 @@ MenuItem* ModelItem(Application& app, const std::string& name) {
   return nullptr;
 }
 
-// A menu applies the enabling rule as it opens: what it greys is what
-// nothing would handle now, whichever window is in front.
+// A menu applies the enabling rule as it opens: it greys what nothing
+// would handle at that moment, whichever window is in front.
 void OnMenuShow(GtkWidget* menu, gpointer) {
   Application* app = Application::Current();
   if (!app) return;

@@ -71,16 +71,16 @@ class Application {
   // item does nothing.
   bool HandleShortcut(const std::string& key, const Modifiers& mods);
 
-  // The automatic rule for the items with AutoEnable, as on the desktop: an
-  // item is enabled only when something handles it, that is a handler of
-  // the frontmost window or of the application, or the framework itself
-  // (the Quit and About kinds); otherwise it is greyed and its shortcut does
-  // nothing. A menu of the bar (an item with items) stays enabled, so that
-  // it opens and shows what it holds. Items without AutoEnable keep the
-  // Enabled their code gave them. Applied to the application's menu bar and
-  // to the bars of the open windows whenever what it reads changes (a
-  // window shows, closes or comes to the front; a handler is added) and
-  // before a shortcut is looked up; the backends show it as a menu opens.
+  // The automatic rule for the items with AutoEnable: an item is enabled
+  // only when something handles it, that is a handler of the frontmost
+  // window or of the application, or the framework itself (the Quit and
+  // About kinds); otherwise it is greyed and its shortcut does nothing. A
+  // menu of the bar (an item with items) stays enabled, so that it opens
+  // and shows what it holds. Items without AutoEnable keep the Enabled
+  // their code gave them. Applied to the application's menu bar and to the
+  // bars of the open windows whenever what it reads changes (a window
+  // shows, closes or comes to the front; a handler is added) and before a
+  // shortcut is looked up; the backends show it as a menu opens.
   void EnableMenuItems();
   bool MenuItemHandled(const MenuItem& item) const;
 
