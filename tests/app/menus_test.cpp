@@ -85,14 +85,34 @@ TEST_F(GameWindowTest, HelpItemsOpenTheirAddressesEncoded) {
                            }));
 }
 
-TEST_F(GameWindowTest, EditItemsDoNothingInTheGame) {
+// Nothing in the game handles the Edit items: they show greyed, and neither
+// choosing them nor their shortcuts do anything. The File and Help items,
+// which the window, the application and the framework handle, are enabled.
+// The game's plain key "c" still copies the board picture.
+TEST_F(GameWindowTest, EditItemsAreGreyedAndDoNothingInTheGame) {
   winGame& w = Start();
+  w.tmrStartupHideInstructions->SetMode(0);
+  w.cInstructions->SetVisible(false);
   std::string before = w.pBoardPuzzle->ToString();
   for (const char* item : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
+    EXPECT_FALSE(MenuBar1()->Find(item)->Enabled) << item;
     EXPECT_FALSE(fw::headless::ChooseMenuItem(item)) << item;
   }
+  for (const char* key : {"z", "x", "c", "v", "a"}) {
+    EXPECT_FALSE(fw::headless::SendKey(w, key, {.Ctrl = true})) << key;
+  }
   EXPECT_EQ(w.pBoardPuzzle->ToString(), before);
+  EXPECT_FALSE(hb.ClipboardContent);
   EXPECT_FALSE(w.IsClosed());
+  for (const char* menu : {"FileMenu", "EditMenu", "HelpMenu"}) {
+    EXPECT_TRUE(MenuBar1()->Find(menu)->Enabled) << menu;
+  }
+  for (const char* item : {"FileNew", "FileFullscreen", "FileCloseWindow", "FileQuit", "FileAbout", "HelpHomepage",
+                           "HelpFeedback", "HelpFacebook"}) {
+    EXPECT_TRUE(MenuBar1()->Find(item)->Enabled) << item;
+  }
+  EXPECT_TRUE(fw::headless::SendKey(w, "c"));
+  EXPECT_TRUE(hb.ClipboardContent);
 }
 
 TEST_F(GameWindowTest, CloseWindowStoresLikeTheCloseBox) {

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -277,6 +278,55 @@ fw::PicturePtr ScreenshotThisInstant() {
   }
   XCloseDisplay(display);
   return picture;
+}
+
+fw::Rect WindowFrame(const std::string& window) {
+  // xwininfo gives the window's absolute place (xdotool's geometry is
+  // shifted by the window manager's frame).
+  RunResult r = Run({"xwininfo", "-id", window});
+  int x = 0, y = 0, w = 0, h = 0;
+  std::istringstream in(r.out);
+  std::string line;
+  auto value = [](const std::string& l) { return std::atoi(l.c_str() + l.find(':') + 1); };
+  while (std::getline(in, line)) {
+    if (line.find("Absolute upper-left X:") != std::string::npos) x = value(line);
+    if (line.find("Absolute upper-left Y:") != std::string::npos) y = value(line);
+    if (line.find("  Width:") != std::string::npos) w = value(line);
+    if (line.find("  Height:") != std::string::npos) h = value(line);
+  }
+  return fw::Rect{x, y, w, h};
+}
+
+std::optional<fw::Rect> PoppedUpMenu(pid_t pid, const std::string& mainWindow) {
+  std::optional<fw::Rect> menu;
+  WaitUntil([&] {
+    const RunResult shown = Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, 5s);
+    std::istringstream ids(shown.out);
+    for (std::string id; std::getline(ids, id);)
+      if (!id.empty() && id != mainWindow)
+        if (const fw::Rect r = WindowFrame(id); !r.IsEmpty()) menu = r;
+    return menu.has_value();
+  });
+  return menu;
+}
+
+std::vector<int> MenuLineGreys(const fw::PicturePtr& shot, const fw::Rect& menu) {
+  std::vector<int> lines;
+  if (!shot) return lines;
+  bool inLine = false;
+  // Two pixels in from the frame's edges, which are darker than the text.
+  for (int y = std::max(0, menu.Top + 2); y < std::min(shot->Height(), menu.Bottom() - 2); ++y) {
+    int darkest = 0xFF;
+    for (int x = std::max(0, menu.Left + 2); x < std::min(shot->Width(), menu.Right() - 2); ++x) {
+      const uint32_t c = shot->ConstRow(y)[x];
+      darkest = std::min(darkest, static_cast<int>(((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3));
+    }
+    const bool text = darkest < 0xB0;
+    if (text && !inLine) lines.push_back(darkest);
+    if (text && inLine) lines.back() = std::min(lines.back(), darkest);
+    inLine = text;
+  }
+  return lines;
 }
 
 }  // namespace e2e

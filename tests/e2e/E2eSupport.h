@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/Picture.h"
+#include "framework/ui/Geometry.h"
 
 namespace e2e {
 
@@ -98,5 +99,19 @@ fw::PicturePtr ScreenshotAtOnce();
 // look whose moment the test chooses inside an animation shorter than a
 // slower machine's look, so that a later look would test another moment.
 fw::PicturePtr ScreenshotThisInstant();
+
+// The place and size of an X window on the screen, in screen pixels.
+fw::Rect WindowFrame(const std::string& window);
+
+// The menu that popped up from the menu bar of the process: a visible window
+// of it beside its main window (a menu shows in a window of its own), asked
+// again until one shows; nothing at the deadline.
+std::optional<fw::Rect> PoppedUpMenu(pid_t pid, const std::string& mainWindow);
+// The darkest grey (the mean of red, green and blue) of each line of text
+// in an open menu, top to bottom. A line is a run of pixel rows inside the
+// menu's frame with a pixel darker than the separators: the toolkit prints
+// an enabled item's caption in dark ink (about 50) and a greyed item's in a
+// light grey (about 150).
+std::vector<int> MenuLineGreys(const fw::PicturePtr& shot, const fw::Rect& menu);
 
 }  // namespace e2e

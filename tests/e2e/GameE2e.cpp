@@ -185,23 +185,6 @@ bool GameRun::WaitForWindow() {
 
 fw::Rect GameRun::Frame() { return WindowFrame(window_); }
 
-fw::Rect WindowFrame(const std::string& window) {
-  // xwininfo gives the window's absolute place (xdotool's geometry is
-  // shifted by the window manager's frame).
-  RunResult r = Run({"xwininfo", "-id", window});
-  int x = 0, y = 0, w = 0, h = 0;
-  std::istringstream in(r.out);
-  std::string line;
-  auto value = [](const std::string& l) { return std::atoi(l.c_str() + l.find(':') + 1); };
-  while (std::getline(in, line)) {
-    if (line.find("Absolute upper-left X:") != std::string::npos) x = value(line);
-    if (line.find("Absolute upper-left Y:") != std::string::npos) y = value(line);
-    if (line.find("  Width:") != std::string::npos) w = value(line);
-    if (line.find("  Height:") != std::string::npos) h = value(line);
-  }
-  return fw::Rect{x, y, w, h};
-}
-
 fw::Rect GameRun::Content(int contentHeight, int scale) {
   fw::Rect f = Frame();
   int content = contentHeight * scale;

@@ -41,8 +41,6 @@ std::string FindGameWindow(pid_t pid, std::chrono::milliseconds timeout = std::c
 // A message box of the process (a visible window of it shown as a dialog),
 // asked again until one shows or the deadline passes ("" then).
 std::string FindMessageBox(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
-// The place and size of an X window on the screen, in screen pixels.
-fw::Rect WindowFrame(const std::string& window);
 // The state letter of a process in /proc ('T' stopped, 'Z' ended), or 0
 // once it is gone.
 char ProcessState(pid_t pid);

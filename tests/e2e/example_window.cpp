@@ -12,6 +12,7 @@
 //        recolour NAME RRGGBB (a canvas takes the colour and is refreshed)
 //        recolournow NAME RRGGBB (the same, then shown at once with UpdateNow)
 //        showinloop (then continue: see the command) | cover (shows the cover, which says "covered")
+//        handle NAME (the application handles the menu item from then on: "menu NAME"; says "handled NAME")
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -230,6 +231,10 @@ std::shared_ptr<fw::MenuBar> MakeMenuBar() {
   file->Append(std::make_unique<fw::MenuItem>("FileCloseWindow", "Close Window", "Cmd+W"));
   file->Append(std::make_unique<fw::MenuItem>("FileQuit", "&Quit", "Cmd+Q", fw::MenuItem::Kind::Quit));
   bar->Append(std::move(file));
+  // Nothing handles Copy until the test asks for it ("handle EditCopy").
+  auto edit = std::make_unique<fw::MenuItem>("EditMenu", "&Edit");
+  edit->Append(std::make_unique<fw::MenuItem>("EditCopy", "&Copy", "Cmd+C"));
+  bar->Append(std::move(edit));
   return bar;
 }
 
@@ -402,6 +407,14 @@ class ExampleApp : public fw::Application {
         if (now) w.UpdateNow();
       }
       Say(now ? "recoloured now" : "recoloured");
+    } else if (verb == "handle") {
+      std::string name;
+      in >> name;
+      AddMenuHandler(name, [name] {
+        Say("menu " + name);
+        return true;
+      });
+      Say("handled " + name);
     } else if (verb == "cover") {
       w.FindControl("cover")->SetVisible(true);
       Say("covered");

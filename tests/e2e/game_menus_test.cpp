@@ -140,6 +140,50 @@ TEST(GameMenusE2e, MenusChosenWithThePointerAndByShortcutAct) {
   EXPECT_TRUE(run.ReadSettings().found);
 }
 
+// Nothing handles the Edit items in the game: the open Edit menu shows each
+// of them greyed, while every item of File and Help (About at the end of
+// Help) shows in the dark ink of an enabled item.
+TEST(GameMenusE2e, EditItemsShowGreyedAndFileAndHelpItemsEnabled) {
+  GameRun run;
+  ASSERT_TRUE(run.Launch());
+  const fw::Rect frame = run.Frame();
+  const fw::Rect content = run.Content(471);
+  const int menuBar = content.Top - frame.Top;
+  ASSERT_TRUE(CloseInstructionsAtStart(run, content));
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", run.WindowId()}));
+  struct Menu {
+    const char* name;
+    int x;      // of its title, from the window's left
+    size_t items;
+    bool enabled;
+  };
+  for (const Menu& m : {Menu{"File", 20, 4, true}, Menu{"Edit", 58, 6, false}, Menu{"Help", 103, 4, true}}) {
+    SCOPED_TRACE(m.name);
+    ASSERT_TRUE(OpenMenu(run, frame.Left + m.x, frame.Top + menuBar / 2)) << "the menu did not open";
+    const std::optional<fw::Rect> menu = PoppedUpMenu(run.Pid(), run.WindowId());
+    ASSERT_TRUE(menu) << "no menu window";
+    std::vector<int> greys;
+    const fw::PicturePtr shot = ShotWhen([&](const fw::PicturePtr& s) {
+      greys = MenuLineGreys(s, *menu);
+      return greys.size() == m.items;
+    });
+    KeepScreenshot(shot ? shot : Screenshot(), std::string("menu-") + m.name + ".png");
+    RecordProperty(std::string("greys_") + m.name, ::testing::PrintToString(greys));
+    ASSERT_TRUE(shot) << "the menu showed " << greys.size() << " lines of text, not " << m.items << ": "
+                      << ::testing::PrintToString(greys);
+    for (size_t i = 0; i < greys.size(); ++i) {
+      if (m.enabled)
+        EXPECT_LT(greys[i], 0x60) << "item " << i << " is greyed: " << ::testing::PrintToString(greys);
+      else
+        EXPECT_GT(greys[i], 0x70) << "item " << i << " is not greyed: " << ::testing::PrintToString(greys);
+    }
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(WaitUntil([&] { return run.VisibleWindows() == 1; })) << "the menu stayed open";
+  }
+  ASSERT_TRUE(run.Keys({"ctrl+q"}));
+  ASSERT_EQ(run.WaitForExit(), 0);
+}
+
 TEST(GameMenusE2e, DeveloperPanelExportsAndImportsThroughTheRealDialogs) {
   GameRun run;
   SeedScores(run, 2);

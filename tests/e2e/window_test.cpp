@@ -229,6 +229,51 @@ TEST_F(WindowInputTest, MenuShortcutsRunTheirHandlerAndNeverReachTheKeys) {
   for (const auto& line : child_->Lines()) EXPECT_NE(line.rfind("key 110", 0), 0u) << line;
 }
 
+// A menu greys the items that nothing handles as it opens, and a greyed
+// item's shortcut reaches nothing; once the application handles the item, the
+// menu shows it enabled the next time it opens, with no other change to
+// the menus in between, and it can be chosen.
+TEST_F(WindowInputTest, MenusShowWhatIsHandledAsTheyOpen) {
+  // The shortcut of the greyed Copy goes nowhere, not to the window's keys
+  // either: nothing arrives before the Ctrl+N typed after it has acted.
+  ASSERT_TRUE(Xdotool({"key", "--delay", "20", "ctrl+c", "ctrl+n"}));
+  EXPECT_EQ(Next("menu "), "menu FileNew");
+  for (const auto& line : child_->Lines()) EXPECT_NE(line.rfind("key ", 0), 0u) << line;
+  // The Edit menu's title in the bar above the content, after File's.
+  const std::string titleX = ScreenX(58), titleY = ScreenY(-12);
+  auto copyLineGrey = [&]() -> std::optional<int> {
+    // From inside the window, so that the move to the title is one that
+    // --sync sees end.
+    if (!MoveTo(150, 30) || !Xdotool({"mousemove", "--sync", titleX, titleY}) || !Xdotool({"click", "1"}))
+      return std::nullopt;
+    const std::optional<fw::Rect> menu = PoppedUpMenu(child_->Pid(), window_);
+    if (!menu) return std::nullopt;
+    std::vector<int> greys;
+    WaitUntil([&] {
+      greys = MenuLineGreys(Screenshot(), *menu);
+      return greys.size() == 1;
+    });
+    if (greys.size() != 1) ADD_FAILURE() << "lines of text in the Edit menu: " << ::testing::PrintToString(greys);
+    return greys.size() == 1 ? std::optional<int>(greys[0]) : std::nullopt;
+  };
+  const std::optional<int> unhandled = copyLineGrey();
+  ASSERT_TRUE(unhandled) << "the Edit menu did not open";
+  EXPECT_GT(*unhandled, 0x70) << "Copy is not greyed while nothing handles it";
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  ASSERT_TRUE(WaitUntil([&] {
+    return e2e::Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(child_->Pid())}).out ==
+           window_ + "\n";
+  })) << "the menu stayed open";
+
+  child_->Send("handle EditCopy");
+  ASSERT_EQ(Next("handled "), "handled EditCopy");
+  const std::optional<int> handled = copyLineGrey();
+  ASSERT_TRUE(handled) << "the Edit menu did not open again";
+  EXPECT_LT(*handled, 0x60) << "Copy is still greyed while the application handles it";
+  ASSERT_TRUE(Xdotool({"key", "Down", "Return"}));
+  EXPECT_EQ(Next("menu "), "menu EditCopy");
+}
+
 // ---- Pictures ----
 
 class WindowPictureTest : public ExampleWindowTest {};

@@ -126,6 +126,92 @@ TEST_F(ServicesTest, MenuItemsGoToTheFrontWindowThenTheApplication) {
   EXPECT_TRUE(w.IsClosed());
 }
 
+// The automatic rule of AutoEnable items: enabled only while something
+// handles the item (a handler of the front window or of the application, or
+// the framework's Quit and About); a greyed item's shortcut does nothing and
+// it cannot be chosen. The rule follows the windows as they show, close and
+// come to the front, without being asked.
+TEST_F(ServicesTest, AutoEnabledItemsAreEnabledOnlyWhileSomethingHandlesThem) {
+  enum class Handler { kApplication, kFrontWindow, kClosedWindow, kWindowBehind, kNone };
+  struct Case {
+    const char* name;
+    Handler handler;
+    fw::MenuItem::Kind kind;
+    bool enabled;
+  };
+  using Kind = fw::MenuItem::Kind;
+  const Case cases[] = {
+      {"handler on the application", Handler::kApplication, Kind::Normal, true},
+      {"handler on the front window", Handler::kFrontWindow, Kind::Normal, true},
+      {"handler on a window that closed", Handler::kClosedWindow, Kind::Normal, false},
+      {"handler on a window behind", Handler::kWindowBehind, Kind::Normal, false},
+      {"no handler", Handler::kNone, Kind::Normal, false},
+      {"the framework's quit", Handler::kNone, Kind::Quit, true},
+      {"the framework's about", Handler::kNone, Kind::About, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::Application app;
+    auto bar = std::make_shared<fw::MenuBar>();
+    auto& edit = bar->Append(std::make_unique<fw::MenuItem>("EditMenu", "&Edit"));
+    const fw::MenuItem& item = edit.Append(std::make_unique<fw::MenuItem>("EditCopy", "&Copy", "Cmd+C", c.kind));
+    app.SetMenuBar(bar);
+    int calls = 0;
+    auto handler = [&] {
+      ++calls;
+      return true;
+    };
+    TestWindow behind, front;
+    if (c.handler == Handler::kApplication) app.AddMenuHandler("EditCopy", handler);
+    if (c.handler == Handler::kFrontWindow || c.handler == Handler::kClosedWindow)
+      front.AddMenuHandler("EditCopy", handler);
+    if (c.handler == Handler::kWindowBehind) behind.AddMenuHandler("EditCopy", handler);
+    behind.Show();
+    front.Show();
+    if (c.handler == Handler::kClosedWindow) front.Close();
+
+    EXPECT_EQ(item.Enabled, c.enabled);
+    EXPECT_TRUE(edit.Enabled);  // the menu itself opens, greyed items or not
+    EXPECT_EQ(SendKey(behind, "c", {.Ctrl = true}), c.enabled);
+    EXPECT_TRUE(behind.keys.empty());
+    if (c.kind != Kind::Quit) {
+      EXPECT_EQ(ChooseMenuItem("EditCopy"), c.enabled && c.kind == Kind::Normal);
+    }
+    EXPECT_EQ(calls, c.enabled && c.kind == Kind::Normal ? 2 : 0);
+    EXPECT_EQ(app.IsQuitting(), c.kind == Kind::Quit);
+
+    // The window behind comes to the front: its handler counts from then on.
+    if (c.handler == Handler::kWindowBehind) {
+      SwitchBack(behind);
+      EXPECT_TRUE(item.Enabled);
+      EXPECT_TRUE(SendKey(behind, "c", {.Ctrl = true}));
+      EXPECT_EQ(calls, 1);
+    }
+  }
+}
+
+// Items whose code turned AutoEnable off keep the Enabled it gave them.
+TEST_F(ServicesTest, ItemsWithoutAutoEnableKeepTheirOwnSetting) {
+  fw::Application app;
+  auto bar = std::make_shared<fw::MenuBar>();
+  auto& file = bar->Append(std::make_unique<fw::MenuItem>("FileMenu", "&File"));
+  fw::MenuItem& handledOff = file.Append(std::make_unique<fw::MenuItem>("FileNew", "New Game", "Cmd+N"));
+  fw::MenuItem& unhandledOn = file.Append(std::make_unique<fw::MenuItem>("FileOpen", "Open", "Cmd+O"));
+  handledOff.AutoEnable = unhandledOn.AutoEnable = false;
+  handledOff.Enabled = false;
+  unhandledOn.Enabled = true;
+  app.SetMenuBar(bar);
+  int calls = 0;
+  app.AddMenuHandler("FileNew", [&] { return ++calls > 0; });
+  TestWindow w;
+  w.Show();
+  EXPECT_FALSE(handledOff.Enabled);
+  EXPECT_TRUE(unhandledOn.Enabled);
+  EXPECT_FALSE(SendKey(w, "n", {.Ctrl = true}));
+  EXPECT_FALSE(ChooseMenuItem("FileNew"));
+  EXPECT_EQ(calls, 0);
+}
+
 TEST_F(ServicesTest, ShortcutTextsAreRead) {
   struct Case {
     const char* text;

@@ -357,7 +357,7 @@ std::unique_ptr<Canvas> Illustration(int width, int height, int titleHeight) {
   const Help helps[] = {
       {"Hint", "shows a move", "LifePreserve.png"},
       {"Pause", "stops the clock", "ControlPause.png"},
-      {"Level list", "choose any level", "LargeLevelSelector.png"},
+      {"Level list", "replay or go on", "LargeLevelSelector.png"},
   };
   const double rowY = 1075;
   for (int i = 0; i < 3; ++i) {

@@ -158,6 +158,31 @@ GtkWidget* MakeItem(MenuItem& model) {
   return item;
 }
 
+// The model item of a menu widget: in the application's bar or in a
+// window's own.
+MenuItem* ModelItem(Application& app, const std::string& name) {
+  if (MenuItem* item = app.FindMenuItem(name)) return item;
+  for (int i = 0; i < app.WindowCount(); ++i)
+    if (std::shared_ptr<MenuBar> bar = app.WindowAt(i)->GetMenuBar())
+      if (MenuItem* item = bar->Find(name)) return item;
+  return nullptr;
+}
+
+// A menu applies the enabling rule as it opens: it greys what nothing
+// would handle at that moment, whichever window is in front.
+void OnMenuShow(GtkWidget* menu, gpointer) {
+  Application* app = Application::Current();
+  if (!app) return;
+  app->EnableMenuItems();
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* l = children; l; l = l->next) {
+    const char* name = static_cast<const char*>(g_object_get_data(G_OBJECT(l->data), "fw-item-name"));
+    if (!name) continue;
+    if (const MenuItem* item = ModelItem(*app, name)) gtk_widget_set_sensitive(GTK_WIDGET(l->data), item->Enabled);
+  }
+  g_list_free(children);
+}
+
 // Separators never lead, trail or double up once items are hidden or moved.
 void AppendTidy(GtkMenuShell* menu, const std::vector<GtkWidget*>& items) {
   std::vector<GtkWidget*> kept;
@@ -213,6 +238,7 @@ void BuildMenuBar(GtkMenuShell* bar, MenuBar* model) {
     GtkWidget* top = gtk_menu_item_new_with_mnemonic(Mnemonic(menu->Text()).c_str());
     GtkWidget* sub = gtk_menu_new();
     AppendTidy(GTK_MENU_SHELL(sub), items);
+    g_signal_connect(sub, "show", G_CALLBACK(OnMenuShow), nullptr);
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), sub);
     gtk_widget_set_sensitive(top, menu->Enabled);
     gtk_widget_show(top);

@@ -95,7 +95,10 @@ void UserResize(Window& w, int width, int height, int steps) {
 
 bool ChooseMenuItem(const std::string& name) {
   Application* app = Application::Current();
-  return app && app->HandleMenuItem(name);
+  if (!app) return false;
+  app->EnableMenuItems();
+  if (const MenuItem* item = app->FindMenuItem(name); item && !item->Enabled) return false;
+  return app->HandleMenuItem(name);
 }
 
 void ClickCloseBox(Window& w) { w.DispatchCloseRequest(); }

@@ -29,7 +29,9 @@ bool SendKey(Window& w, const std::string& key, Modifiers mods = {});
 // The user drags the window's size: Resizing for each step, then Resized.
 // Sizes are kept within the window's minimum and maximum.
 void UserResize(Window& w, int width, int height, int steps = 1);
-// The user chooses a menu item by name.
+// The user opens the menu bar and chooses an item by name: the menus apply
+// their enabling rule as they open, and a greyed item cannot be chosen.
+// Returns whether the item's command was handled.
 bool ChooseMenuItem(const std::string& name);
 // The window's close box.
 void ClickCloseBox(Window& w);

@@ -73,6 +73,7 @@ std::filesystem::path Application::ResourcesFolder() { return fw::ResourcesFolde
 
 void Application::SetMenuBar(std::shared_ptr<MenuBar> bar) {
   menuBar_ = std::move(bar);
+  EnableMenuItems();
   if (HasBackend()) CurrentBackend().MenuBarChanged(*this);
 }
 
@@ -82,6 +83,7 @@ MenuItem* Application::FindMenuItem(const std::string& name) const {
 
 void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
   menuHandlers_[itemName] = std::move(handler);
+  EnableMenuItems();
 }
 
 bool Application::HandleMenuItem(const std::string& itemName) {
@@ -101,9 +103,30 @@ bool Application::HandleShortcut(const std::string& key, const Modifiers& mods) 
   Shortcut s{key, mods};
   if (s.Key.size() == 1 && s.Key[0] >= 'a' && s.Key[0] <= 'z') s.Key[0] = static_cast<char>(s.Key[0] - 'a' + 'A');
   MenuItem* item = menuBar_->FindByShortcut(s);
-  if (!item || !item->Enabled) return false;
+  if (!item) return false;
+  EnableMenuItems();
+  if (!item->Enabled) return false;
   HandleMenuItem(item->Name());
   return true;
+}
+
+bool Application::MenuItemHandled(const MenuItem& item) const {
+  if (item.ItemKind() == MenuItem::Kind::Quit || item.ItemKind() == MenuItem::Kind::About) return true;
+  if (!windows_.empty() && windows_.front()->HasMenuHandler(item.Name())) return true;
+  auto it = menuHandlers_.find(item.Name());
+  return it != menuHandlers_.end() && it->second;
+}
+
+void Application::EnableMenuItems() {
+  std::function<void(MenuItem&)> apply = [&](MenuItem& item) {
+    if (item.AutoEnable && !item.IsSeparator()) item.Enabled = !item.Items().empty() || MenuItemHandled(item);
+    for (const auto& child : item.Items()) apply(*child);
+  };
+  std::vector<MenuBar*> bars;
+  if (menuBar_) bars.push_back(menuBar_.get());
+  for (Window* w : windows_)
+    if (MenuBar* b = w->GetMenuBar().get(); b && std::find(bars.begin(), bars.end(), b) == bars.end()) bars.push_back(b);
+  for (MenuBar* b : bars) apply(*b);
 }
 
 Window* Application::WindowAt(int index) const {
@@ -124,6 +147,7 @@ void Application::DispatchActivate(bool active) {
 
 void Application::WindowShown(Window& w) {
   if (std::find(windows_.begin(), windows_.end(), &w) == windows_.end()) windows_.insert(windows_.begin(), &w);
+  EnableMenuItems();
 }
 
 void Application::WindowActivated(Window& w) {
@@ -131,8 +155,14 @@ void Application::WindowActivated(Window& w) {
   if (it == windows_.end()) return;
   windows_.erase(it);
   windows_.insert(windows_.begin(), &w);
+  EnableMenuItems();
 }
 
-void Application::WindowClosed(Window& w) { windows_.erase(std::remove(windows_.begin(), windows_.end(), &w), windows_.end()); }
+void Application::WindowClosed(Window& w) {
+  auto it = std::remove(windows_.begin(), windows_.end(), &w);
+  if (it == windows_.end()) return;
+  windows_.erase(it, windows_.end());
+  EnableMenuItems();
+}
 
 }  // namespace fw

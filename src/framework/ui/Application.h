@@ -66,9 +66,23 @@ class Application {
   // A menu item was chosen: the frontmost window's handler, then the
   // application's; an unhandled Quit item quits. True when handled.
   bool HandleMenuItem(const std::string& itemName);
-  // A key typed with Ctrl, Alt or Super: the menu item with that shortcut is
-  // chosen. True when an item took it.
+  // A key typed with Ctrl, Alt or Super: the enabled menu item with that
+  // shortcut is chosen. True when an item took it; the key of a disabled
+  // item does nothing.
   bool HandleShortcut(const std::string& key, const Modifiers& mods);
+
+  // The automatic rule for the items with AutoEnable: an item is enabled
+  // only when something handles it, that is a handler of the frontmost
+  // window or of the application, or the framework itself (the Quit and
+  // About kinds); otherwise it is greyed and its shortcut does nothing. A
+  // menu of the bar (an item with items) stays enabled, so that it opens
+  // and shows what it holds. Items without AutoEnable keep the Enabled
+  // their code gave them. Applied to the application's menu bar and to the
+  // bars of the open windows whenever what it reads changes (a window
+  // shows, closes or comes to the front; a handler is added) and before a
+  // shortcut is looked up; the backends show it as a menu opens.
+  void EnableMenuItems();
+  bool MenuItemHandled(const MenuItem& item) const;
 
   // Open windows, frontmost first.
   int WindowCount() const { return static_cast<int>(windows_.size()); }

@@ -40,6 +40,8 @@ class MenuItem {
   void SetKeyboardShortcut(std::string shortcut);
   Kind ItemKind() const { return kind_; }
   bool IsSeparator() const { return kind_ == Kind::Separator || text_ == "-"; }
+  // Whether the item can be chosen. With AutoEnable the framework sets it
+  // by its rule (Application::EnableMenuItems); without, the code does.
   bool Enabled = true;
   bool AutoEnable = true;
   bool Visible = true;

@@ -681,6 +681,12 @@ void Window::DispatchFullScreenTransition(FullScreenTransition step) {
 
 void Window::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
   menuHandlers_[itemName] = std::move(handler);
+  if (Application* app = Application::Current()) app->EnableMenuItems();
+}
+
+bool Window::HasMenuHandler(const std::string& itemName) const {
+  auto it = menuHandlers_.find(itemName);
+  return it != menuHandlers_.end() && it->second;
 }
 
 bool Window::HandleMenuItem(const std::string& itemName) {

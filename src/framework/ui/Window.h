@@ -178,6 +178,7 @@ class Window {
   void SetMenuBar(std::shared_ptr<MenuBar> bar) { menuBar_ = std::move(bar); }
   std::shared_ptr<MenuBar> GetMenuBar() const { return menuBar_; }
   void AddMenuHandler(const std::string& itemName, std::function<bool()> handler);
+  bool HasMenuHandler(const std::string& itemName) const;
   bool HandleMenuItem(const std::string& itemName);
 
   // Construction events (see the top of this file).
