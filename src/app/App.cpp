@@ -250,5 +250,6 @@ void App::ShowAddress(const std::string& url) {
   if (fw::ShowURL(url)) return;
   // No browser took it (none installed, no desktop to hand it to): the
   // player can still open it by hand.
-  fw::MessageBox("Tessora could not open " + url + " in a web browser.\n\nTo visit it, open that address in a browser yourself.");
+  fw::MessageBox("Tessora could not open " + url +
+                 " in a web browser.\n\nTo visit it, open that address in a browser yourself.");
 }

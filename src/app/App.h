@@ -71,9 +71,10 @@ class App : public fw::Application {
 
   // Tells a settings file that the start found but could not read whole.
   void TellUnreadSettings();
-  // Tells a failed save (nothing for a successful one), unless the same
-  // cause was told last, every file of another game it kept aside and where
-  // it kept the settings file the start could not read;
+  // Tells a failed save (nothing for a successful one; behind a link, the
+  // file the write was for and the link), unless the same cause was told
+  // last, every file that something else wrote that it kept aside and where
+  // it kept the settings file the start could not read whole;
   // atQuit says what the quit loses.
   void TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit);
   void saveWatch_Action();

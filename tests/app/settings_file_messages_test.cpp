@@ -32,7 +32,8 @@ TEST_F(GameWindowTest, ASettingsFileTheStartCannotUseWholeIsToldWithWhatTheFirst
   ASSERT_GT(good.size(), 100u);
   const std::string p = prefs.string();
   const std::string b = backup.string();
-  const std::string kept = " The file itself is kept: when Tessora first saves, it is kept under a backup name beside it.";
+  const std::string kept =
+      " The file itself is kept: when Tessora first saves, it is kept under a backup name beside it.";
   struct Case {
     const char* what;
     std::function<void()> make;

@@ -337,7 +337,8 @@ TEST_F(SaveProgressTest, AFileKeptAsideByABackgroundSaveIsToldHoweverItsEndMeets
   }
   fw::headless::ClickCloseBox(w);
   ASSERT_EQ(notes.messages.size(), 1u);
-  EXPECT_NE(notes.messages[0].find("Your settings file was changed several times by something other than this game"), std::string::npos);
+  EXPECT_NE(notes.messages[0].find("Your settings file was changed several times by something other than this game"),
+            std::string::npos);
   EXPECT_NE(notes.messages[0].find("What it held each time is kept in " + (Folder() / "preferences.backup").string() +
                                    " and " + (Folder() / "preferences.backup.1").string() + "; "),
             std::string::npos)
