@@ -163,7 +163,6 @@ TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
         HighscoreManager::AddScore("-", p.ToString());
         AchievementManager::AddUnlocked(LevelManager::sEntryKey[i], p.ToString());
       }
-      Preferences::ShownReviewDialog = true;
       ASSERT_TRUE(Preferences::Save().written);
     }
     const std::string whole = ReadFile(run.PreferencesFile());
