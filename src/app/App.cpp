@@ -95,10 +95,25 @@ void App::Event_Close() {
 void App::TellUnreadSettings() {
   const std::optional<Preferences::UnreadFile> unread = Preferences::UnreadAtLoad();
   if (!unread) return;
-  fw::MessageBox("Tessora could not read your settings file " + unread->file.string() + ": " +
-                 Preferences::ReadFailureInPlainWords(unread->error) +
-                 ".\n\nTessora starts without the records it holds (your scores, stars and settings). The file "
-                 "itself is kept: when Tessora first saves, it is kept under a backup name beside it.");
+  const std::string file = unread->file.string();
+  const std::string reason = Preferences::ReadFailureInPlainWords(unread->error);
+  std::string text;
+  if (unread->savesFail) {
+    // Nothing a save can replace: every save fails until the player mends it.
+    const bool circle = unread->error == std::errc::too_many_symbolic_link_levels;
+    text = "Tessora could not read your settings file " + file + ": " + reason +
+           ".\n\nTessora starts without your records (your scores, stars and settings) and leaves " +
+           (circle ? "the link" : "what stands there") + " as it is: it cannot save your progress until " +
+           (circle ? "the link is mended." : "that is moved away.");
+  } else {
+    text = unread->readInPart
+               ? "Tessora could read only part of your settings file " + file + ": " + reason +
+                     ".\n\nTessora starts with the records it could read and without the rest."
+               : "Tessora could not read your settings file " + file + ": " + reason +
+                     ".\n\nTessora starts without the records it holds (your scores, stars and settings).";
+    text += " The file itself is kept: when Tessora first saves, it is kept under a backup name beside it.";
+  }
+  fw::MessageBox(text);
 }
 
 void App::SaveProgressSoon() {
@@ -144,8 +159,10 @@ void App::SaveProgressForQuit() {
 void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) {
   const bool bySignal = atQuit && CauseOfQuit() == QuitCause::kSignal;
   if (!outcome.keptUnread.empty()) {
-    std::string text = "The settings file that Tessora could not read at start is kept in " +
-                       outcome.keptUnread.string();
+    const std::optional<Preferences::UnreadFile> unread = Preferences::UnreadAtLoad();
+    std::string text = std::string("The settings file that Tessora ") +
+                       (unread && unread->readInPart ? "could read only in part" : "could not read") +
+                       " at start is kept in " + outcome.keptUnread.string();
     text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";
     if (bySignal) {
       std::fprintf(stderr, "tessora: %s\n", text.c_str());
@@ -160,10 +177,11 @@ void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) 
       if (i > 0) kept += i + 1 == outcome.keptAside.size() ? " and " : ", ";
       kept += outcome.keptAside[i].string();
     }
-    std::string text = std::string(one ? "Another Tessora game saved its progress"
-                                       : "Other Tessora games saved their progress") +
-                       " while this one was running (your settings folder is shared, and its lock does not keep two "
-                       "games apart).\n\nWhat " + (one ? "it" : "they") + " saved is kept in " + kept;
+    // What changed it is not known: a game of another computer or of another
+    // path to the folder, a sync tool, the player's editor.
+    std::string text = std::string("Your settings file was changed ") + (one ? "" : "several times ") +
+                       "by something other than this game while it ran (another Tessora game on a shared home, a "
+                       "sync tool, an editor).\n\nWhat it held " + (one ? "" : "each time ") + "is kept in " + kept;
     text += outcome.written ? "; " + outcome.file.string() + " now holds this game's progress." : ".";
     if (bySignal) {
       std::fprintf(stderr, "tessora: %s\n", text.c_str());
@@ -175,7 +193,13 @@ void App::TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit) 
     toldFailure_.reset();
     return;
   }
-  const std::string where = outcome.file.empty() ? std::string() : " to " + outcome.file.string();
+  // Behind a link, the file the write was for is the one where it failed.
+  std::string where;
+  if (!outcome.linkTarget.empty()) {
+    where = " to " + outcome.linkTarget.string() + " (reached through the link " + outcome.file.string() + ")";
+  } else if (!outcome.file.empty()) {
+    where = " to " + outcome.file.string();
+  }
   const std::string reason = Preferences::FailureInPlainWords(outcome.error);
   if (bySignal) {
     std::fprintf(stderr, "tessora: could not save your progress%s: %s\n", where.c_str(), reason.c_str());
@@ -205,12 +229,12 @@ bool App::_FileCloseWindow_Action() {
 }
 
 bool App::_HelpFeedback_Action() {
-  fw::ShowURL(WebAddresses::ContactForm());
+  ShowAddress(WebAddresses::ContactForm());
   return true;
 }
 
 bool App::_HelpHomepage_Action() {
-  fw::ShowURL(WebAddresses::ProductPage());
+  ShowAddress(WebAddresses::ProductPage());
   return true;
 }
 
@@ -221,4 +245,12 @@ bool App::_HelpFacebook_Action() {
 
 bool App::Visible() { return ProcessVisible(); }
 
-void App::ShareOnFacebook() { fw::ShowURL(WebAddresses::SharePage()); }
+void App::ShareOnFacebook() { ShowAddress(WebAddresses::SharePage()); }
+
+void App::ShowAddress(const std::string& url) {
+  if (fw::ShowURL(url)) return;
+  // No browser took it (none installed, no desktop to hand it to): the
+  // player can still open it by hand.
+  fw::MessageBox("Tessora could not open " + url +
+                 " in a web browser.\n\nTo visit it, open that address in a browser yourself.");
+}

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "framework/FolderLock.h"
@@ -33,6 +34,9 @@ class App : public fw::Application {
   bool Visible();
   // Opens the social network's share page for the product's page.
   void ShareOnFacebook();
+  // Opens the address in the browser; where none takes it, a message gives
+  // the address to open by hand.
+  void ShowAddress(const std::string& url);
 
   // The player's records and settings to the preferences file, on a
   // background thread (after a solve, an import, before the review prompt),
@@ -66,11 +70,12 @@ class App : public fw::Application {
   fw::FolderLock instanceLock_;
   bool anotherGameRuns_ = false;  // this start found the lock held and ends
 
-  // Tells a settings file that the start found but could not read at all.
+  // Tells a settings file that the start found but could not read whole.
   void TellUnreadSettings();
-  // Tells a failed save (nothing for a successful one), unless the same
-  // cause was told last, every file of another game it kept aside and where
-  // it kept the settings file the start could not read;
+  // Tells a failed save (nothing for a successful one; behind a link, the
+  // file the write was for and the link), unless the same cause was told
+  // last, every file that something else wrote that it kept aside and where
+  // it kept the settings file the start could not read whole;
   // atQuit says what the quit loses.
   void TellSaveOutcome(const Preferences::SaveOutcome& outcome, bool atQuit);
   void saveWatch_Action();

@@ -135,6 +135,8 @@ class FolderProblemCategory : public std::error_category {
         return "the file it would replace holds records it must keep first, and every name for a backup "
                "(preferences.backup to preferences.backup.9) is taken";
       case FolderProblem::kFileTooLarge: return "it is larger than any settings file Tessora writes (64 MB)";
+      case FolderProblem::kFileEmpty: return "it is empty";
+      case FolderProblem::kFileDamaged: return "it is cut short or damaged";
     }
     return "no folder for settings is known";
   }
@@ -273,27 +275,46 @@ void Load() {
   // short, damaged) still holds the player's games: it is kept aside at the
   // next save instead of being replaced by defaults.
   // Something else under the name (a folder, a pipe, a device) is no
-  // preferences file and is never read.
+  // preferences file and is never read. Either way the records that could
+  // not be read are out of sight until the file can be read again: the
+  // player is told (UnreadAtLoad).
   bool damaged = false;
   lastSeen = {};
   unreadAtLoad.reset();
+  std::optional<std::error_code> unreadBecause;
+  bool readInPart = false;
   if (!file.empty()) {
     const fw::FileBytes read = ReadAllowingForPassingErrors(file);
     lastSeen = Seen(read);
     if (read.status == fw::ReadStatus::kRead && !read.bytes.empty()) list.AddData(read.bytes);
     damaged = read.status == fw::ReadStatus::kTooLarge || read.status == fw::ReadStatus::kFailed ||
               (read.status == fw::ReadStatus::kRead && (read.bytes.empty() || !list.ParsedWhole()));
-    // Nothing of it read: the player's records are out of sight until the
-    // file can be read again, and the player is told.
-    if (read.status == fw::ReadStatus::kTooLarge) unreadAtLoad = UnreadFile{file, MakeError(FolderProblem::kFileTooLarge)};
+    // Complete items before the damage (a cut) are read as they are.
+    readInPart = list.ItemCount() > 0;
+    if (read.status == fw::ReadStatus::kTooLarge) unreadBecause = MakeError(FolderProblem::kFileTooLarge);
     if (read.status == fw::ReadStatus::kFailed)
-      unreadAtLoad = UnreadFile{file, read.error ? read.error : std::make_error_code(std::errc::io_error)};
+      unreadBecause = read.error ? read.error : std::make_error_code(std::errc::io_error);
+    if (read.status == fw::ReadStatus::kRead)
+      unreadBecause = MakeError(read.bytes.empty() ? FolderProblem::kFileEmpty : FolderProblem::kFileDamaged);
+    // Never read and never replaced: every save fails while it stands there.
+    if (read.status == fw::ReadStatus::kNotRegular) {
+      std::error_code ec;
+      unreadAtLoad = UnreadFile{file,
+                                std::make_error_code(fs::is_directory(file, ec) ? std::errc::is_a_directory
+                                                                                : std::errc::operation_not_supported),
+                                false, true};
+    }
   }
 
   if (!HighscoreManager::LoadScores(ItemToText(LoadItem(list, "highscore", std::string())), true)) damaged = true;
   if (!AchievementManager::SetUnlockList(ItemToText(LoadItem(list, "AchieveList", std::string())))) damaged = true;
+  if (damaged && unreadBecause) {
+    // Links that lead round in a circle are no file a save can replace.
+    const bool circle = *unreadBecause == std::errc::too_many_symbolic_link_levels;
+    unreadAtLoad = UnreadFile{file, *unreadBecause, readInPart, circle};
+  }
   damagedFile = damaged ? file : fs::path();
-  damagedUnread = unreadAtLoad.has_value();  // a file not read at all is damaged too
+  damagedUnread = unreadAtLoad.has_value();  // told at start: where it is kept is told too
   LastLevelKey = ItemToText(LoadItem(list, "LastLevelKey", std::string()));
   GameWindowState = ItemToText(LoadItem(list, "GameWindowState", std::string()));
   SoundVolume = std::clamp(ItemToInt(LoadItem(list, "SoundVolume", std::string("12"))), 0, 100);
@@ -374,6 +395,7 @@ SaveOutcome WriteBytes(const std::string& bytes, std::optional<std::chrono::stea
   // that leads nowhere usable (a loop, a device, a pipe) is left alone.
   std::optional<fs::path> target = fw::FollowLinks(file);
   if (!target) return Fail(outcome, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  if (*target != file) outcome.linkTarget = *target;
   std::error_code ec;
   const fs::file_status status = fs::status(*target, ec);
   if (fs::is_directory(status)) return Fail(outcome, std::make_error_code(std::errc::is_a_directory));
@@ -392,6 +414,7 @@ SaveOutcome WriteBytes(const std::string& bytes, std::optional<std::chrono::stea
                                                   kept))
         return Fail(outcome, moved);
       target = file;
+      outcome.linkTarget.clear();
     }
     // The player was told at start that it could not be read: now where it is.
     if (damagedUnread) outcome.keptUnread = kept;

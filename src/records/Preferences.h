@@ -45,20 +45,31 @@ std::filesystem::path GetPrefFile(bool create);
 // free name of "preferences.backup", "preferences.backup.1" ... ".9" and
 // never replace one another; a backup that already holds the same content
 // is that content's backup. When no name is left, nothing is written.
+// Something else under its name (a folder, a pipe, a device) is never read
+// and never replaced.
 // A read that fails for a passing cause (no descriptor or memory left for a
 // moment, an interrupted or timed-out read of a network home) is tried
 // again for about a second before the file counts as unreadable.
 void Load();
 
-// A preferences file that Load found but could not read at all (not
-// allowed to, an error of the disk, larger than any settings file): the game
-// starts without its records, and the player is told.
+// A preferences file that Load found but could not read whole: not at all
+// (not allowed to, an error of the disk, larger than any settings file,
+// empty), only in part (cut short or damaged), or not a file at all (a
+// folder, a pipe, a device, links that lead round in a circle). The game
+// starts without the records it could not read, and the player is told.
 struct UnreadFile {
   std::filesystem::path file;
-  std::error_code error;
+  std::error_code error;  // why, for ReadFailureInPlainWords
+  // Some of its records were read (the ones before a cut, say): the game
+  // starts with those.
+  bool readInPart = false;
+  // No save can replace it (not a file, links in a circle): every save
+  // fails until the player mends it, and nothing is kept under a backup
+  // name. Otherwise the first save keeps it under one (keptUnread).
+  bool savesFail = false;
 };
-// The file of the last Load that could not be read at all; nothing when it
-// was read, or there was none.
+// The file of the last Load that could not be read whole; nothing when it
+// was read whole, or there was none.
 std::optional<UnreadFile> UnreadAtLoad();
 // Why a file could not be read, in plain words for the player ("Tessora is
 // not allowed to read it").
@@ -73,9 +84,12 @@ struct SaveOutcome {
   // them were kept before this write, also by earlier writes whose outcomes
   // this one carries on; empty when no such file was found.
   std::vector<std::filesystem::path> keptAside;
-  // Where the file that Load could not read at all (UnreadAtLoad) was kept
+  // Where the file that Load could not read whole (UnreadAtLoad) was kept
   // before this write replaced it; empty when this write kept none.
   std::filesystem::path keptUnread;
+  // Where `file` leads when it is a link (the file the write was for, in a
+  // folder of the player's own); empty when it is no link.
+  std::filesystem::path linkTarget;
 };
 
 // Every write looks, just before its new file takes the old one's place and
@@ -130,8 +144,17 @@ std::string FailureInPlainWords(const std::error_code& error);
 // (the settings folder, a folder above it, the preferences file) leads to a
 // folder that does not exist, which is never made.
 // Or every backup name is taken where a file must be kept before it is
-// replaced. Or the settings file found is larger than any the game writes.
-enum class FolderProblem { kHomeNotSet = 1, kHomeNotAbsolute, kLinkToMissingFolder, kNoBackupNameLeft, kFileTooLarge };
+// replaced. Or the settings file found is larger than any the game writes,
+// or empty, or cut short or damaged.
+enum class FolderProblem {
+  kHomeNotSet = 1,
+  kHomeNotAbsolute,
+  kLinkToMissingFolder,
+  kNoBackupNameLeft,
+  kFileTooLarge,
+  kFileEmpty,
+  kFileDamaged
+};
 std::error_code MakeError(FolderProblem problem);
 
 // A stored item is text; a default passes through as it is.

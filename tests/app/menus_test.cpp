@@ -2,8 +2,13 @@
 // commands that act on the game window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include "support/GameWindowFixture.h"
 #include "app/WebAddresses.h"
+#include "framework/Notifier.h"
 
 namespace {
 
@@ -83,6 +88,55 @@ TEST_F(GameWindowTest, HelpItemsOpenTheirAddressesEncoded) {
                                "http://www.example.com/contact.html?s=Tessora",
                                "https://www.facebook.com/sharer.php?u=http%3A%2F%2Fwww.example.com%2FTessora%2F",
                            }));
+}
+
+// Where no browser takes an address (none installed, no desktop to hand it
+// to), each way to a web page says so and gives the address, to be opened
+// by hand.
+TEST_F(GameWindowTest, AnAddressNoBrowserTakesIsGivenInAMessage) {
+  hb.NoBrowser = true;
+  const std::string share = "https://www.facebook.com/sharer.php?u=http%3A%2F%2Fwww.example.com%2FTessora%2F";
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::string address;
+  } cases[] = {
+      {"Website...", [&] {
+         Start();
+         EXPECT_TRUE(fw::headless::ChooseMenuItem("HelpHomepage"));
+       },
+       "http://www.example.com/tessora.html"},
+      {"Feedback...", [&] {
+         Start();
+         EXPECT_TRUE(fw::headless::ChooseMenuItem("HelpFeedback"));
+       },
+       "http://www.example.com/contact.html?s=Tessora"},
+      {"Share on Facebook...", [&] {
+         Start();
+         EXPECT_TRUE(fw::headless::ChooseMenuItem("HelpFacebook"));
+       }, share},
+      {"the share button of the prompt at the fourth start",
+       [&] {
+         for (int i = 0; i < 3; ++i) {
+           Start();
+           Restart();
+         }
+         hb.DialogAnswers.push_back(fw::DialogAnswer::Action);
+         Start();
+       },
+       share},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Preferences::GetPrefFile(false));
+    fw::RecordingNotifier notes;
+    c.open();
+    ASSERT_EQ(notes.messages.size(), 1u);
+    EXPECT_EQ(notes.messages[0], "Tessora could not open " + c.address +
+                                     " in a web browser.\n\nTo visit it, open that address in a browser yourself.");
+    Restart();
+  }
+  EXPECT_TRUE(hb.URLsOpened.empty());
 }
 
 // Nothing in the game handles the Edit items: they show greyed, and neither

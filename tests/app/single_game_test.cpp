@@ -196,8 +196,8 @@ TEST_F(GameWindowTest, AnotherGamesSaveIsKeptAndToldOnceWhateverLockThisGameHold
     EXPECT_EQ(fw::ReadFile(backup), other.GetData());
     ASSERT_EQ(notes.messages.size(), 1u);
     EXPECT_EQ(notes.messages[0],
-              "Another Tessora game saved its progress while this one was running (your settings folder is shared, "
-              "and its lock does not keep two games apart).\n\nWhat it saved is kept in " +
+              "Your settings file was changed by something other than this game while it ran (another Tessora game "
+              "on a shared home, a sync tool, an editor).\n\nWhat it held is kept in " +
                   backup.string() + "; " + (folder / "preferences").string() + " now holds this game's progress.");
     Quit();
     EXPECT_EQ(notes.messages.size(), 1u);

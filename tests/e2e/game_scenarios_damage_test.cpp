@@ -1,9 +1,10 @@
 // The real game on an awkward home: Ctrl and Alt held at launch offer to
-// clear the picture cache; a damaged preferences file, a damaged stored
-// game, a cache folder that is a file and a read-only configuration folder
-// still give a game that starts and plays (the last one says at the quit
-// that it could not save), and no stored file is damaged or replaced by a
-// worse one.
+// clear the picture cache; a damaged or cut preferences file, a damaged
+// stored game, a cache folder that is a file and a read-only configuration
+// folder still give a game that starts and plays (a preferences file not
+// read whole is told at start and kept at the quit; a read-only folder
+// makes the quit say that it could not save), and no stored file is damaged
+// or replaced by a worse one.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,16 +132,47 @@ TEST_F(DamageScenarios, CtrlAltAtLaunchOffersToClearTheCacheClearEmptiesItCancel
 }
 
 TEST_F(DamageScenarios, DamagedFilesAndFoldersStillGiveAGameAndNoWorseFiles) {
-  // A damaged preferences file: the game starts on the defaults and writes
-  // a sound file at the quit.
+  // A damaged preferences file: the start says so before the board shows,
+  // the game plays on the defaults, and the quit says where it kept the
+  // file and writes a sound one.
   {
     GameRun run;
     fs::create_directories(ConfigOf(run));
-    { std::ofstream(run.PreferencesFile(), std::ios::binary) << std::string("\x04\x07GameMo\xff\xff\x00\x13garbage", 20); }
-    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "damaged-preferences"));
+    const std::string damaged("\x04\x07GameMo\xff\xff\x00\x13garbage", 20);
+    { std::ofstream(run.PreferencesFile(), std::ios::binary) << damaged; }
+    ASSERT_NO_FATAL_FAILURE(
+        StartsAndPlays(run, "damaged-preferences", {}, AtStart::kMessageBeforeTheWindow, false, true));
+    EXPECT_EQ(ReadFile(ConfigOf(run) / "preferences.backup"), damaged) << "the file was not kept";
     StoredSettings s = run.ReadSettings();
     EXPECT_EQ(s.gameMode, "level");
     ExpectAWholeGameOrASolve(s, "damaged-preferences");
+  }
+  // A preferences file cut short inside its list of solved levels (a disk
+  // fault, a sync tool): the start says so before the board shows, the game
+  // plays with the scores that lay before the cut, and the quit says where
+  // it kept the file, which holds the player's bytes as they were.
+  {
+    GameRun run;
+    const int scores = 3;
+    {
+      RecordsOf records(run);
+      for (int i = 0; i < scores; ++i) {
+        PuzzleObject p;
+        LevelManager::SetFromKey(p, LevelManager::sEntryKey[i]);
+        p.GameTime = 600 + 60 * i;
+        HighscoreManager::AddScore("-", p.ToString());
+        AchievementManager::AddUnlocked(LevelManager::sEntryKey[i], p.ToString());
+      }
+      ASSERT_TRUE(Preferences::Save().written);
+    }
+    const std::string whole = ReadFile(run.PreferencesFile());
+    const size_t solvedLevels = whole.find("AchieveList");
+    ASSERT_NE(solvedLevels, std::string::npos);
+    const std::string cut = whole.substr(0, solvedLevels + 11 + 6);
+    ASSERT_TRUE(fw::WriteFileAtomic(run.PreferencesFile(), cut));
+    ASSERT_NO_FATAL_FAILURE(StartsAndPlays(run, "cut-preferences", {}, AtStart::kMessageBeforeTheWindow, false, true));
+    EXPECT_EQ(ReadFile(ConfigOf(run) / "preferences.backup"), cut) << "the file was not kept as it was";
+    EXPECT_GE(run.ReadSettings().highscores, scores) << "the scores read from the cut file were lost";
   }
   // A settings file the game cannot read at all, one larger than any
   // settings file and one it is not allowed to read: the start says so

@@ -310,11 +310,12 @@ TEST_F(SaveProgressTest, AFileKeptAsideByABackgroundSaveIsToldHoweverItsEndMeets
     if (!err.empty()) told.push_back(err);
     EXPECT_EQ(told.size(), 1u);
     if (!told.empty()) {
-      EXPECT_NE(told[0].find("What it saved is kept in " + backup.string() + "; " + File().string() +
+      EXPECT_NE(told[0].find("What it held is kept in " + backup.string() + "; " + File().string() +
                              " now holds this game's progress."),
                 std::string::npos)
           << told[0];
-      EXPECT_EQ(told[0].rfind(road.bySignal ? "tessora: Another Tessora game" : "Another Tessora game", 0), 0u);
+      const std::string opening = "Your settings file was changed by something other than this game";
+      EXPECT_EQ(told[0].rfind(road.bySignal ? "tessora: " + opening : opening, 0), 0u);
     }
     fs::remove(backup);
     Restart();
@@ -337,8 +338,9 @@ TEST_F(SaveProgressTest, AFileKeptAsideByABackgroundSaveIsToldHoweverItsEndMeets
   }
   fw::headless::ClickCloseBox(w);
   ASSERT_EQ(notes.messages.size(), 1u);
-  EXPECT_NE(notes.messages[0].find("Other Tessora games saved their progress"), std::string::npos);
-  EXPECT_NE(notes.messages[0].find("What they saved is kept in " + (Folder() / "preferences.backup").string() +
+  EXPECT_NE(notes.messages[0].find("Your settings file was changed several times by something other than this game"),
+            std::string::npos);
+  EXPECT_NE(notes.messages[0].find("What it held each time is kept in " + (Folder() / "preferences.backup").string() +
                                    " and " + (Folder() / "preferences.backup.1").string() + "; "),
             std::string::npos)
       << notes.messages[0];

@@ -506,55 +506,64 @@ TEST_F(PreferencesTest, ADirectSaveOfTheBytesOfABackgroundWriteWritesThemOnce) {
 
 // Every way the file cannot be written: the old file stays, and the save
 // (direct or in the background) says which file and why, in words a player
-// reads. Nothing is made at the far end of a link that leads nowhere.
+// reads, and for a link the file it leads to, the one the write was for.
+// Nothing is made at the far end of a link that leads nowhere.
 TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
   const fs::path elsewhere = configHome.parent_path() / "unmounted";
+  const fs::path dotfiles = configHome.parent_path() / "dotfiles";
   struct Case {
     const char* what;
     std::function<void()> make;
     std::error_code error;
     const char* words;
+    fs::path linkTarget;  // where the preferences link leads, the file the write was for
   } cases[] = {
       {"the settings folder is a file",
        [&] { std::ofstream(PrefFile().parent_path()) << "not a folder"; },
-       std::make_error_code(std::errc::not_a_directory), "a file stands where its folder should be"},
+       std::make_error_code(std::errc::not_a_directory), "a file stands where its folder should be", {}},
       {"the preferences file is a folder", [&] { fs::create_directories(PrefFile() / "keep"); },
-       std::make_error_code(std::errc::is_a_directory), "a folder stands where the file should be"},
+       std::make_error_code(std::errc::is_a_directory), "a folder stands where the file should be", {}},
       {"the preferences file is a link to itself", [&] {
          fs::create_directories(PrefFile().parent_path());
          fs::create_symlink(PrefFile(), PrefFile());
        },
-       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle"},
+       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle", {}},
       {"the settings folder is a link to itself",
        [&] { fs::create_symlink(PrefFile().parent_path(), PrefFile().parent_path()); },
-       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle"},
+       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle", {}},
       {"two links lead to each other above the settings folder", [&] {
          fs::remove(configHome);
          fs::create_symlink(elsewhere, configHome);
          fs::create_symlink(configHome, elsewhere);
        },
-       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle"},
+       std::make_error_code(std::errc::too_many_symbolic_link_levels), "its links lead round in a circle", {}},
       {"the settings folder is a link to a folder that does not exist",
        [&] { fs::create_symlink(elsewhere / "tessora", PrefFile().parent_path()); },
        Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
-       "a link on the way to it leads to a folder that does not exist"},
+       "a link on the way to it leads to a folder that does not exist", {}},
       {"the folder of the settings folder is a link to a folder that does not exist", [&] {
          fs::remove(configHome);
          fs::create_symlink(elsewhere / "config", configHome);
        },
        Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
-       "a link on the way to it leads to a folder that does not exist"},
+       "a link on the way to it leads to a folder that does not exist", {}},
       {"the preferences file is a link into a folder that does not exist", [&] {
          fs::create_directories(PrefFile().parent_path());
          fs::create_symlink(elsewhere / "prefs", PrefFile());
        },
        Preferences::MakeError(Preferences::FolderProblem::kLinkToMissingFolder),
-       "a link on the way to it leads to a folder that does not exist"},
+       "a link on the way to it leads to a folder that does not exist", elsewhere / "prefs"},
+      {"the preferences file is a link to a folder", [&] {
+         fs::create_directories(dotfiles / "prefs");
+         fs::create_directories(PrefFile().parent_path());
+         fs::create_symlink(dotfiles / "prefs", PrefFile());
+       },
+       std::make_error_code(std::errc::is_a_directory), "a folder stands where the file should be", dotfiles / "prefs"},
       {"a pipe", [&] {
          fs::create_directories(PrefFile().parent_path());
          ASSERT_EQ(::mkfifo(PrefFile().c_str(), 0600), 0);
        },
-       std::make_error_code(std::errc::operation_not_supported), "something other than a file stands in its place"},
+       std::make_error_code(std::errc::operation_not_supported), "something other than a file stands in its place", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -576,6 +585,7 @@ TEST_F(PreferencesTest, AFailedSaveSaysWhichFileAndWhy) {
       EXPECT_EQ(outcome.file, PrefFile());
       EXPECT_EQ(outcome.error, c.error) << outcome.error.message();
       EXPECT_EQ(Preferences::FailureInPlainWords(outcome.error), c.words);
+      EXPECT_EQ(outcome.linkTarget, c.linkTarget);
     }
     EXPECT_EQ(fs::symlink_status(PrefFile(), ec).type(), before);
     EXPECT_FALSE(fs::is_directory(fs::symlink_status(elsewhere, ec))) << "made at the far end of a link";

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,10 +290,10 @@ TEST_F(StoredRecordsTest, FileThePlayerCannotReadIsKeptAndAReadOnlyFolderKeepsTh
 }
 
 // A settings file that cannot be read at all (not allowed, larger than any
-// settings file) leaves the game on its defaults: the start says so, and
-// the first save keeps the file and says where. A read that fails only for
-// a moment (no descriptor left) is tried again and reads the records; a
-// file read but damaged is kept silently, as before.
+// settings file, in a form the game does not know) leaves the game on its
+// defaults: the start says so, and the first save keeps the file and says
+// where. A read that fails only for a moment (no descriptor left) is tried
+// again and reads the records.
 TEST_F(StoredRecordsTest, ASettingsFileThatCannotBeReadAtAllIsToldAndKeptAtTheFirstSave) {
   const std::string stored = PrefsWith({{"SoundVolume", "40"}});
   constexpr std::uintmax_t kGigabyte = std::uintmax_t{1} << 30;
@@ -317,7 +318,8 @@ TEST_F(StoredRecordsTest, ASettingsFileThatCannotBeReadAtAllIsToldAndKeptAtTheFi
        [] {}, Told::kUnread, "it is larger than any settings file Tessora writes (64 MB)", false, true},
       {"no descriptor left for a moment", [&] { WritePrefs(stored); }, [] { UseUpDescriptorsForAMoment(); },
        Told::kNothing, "", true, false},
-      {"damaged", [&] { WritePrefs("\x07" "damaged"); }, [] {}, Told::kNothing, "", false, true},
+      {"damaged", [&] { WritePrefs("\x07" "damaged"); }, [] {}, Told::kUnread, "it is cut short or damaged", false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -351,6 +353,79 @@ TEST_F(StoredRecordsTest, ASettingsFileThatCannotBeReadAtAllIsToldAndKeptAtTheFi
     test_support::ResetProcessState();
     Preferences::Load();
     EXPECT_FALSE(Preferences::UnreadAtLoad().has_value());
+  }
+}
+
+// A settings file read only in part (cut short: by a disk fault, a sync
+// tool, a crash of something else) is told at load like one not read at
+// all, with what was read kept as it was read; the first save keeps the
+// file and says where. Something that is no file (a folder, a pipe, links
+// in a circle) is told too: it is never read nor replaced, so every save
+// fails and nothing is kept.
+TEST_F(StoredRecordsTest, ASettingsFileReadOnlyInPartOrNotAFileIsToldAtLoad) {
+  HighscoreManager::AddScore("amy", GameText(300));
+  HighscoreManager::AddScore("bob", GameText(600));
+  AchievementManager::AddUnlocked("2 4 0 F", GameText(300));
+  Preferences::Save();
+  const std::string good = ReadPrefs();
+  const size_t solvedLevels = good.find("AchieveList");
+  ASSERT_NE(solvedLevels, std::string::npos);
+  const std::vector<std::string> scores = HighscoreManager::ScoreName;
+  ASSERT_EQ(scores.size(), 2u);
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* words;
+    bool readInPart;
+    bool savesFail;
+    size_t scoresRead;
+  } cases[] = {
+      {"cut inside the list of solved levels", [&] { WritePrefs(good.substr(0, solvedLevels + 11 + 6)); },
+       "it is cut short or damaged", true, false, 2},
+      {"cut inside the highscore list", [&] { WritePrefs(good.substr(0, 40)); }, "it is cut short or damaged", false,
+       false, 0},
+      {"empty", [&] { WritePrefs(""); }, "it is empty", false, false, 0},
+      {"a folder", [&] { fs::create_directories(PrefFile() / "keep"); }, "a folder stands where the file should be",
+       false, true, 0},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(PrefFile().c_str(), 0600), 0); },
+       "something other than a file stands in its place", false, true, 0},
+      {"a link to itself", [&] { fs::create_symlink(PrefFile(), PrefFile()); }, "its links lead round in a circle",
+       false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ResetProcessState();
+    fs::remove_all(PrefFile().parent_path());
+    fs::create_directories(PrefFile().parent_path());
+    c.make();
+    const std::optional<std::string> bytes = fw::ReadFile(PrefFile());
+    const fs::file_type type = fs::symlink_status(PrefFile()).type();
+
+    Preferences::Load();
+    const std::optional<Preferences::UnreadFile> unread = Preferences::UnreadAtLoad();
+    ASSERT_TRUE(unread.has_value());
+    EXPECT_EQ(unread->file, PrefFile());
+    EXPECT_EQ(Preferences::ReadFailureInPlainWords(unread->error), c.words);
+    EXPECT_EQ(unread->readInPart, c.readInPart);
+    EXPECT_EQ(unread->savesFail, c.savesFail);
+    // What was read is kept as it was read.
+    EXPECT_EQ(HighscoreManager::ScoreName,
+              std::vector<std::string>(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(c.scoresRead)));
+
+    const Preferences::SaveOutcome saved = Preferences::Save();
+    EXPECT_EQ(saved.written, !c.savesFail) << saved.error.message();
+    EXPECT_EQ(saved.keptUnread, c.savesFail ? fs::path() : BackupFile());
+    if (c.savesFail) {
+      EXPECT_EQ(fs::symlink_status(PrefFile()).type(), type) << "what stands there was touched";
+      EXPECT_FALSE(fs::exists(fs::symlink_status(BackupFile())));
+    } else {
+      EXPECT_EQ(fw::ReadFile(BackupFile()), bytes) << "the backup is not the file found";
+      test_support::ResetProcessState();
+      Preferences::Load();
+      EXPECT_FALSE(Preferences::UnreadAtLoad().has_value());
+      EXPECT_EQ(HighscoreManager::ScoreName.size(), c.scoresRead) << "the save lost what was read";
+    }
   }
 }
 

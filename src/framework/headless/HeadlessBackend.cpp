@@ -402,6 +402,7 @@ void HeadlessBackend::SetClipboardPicture(const PicturePtr& picture) {
 }
 
 bool HeadlessBackend::ShowURL(const std::string& url) {
+  if (NoBrowser) return false;
   URLsOpened.push_back(url);
   return true;
 }

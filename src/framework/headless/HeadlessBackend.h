@@ -101,6 +101,9 @@ class HeadlessBackend : public Backend {
   std::vector<RecordedFileDialog> FileDialogs;
   std::vector<RecordedSound> SoundsPlayed;
   std::vector<std::string> URLsOpened;
+  // No browser takes an address (none installed, no desktop to hand it
+  // to): ShowURL answers false and opens nothing.
+  bool NoBrowser = false;
   PicturePtr ClipboardContent;
   int ClipboardWrites = 0;
   // Full-screen changes through the peers: the plain full screen and the
