@@ -56,6 +56,11 @@ class GameScenarios : public ScenarioTest {
     ASSERT_TRUE(FirstKeyMoves(run, "Down")) << "the first key did not move the board";
     dv -= 1;
     std::vector<std::string> keys(std::abs(dv), dv < 0 ? "Up" : "Down");
+    // Slides one unit apart across the board show the same picture: when
+    // they stand so sideways, the keys bring the board onto its target and
+    // the solve may come before any drag.
+    const auto fold = [](int slide) { return (slide % 100 + 100) % 100; };
+    if (std::abs(fold(game.board.h) - fold(game.piece.h)) <= 1) dh = 0;
     int px = DragPixels(dh, board.Width);
     int cx = board.Left + board.Width / 2;
     int cy = board.Top + board.Height / 2;
