@@ -13,6 +13,7 @@
 #include <linux/capability.h>
 #include <sched.h>
 #include <signal.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -32,10 +33,12 @@
 #include <future>
 #include <initializer_list>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "framework/Files.h"
 #include "framework/ReplaceLock.h"
@@ -541,12 +544,161 @@ TEST(ReplaceLock, TwoWritesThatFindTheSameStaleLockNeverBothHoldIt) {
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
 }
 
-// A game clearing a stale lock moves what has the lock's name aside and
-// puts back what is not the stale lock: a holder that renews or lets go in
-// that moment waits for its lock to come back instead of counting it as
-// lost (it would take the lock again beside the one put back, or leave its
-// old lock behind, held by a live process, for everyone to wait for).
-TEST(ReplaceLock, ALockMovedAsideForAMomentStaysItsHolders) {
+// Several games, each in a process of its own, that each add one to a
+// counter under the lock, round after round, each round behind a lock that
+// a crash left (of this computer, its process gone: stale at once), so
+// that they all find it stale and clear it at about the same moment. Each
+// game takes the lock, reads the counter, writes one more (a whole new file
+// renamed over it) and lets go. No update is lost, no two games are ever
+// inside together, and nothing of the locks is left. The games are shaken
+// as on a busy computer: each stands a moment of its own between its look
+// and its clearing (now and then longer than a taker's pause after a
+// clearing, so that a late one finds the lock taken anew), and a little
+// while it clears and while it holds the lock. The folder is a tmpfs of the
+// test's own, so that a round takes a few milliseconds.
+TEST(ReplaceLock, GamesClearingACrashsLockTogetherLoseNoUpdate) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  struct Row {
+    int games;
+    int rounds;
+  };
+  const Row rows[] = {{3, 300}, {6, 300}};
+  // Rounds stop here however many are done, as on a loaded computer.
+  const auto mostPerRow = std::chrono::seconds(8);
+  struct Seen {
+    char skipped[160] = {};
+    int rounds = 0;
+    int lost = 0;        // updates lost
+    int together = 0;    // rounds in which two games were inside at once
+    int failed = 0;      // takes or writes that failed
+    int leftBehind = 0;  // rounds that left more than the counter
+    char firstLeft[160] = {};
+  };
+  std::string skipped;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.games) + " games");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t coordinator = ::fork();
+    if (coordinator == 0) {
+      ::close(out[0]);
+      ::alarm(60);
+      Seen seen;
+      const auto tell = [&] {
+        (void)!::write(out[1], &seen, sizeof seen);
+        ::_exit(0);
+      };
+      std::string why = Unshare(CLONE_NEWNS);
+      if (why.empty() && ::mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=16m") != 0)
+        why = std::string("mounting a tmpfs: ") + std::strerror(errno);
+      Copy(seen.skipped, why);
+      if (!why.empty()) tell();
+      const fs::path file = folder.Path() / "counter";
+      const fs::path lock = folder.Path() / fw::ReplaceLockNameFor("counter");
+      const fs::path planted = folder.Path() / "planted";
+      LeaveLockOfACrash(file, {});
+      const std::string crashed = fw::ReadFile(lock).value_or("");
+      fs::remove(lock);
+      fw::WriteFileAtomic(file, "0");
+      struct Rounds {
+        pthread_barrier_t start, end;
+        std::atomic<bool> more{true};
+        std::atomic<int> inside{0};
+        std::atomic<bool> together{false};
+        std::atomic<int> failed{0};
+      };
+      void* at = ::mmap(nullptr, sizeof(Rounds), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+      auto* rounds = new (at) Rounds;
+      pthread_barrierattr_t shared;
+      pthread_barrierattr_init(&shared);
+      pthread_barrierattr_setpshared(&shared, PTHREAD_PROCESS_SHARED);
+      pthread_barrier_init(&rounds->start, &shared, static_cast<unsigned>(row.games + 1));
+      pthread_barrier_init(&rounds->end, &shared, static_cast<unsigned>(row.games + 1));
+      std::vector<pid_t> games;
+      for (int g = 0; g < row.games; ++g) {
+        games.push_back(test_support::Forked([&] {
+          ::alarm(60);
+          static std::minstd_rand random(static_cast<unsigned>(::getpid()));
+          const auto aMoment = [](int mostMicroseconds) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % mostMicroseconds));
+          };
+          fw::ReplaceLock::TestHooks hooks;
+          hooks.wait = std::chrono::seconds(10);
+          hooks.beforeClearing = [&] { aMoment(2500); };
+          hooks.whileClearing = [&] { aMoment(300); };
+          fw::ReplaceLock::SetTestHooks(hooks);
+          while (true) {
+            pthread_barrier_wait(&rounds->start);
+            if (!rounds->more) return 0;
+            fw::ReplaceLock held;
+            std::error_code error;
+            if (held.Take(file, &error) == fw::ReplaceLock::Outcome::kHeld) {
+              if (++rounds->inside > 1) rounds->together = true;
+              aMoment(100);
+              const std::string read = fw::ReadFile(file).value_or("");
+              if (!fw::WriteFileAtomic(file, std::to_string(std::stol(read) + 1))) ++rounds->failed;
+              --rounds->inside;
+              held.Release();
+            } else {
+              ++rounds->failed;
+            }
+            pthread_barrier_wait(&rounds->end);
+          }
+        }));
+      }
+      const auto ends = Clock::now() + mostPerRow;
+      long expected = 0;
+      for (; seen.rounds < row.rounds && Clock::now() < ends; ++seen.rounds) {
+        // A crash's lock, given its name in one step.
+        std::ofstream(planted, std::ios::binary | std::ios::trunc) << crashed;
+        fs::rename(planted, lock);
+        pthread_barrier_wait(&rounds->start);
+        pthread_barrier_wait(&rounds->end);
+        const long counter = std::stol(fw::ReadFile(file).value_or("0"));
+        seen.lost += static_cast<int>(expected + row.games - counter);
+        expected = counter;
+        if (rounds->together.exchange(false)) ++seen.together;
+        const std::set<std::string> names = Names(folder.Path());
+        if (names != std::set<std::string>{"counter"}) {
+          if (seen.leftBehind++ == 0) {
+            std::string all;
+            for (const std::string& name : names) all += name + " ";
+            Copy(seen.firstLeft, all);
+          }
+          for (const std::string& name : names)
+            if (name != "counter") fs::remove(folder.Path() / name);
+        }
+      }
+      rounds->more = false;
+      pthread_barrier_wait(&rounds->start);
+      for (pid_t game : games)
+        if (test_support::ExitStatusOf(game) != 0) ++seen.failed;
+      seen.failed += rounds->failed;
+      tell();
+    }
+    ::close(out[1]);
+    Seen seen;
+    const bool told = ::read(out[0], &seen, sizeof seen) == sizeof seen;
+    ::close(out[0]);
+    EXPECT_EQ(test_support::ExitStatusOf(coordinator), 0);
+    ASSERT_TRUE(told);
+    if (seen.skipped[0] != '\0') {
+      skipped = seen.skipped;
+      continue;
+    }
+    const std::string figures = std::to_string(seen.rounds) + " rounds: " + std::to_string(seen.lost) +
+                                " updates lost, " + std::to_string(seen.together) + " rounds with two games inside";
+    EXPECT_GE(seen.rounds, 50) << figures;
+    EXPECT_EQ(seen.lost, 0) << figures;
+    EXPECT_EQ(seen.together, 0) << figures;
+    EXPECT_EQ(seen.failed, 0) << figures;
+    EXPECT_EQ(seen.leftBehind, 0) << "left beside the counter: " << seen.firstLeft;
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "no tmpfs of the test's own could be made here: " << skipped;
+}
+
+// finding its lock gone (it would take the lock again and look again).
+TEST(ReplaceLock, AFreshLockFoundByALateClearingStaysItsHolders) {
   test_support::TempFolder folder("tessora-replace-lock");
   const fs::path file = folder.Path() / "data";
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
@@ -573,9 +725,10 @@ TEST(ReplaceLock, ALockMovedAsideForAMomentStaysItsHolders) {
     });
     EXPECT_EQ(holderInside.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   };
-  hooks.whileMovedAside = [&] {
+  hooks.whileClearing = [&] {
     if (std::this_thread::get_id() != clearing) return;
-    // The holder renews, renames and lets go while its lock is aside.
+    // The holder renews, renames and lets go while the clearing holds the
+    // breaking name.
     holderGoesOn.set_value();
     std::this_thread::sleep_for(milliseconds(200));
   };
@@ -769,10 +922,10 @@ TEST(ReplaceLock, AWaitForALockInTheWayEndsAtItsDeadline) {
 }
 
 // A lock that looks stale at the look, and that its holder renews before
-// the clearing moves it aside, is no longer the lock judged: it goes back
-// under its name and is waited for; no write comes in while its holder is
-// inside.
-TEST(ReplaceLock, ALockRenewedBetweenTheLookAndTheClearingIsPutBack) {
+// the clearing judges it again under the breaking name, is no longer the
+// lock judged (its time is another): it stays under its name and is waited
+// for; no write comes in while its holder is inside.
+TEST(ReplaceLock, ALockRenewedBetweenTheLookAndTheClearingIsLeftInPlace) {
   test_support::TempFolder folder("tessora-replace-lock");
   const fs::path file = folder.Path() / "data";
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
@@ -818,15 +971,17 @@ TEST(ReplaceLock, ALockRenewedBetweenTheLookAndTheClearingIsPutBack) {
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
 }
 
-// A lock that no one holds any more keeps no one waiting, however it came
-// back: one that a game clearing it put back after its holder let go (the
-// clearing stood, with the lock moved aside, through the holder's
-// Release), taken next by another game or by the holder itself; and one
-// that names this very process though none of its ReplaceLocks holds it.
+// A lock that no one holds any more keeps no one waiting, however it
+// stayed under its name: one that its holder left there, marked as let go,
+// when another game held the breaking name past the holder's wait for it,
+// taken next by another game or by the holder itself; and one that names
+// this very process though none of its ReplaceLocks holds it.
 TEST(ReplaceLock, ALockNoOneHoldsAnyMoreKeepsNoOneWaiting) {
   test_support::TempFolder folder("tessora-replace-lock");
   const fs::path file = folder.Path() / "data";
   const fs::path lock = folder.Path() / fw::ReplaceLockNameFor("data");
+  const fs::path breaking = folder.Path() / fw::ReplaceLockBreakingNameFor("data");
+  EXPECT_EQ(breaking.filename(), ".data.tessora-lock.breaking");
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
   enum class Next { kAnotherGame, kTheHolder, kThisProcess };
   struct Row {
@@ -834,8 +989,9 @@ TEST(ReplaceLock, ALockNoOneHoldsAnyMoreKeepsNoOneWaiting) {
     Next next;
   };
   const Row rows[] = {
-      {"put back after its holder let go, taken next by another game", Next::kAnotherGame},
-      {"put back after its holder let go, taken next by its holder", Next::kTheHolder},
+      {"left by its holder while another game held the breaking name, taken next by another game",
+       Next::kAnotherGame},
+      {"left by its holder while another game held the breaking name, taken next by its holder", Next::kTheHolder},
       {"naming this process, which holds it in none of its locks", Next::kThisProcess},
   };
   // A take that wrongly waits fails after three seconds instead of a minute.
@@ -853,29 +1009,20 @@ TEST(ReplaceLock, ALockNoOneHoldsAnyMoreKeepsNoOneWaiting) {
     } else {
       holder = std::make_unique<Holder>(file, guarded);
       ASSERT_TRUE(holder->Held());
-      // A game of another computer finds the lock stale by its age; its
-      // holder renews it just before it is moved aside, and lets go while
-      // it is aside: the clearing finds it changed and puts it back.
-      fw::ReplaceLock::TestHooks clearing;
-      clearing.hostName = "elsewhere.example";
-      clearing.staleAge = milliseconds(50);
-      int clearings = 0, asides = 0;
-      clearing.beforeClearing = [&] {
-        if (clearings++ == 0) {
-          EXPECT_TRUE(holder->Renew());
-        }
-      };
-      clearing.whileMovedAside = [&] {
-        if (asides++ == 0) holder->LetGo();
-      };
-      fw::ReplaceLock::SetTestHooks(clearing);
-      fw::ReplaceLock clearer;
-      std::error_code error;
-      // Its wait ends while it stands through the holder's Release.
-      EXPECT_EQ(clearer.Take(file, &error, Clock::now() + milliseconds(500)), fw::ReplaceLock::Outcome::kFailed);
-      fw::ReplaceLock::SetTestHooks({});
-      ASSERT_EQ(asides, 1);
-      ASSERT_TRUE(fs::exists(lock)) << "the clearing did not put the lock back";
+      // The breaking name is held by a live game (this process's lock of
+      // another file, given that name too) through the holder's let-go:
+      // the holder leaves its name, marked, and goes on.
+      fw::ReplaceLock clearing;
+      ASSERT_EQ(clearing.Take(folder.Path() / "other"), fw::ReplaceLock::Outcome::kHeld);
+      fs::create_hard_link(folder.Path() / fw::ReplaceLockNameFor("other"), breaking);
+      const auto start = Clock::now();
+      holder->LetGo();
+      EXPECT_LT(Clock::now() - start, std::chrono::seconds(3)) << "the let-go waited for the breaking name";
+      ASSERT_TRUE(fs::exists(lock)) << "the holder removed its name without the breaking name";
+      EXPECT_EQ(fs::file_size(lock), 0u) << "the name left is not marked as let go";
+      // The other game's hold ends.
+      fs::remove(breaking);
+      clearing.Release();
     }
     fw::ReplaceLock::SetTestHooks(guarded);
     fw::ReplaceLock next;
