@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -77,6 +78,20 @@ void SetTime(const fs::path& file, std::chrono::seconds fromNow) {
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), both, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+// Waits until /proc shows the process in state Z: ended and not yet
+// reaped, or its first thread ended while others run. False after five
+// seconds.
+bool WaitUntilShownEnded(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < 5000; ++i) {
+    const std::string state = fw::ReadFileHead(stat, 512).value_or("");
+    const size_t named = state.rfind(')');
+    if (named != std::string::npos && state.compare(named, 3, ") Z") == 0) return true;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return false;
+}
+
 // A lock taken by a process of its own, with these hooks, and left as a
 // crash leaves it: the process ends without letting go. Unless reaped, the
 // process is left ended but not reaped (its pid, for the test to reap).
@@ -89,14 +104,7 @@ pid_t LeaveLockOfACrash(const fs::path& file, const fw::ReplaceLock::TestHooks& 
   if (!reaped) {
     // Ended once its lock's name is there and its state says so.
     const fs::path lock = file.parent_path() / fw::ReplaceLockNameFor(file.filename().string());
-    const std::string stat = "/proc/" + std::to_string(taker) + "/stat";
-    for (int i = 0; i < 5000; ++i) {
-      const std::string state = fw::ReadFileHead(stat, 512).value_or("");
-      const size_t named = state.rfind(')');
-      if (fs::exists(lock) && named != std::string::npos && state.compare(named, 3, ") Z") == 0) return taker;
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-    ADD_FAILURE() << "the taker did not end";
+    if (!WaitUntilShownEnded(taker) || !fs::exists(lock)) ADD_FAILURE() << "the taker did not end";
     return taker;
   }
   EXPECT_EQ(test_support::ExitStatusOf(taker), 0);
@@ -143,13 +151,24 @@ struct Answer {
   char text[160] = {};
 };
 
-// A game in a process of its own (in a pid namespace of its own, with
-// /proc of that namespace, when asked): it takes the lock at its start,
-// and renews it, lets go of it and takes it again when the test says,
-// until the test ends it.
+// What the process of a Holder is like.
+enum class HolderKind {
+  kPlain,
+  // In a pid namespace of its own, with /proc of that namespace.
+  kInAnotherPidNamespace,
+  // Its first thread has ended (the test waits until /proc shows it so);
+  // another thread holds the lock.
+  kFirstThreadEnded,
+  // Its command's name holds ") X 1 ", as an ended process's state reads.
+  kNamedLikeAnEndedOne,
+};
+
+// A game in a process of its own (see HolderKind): it takes the lock at
+// its start, and renews it, lets go of it and takes it again when the test
+// says, until the test ends it.
 class Holder {
  public:
-  Holder(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, bool inAnotherPidNamespace = false) {
+  Holder(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, HolderKind kind = HolderKind::kPlain) {
     ::signal(SIGPIPE, SIG_IGN);  // a game that ended refuses what it is told, never ends the test
     int answers[2], orders[2];
     if (::pipe(answers) != 0 || ::pipe(orders) != 0) return;
@@ -157,7 +176,14 @@ class Holder {
     if (pid_ == 0) {
       ::close(answers[0]);
       ::close(orders[1]);
-      if (!inAnotherPidNamespace) Serve(file, hooks, orders[0], answers[1]);
+      if (kind == HolderKind::kNamedLikeAnEndedOne) ::prctl(PR_SET_NAME, "game) X 1 1 1 ");
+      if (kind == HolderKind::kFirstThreadEnded) {
+        std::thread([file = fs::path(file), hooks, in = orders[0], out = answers[1]] { Serve(file, hooks, in, out); })
+            .detach();
+        // This thread alone ends (no unwinding through the test's frames).
+        ::syscall(SYS_exit, 0);
+      }
+      if (kind != HolderKind::kInAnotherPidNamespace) Serve(file, hooks, orders[0], answers[1]);
       std::string why = Unshare(CLONE_NEWPID | CLONE_NEWNS);
       const pid_t inner = why.empty() ? ::fork() : -1;
       if (inner < 0 && why.empty()) why = std::string("fork: ") + std::strerror(errno);
@@ -181,6 +207,7 @@ class Holder {
     const Answer taken = Read();
     held_ = taken.kind == 'y';
     if (taken.kind == 's') whyNone_ = taken.text;
+    if (kind == HolderKind::kFirstThreadEnded && !WaitUntilShownEnded(pid_)) held_ = false;
   }
   ~Holder() { Release(); }
   bool Held() const { return held_; }
@@ -262,8 +289,11 @@ struct WriteRun {
   milliseconds cpu{0};  // of the writing process
 };
 
+// took is counted from the moment from (taken by the test before it forks
+// the writer or starts what the write waits for, so that a slow fork or a
+// busy computer lengthens both alike).
 WriteRun WriteInAProcess(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, Shared* shared,
-                         bool likeAnotherAccount) {
+                         bool likeAnotherAccount, Clock::time_point from) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t writer = ::fork();
@@ -278,9 +308,8 @@ WriteRun WriteInAProcess(const fs::path& file, const fw::ReplaceLock::TestHooks&
       if (!shared->letGo) run.lookedWhileHeld = true;
       return {};
     };
-    const auto start = Clock::now();
     run.written = fw::WriteFileAtomic(file, "new", nullptr, options);
-    run.took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    run.took = std::chrono::duration_cast<milliseconds>(Clock::now() - from);
     timespec cpu {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     run.cpu = milliseconds(cpu.tv_sec * 1000 + cpu.tv_nsec / 1000000);
@@ -333,6 +362,7 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
     fw::ReplaceLock::TestHooks writerHooks;
     bool likeAnotherAccount;
     Wait wait;
+    HolderKind holderKind = HolderKind::kPlain;
   };
   const auto lockText = [&] {
     LeaveLockOfACrash(file, here);
@@ -379,6 +409,10 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
        false, Wait::kNone},
       {"the lock of a live process of this computer, a minute old", [&] { SetTime(lock, -std::chrono::minutes(1)); },
        true, here, here, false, Wait::kForTheHolder},
+      {"the lock of a live process of this computer whose first thread has ended", [] {}, true, here, here, false,
+       Wait::kForTheHolder, HolderKind::kFirstThreadEnded},
+      {"the lock of a live process of this computer whose name reads as an ended one's", [] {}, true, here, here,
+       false, Wait::kForTheHolder, HolderKind::kNamedLikeAnEndedOne},
       {"the young lock of a live process of another computer", [] {}, true, elsewhere, here, false,
        Wait::kForTheHolder},
       {"the young lock of another computer, left by a crash", [&] { LeaveLockOfACrash(file, elsewhere); }, false,
@@ -398,21 +432,24 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
     Shared* shared = MapShared();
     std::unique_ptr<Holder> holder;
     if (row.held) {
-      holder = std::make_unique<Holder>(file, row.holderHooks);
+      holder = std::make_unique<Holder>(file, row.holderHooks, row.holderKind);
       ASSERT_TRUE(holder->Held());
     }
+    // The moment the holder's time and the write's are counted from, and
+    // before what stands there is made: its age starts after it.
+    const auto start = Clock::now();
     row.make();
     std::thread letGo;
     if (holder) {
       letGo = std::thread([&] {
-        std::this_thread::sleep_for(milliseconds(300));
+        std::this_thread::sleep_until(start + milliseconds(300));
         shared->letGo = true;
         holder->Release();
       });
     } else {
       shared->letGo = true;
     }
-    const WriteRun run = WriteInAProcess(file, row.writerHooks, shared, row.likeAnotherAccount);
+    const WriteRun run = WriteInAProcess(file, row.writerHooks, shared, row.likeAnotherAccount, start);
     if (letGo.joinable()) letGo.join();
     if (unreaped > 0) test_support::ExitStatusOf(std::exchange(unreaped, -1));
     EXPECT_TRUE(run.written);
@@ -422,11 +459,12 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
       case Wait::kNone:
       case Wait::kWithoutLock: EXPECT_LT(run.took, milliseconds(2000)) << run.took.count() << " ms"; break;
       case Wait::kForTheHolder:
-        EXPECT_GE(run.took, milliseconds(250)) << run.took.count() << " ms";
+        EXPECT_GE(run.took, milliseconds(300)) << run.took.count() << " ms";
         EXPECT_LT(run.took, milliseconds(2500)) << run.took.count() << " ms";
         break;
       case Wait::kUntilStale:
-        EXPECT_GE(run.took, stale - milliseconds(500)) << run.took.count() << " ms";
+        // Less only by how coarse the file system's times are.
+        EXPECT_GE(run.took, stale - milliseconds(50)) << run.took.count() << " ms";
         EXPECT_LT(run.took, stale + std::chrono::seconds(5)) << run.took.count() << " ms";
         // A wait that pauses: a spinning one takes about all of a core.
         EXPECT_LT(run.cpu, run.took / 4) << run.cpu.count() << " ms of processor time";
@@ -1069,7 +1107,10 @@ TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
     SCOPED_TRACE(row.what);
     ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
     Shared* shared = MapShared();
-    Holder holder(file, {}, true);
+    // The moment the holder's time and the write's are counted from, taken
+    // before the holder takes its lock: the lock's age starts after it.
+    const auto start = Clock::now();
+    Holder holder(file, {}, HolderKind::kInAnotherPidNamespace);
     if (!holder.WhyNone().empty()) {
       Unmap(shared);
       GTEST_SKIP() << "no pid namespace could be made here: " << holder.WhyNone();
@@ -1078,7 +1119,7 @@ TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
     std::thread letGo;
     if (row.letGo) {
       letGo = std::thread([&] {
-        std::this_thread::sleep_for(milliseconds(300));
+        std::this_thread::sleep_until(start + milliseconds(300));
         shared->letGo = true;
         holder.Release();
       });
@@ -1086,17 +1127,18 @@ TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
     fw::ReplaceLock::TestHooks hooks;
     hooks.staleAge = row.stale;
     hooks.wait = std::chrono::seconds(10);
-    const WriteRun run = WriteInAProcess(file, hooks, shared, false);
+    const WriteRun run = WriteInAProcess(file, hooks, shared, false, start);
     if (letGo.joinable()) letGo.join();
     holder.Release();
     EXPECT_TRUE(run.written);
     EXPECT_EQ(fw::ReadFile(file), "new");
     if (row.letGo) {
       EXPECT_FALSE(run.lookedWhileHeld) << "the write looked while the holder was inside";
-      EXPECT_GE(run.took, milliseconds(250)) << run.took.count() << " ms";
+      EXPECT_GE(run.took, milliseconds(300)) << run.took.count() << " ms";
       EXPECT_LT(run.took, milliseconds(2500)) << run.took.count() << " ms";
     } else {
-      EXPECT_GE(run.took, row.stale - milliseconds(300)) << run.took.count() << " ms";
+      // Less only by how coarse the file system's times are.
+      EXPECT_GE(run.took, row.stale - milliseconds(50)) << run.took.count() << " ms";
       EXPECT_LT(run.took, row.stale + milliseconds(2000)) << run.took.count() << " ms";
     }
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
