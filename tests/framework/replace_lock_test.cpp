@@ -1146,15 +1146,16 @@ TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
   }
 }
 
-// Making the lock fails (a full disk, no descriptors left): the take fails
-// with that error, and so does a write, which leaves the old file; no write
-// goes on unguarded. The disk is a small tmpfs in a mount namespace of the
-// taker's own.
+// Making the lock fails (a full disk, no room for the lock's name, no
+// descriptors left): the take fails with that error, and so does a write,
+// which leaves the old file; no write goes on unguarded (a file system
+// without second names refuses link() otherwise). The disk is a small tmpfs
+// in a mount namespace of the taker's own.
 TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
   test_support::TempFolder folder("tessora-replace-lock");
   const fs::path disk = folder.Path() / "disk";
   const fs::path file = disk / "data";
-  enum class Cause { kFullDisk, kRoomForTheNewFileOnly, kNoDescriptorsLeft };
+  enum class Cause { kFullDisk, kRoomForTheNewFileOnly, kNoRoomForTheLocksName, kNoDescriptorsLeft };
   struct Row {
     const char* what;
     Cause cause;
@@ -1164,6 +1165,9 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
   const Row rows[] = {
       {"a full disk: the take", Cause::kFullDisk, false, ENOSPC},
       {"room for the new file only: the write", Cause::kRoomForTheNewFileOnly, true, ENOSPC},
+      // tmpfs counts a second name of a file as an inode of its own.
+      {"room for the new file and the lock's own file, none for its second name (link() fails): the write",
+       Cause::kNoRoomForTheLocksName, true, ENOSPC},
       {"no descriptors left: the take", Cause::kNoDescriptorsLeft, false, EMFILE},
   };
   struct Seen {
@@ -1190,7 +1194,8 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
       };
       if (row.cause != Cause::kNoDescriptorsLeft) {
         std::string why = Unshare(CLONE_NEWNS);
-        if (why.empty() && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        const char* size = row.cause == Cause::kNoRoomForTheLocksName ? "size=64k,nr_inodes=16" : "size=64k";
+        if (why.empty() && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, size) != 0)
           why = std::string("mounting a tmpfs: ") + std::strerror(errno);
         Copy(seen.skipped, why);
         if (!why.empty()) tell();
@@ -1205,6 +1210,16 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
         rlimit none = descriptors;
         none.rlim_cur = static_cast<rlim_t>(free);
         ::setrlimit(RLIMIT_NOFILE, &none);
+      } else if (row.cause == Cause::kNoRoomForTheLocksName) {
+        // Filled file by file; two are given back: the new file's and the
+        // lock's own.
+        int n = 0;
+        for (int fd; (fd = ::open((disk / ("filler" + std::to_string(n))).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC,
+                                  0644)) >= 0;
+             ++n)
+          ::close(fd);
+        fs::remove(disk / ("filler" + std::to_string(n - 1)));
+        fs::remove(disk / ("filler" + std::to_string(n - 2)));
       } else {
         // Filled page by page; one page is given back for the new file.
         const int filler = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -1228,7 +1243,7 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
       Copy(seen.content, fw::ReadFile(file).value_or(""));
       std::string names;
       for (const std::string& name : Names(disk))
-        if (name != "filler") names += (names.empty() ? "" : " ") + name;
+        if (name.rfind("filler", 0) != 0) names += (names.empty() ? "" : " ") + name;
       Copy(seen.names, names);
       tell();
     }
@@ -1253,6 +1268,108 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
     EXPECT_STREQ(seen.names, "data");
   }
   if (!skipped.empty()) GTEST_SKIP() << "no small disk of the test's own could be made here: " << skipped;
+}
+
+// What stands under the lock's name cannot be looked at (a failing disk, a
+// file server that does not answer): the take fails with that error, and
+// so does a write, which leaves the old file. It is never taken for
+// something not ours, which a write would go on without.
+TEST(ReplaceLock, ALockThatCannotBeLookedAtFailsTheWrite) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+  Holder holder(file, {});
+  ASSERT_TRUE(holder.Held());
+  fw::ReplaceLock::TestHooks failing;
+  failing.lookError = EIO;
+  fw::ReplaceLock::SetTestHooks(failing);
+  fw::ReplaceLock lock;
+  std::error_code tookError, wroteError;
+  const fw::ReplaceLock::Outcome taken = lock.Take(file, &tookError);
+  fw::ReplaceOptions options;
+  options.lockOutOtherWriters = true;
+  const bool written = fw::WriteFileAtomic(file, "new", &wroteError, options);
+  fw::ReplaceLock::SetTestHooks({});
+  EXPECT_EQ(taken, fw::ReplaceLock::Outcome::kFailed);
+  EXPECT_EQ(tookError, std::errc::io_error) << tookError.message();
+  EXPECT_FALSE(written) << "the write went on without the lock";
+  EXPECT_EQ(wroteError, std::errc::io_error) << wroteError.message();
+  EXPECT_EQ(fw::ReadFile(file), "old");
+  holder.Release();
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
+}
+
+// A game in a pid namespace of its own whose /proc is still the one of the
+// namespace above (a sandbox that mounted none of its own): the numbers
+// /proc shows it are not its namespace's, so its lock names no namespace
+// and is judged by its age, also by a game of its namespace that has a
+// /proc of its own, which would find another process under the holder's
+// number in the /proc the holder read. Young, it is waited for.
+TEST(ReplaceLock, ALockMadeWhereProcIsNotTheTakersNamespacesIsJudgedByItsAge) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  // The holder is the first process of the new namespace; the judge is its
+  // child, which mounts /proc of that namespace in a mount namespace of its
+  // own.
+  const pid_t outer = ::fork();
+  if (outer == 0) {
+    ::close(out[0]);
+    Answer answer;
+    const auto tell = [&] {
+      (void)!::write(out[1], &answer, sizeof answer);
+      ::_exit(0);
+    };
+    std::string why = Unshare(CLONE_NEWPID);
+    const pid_t holder = why.empty() ? ::fork() : -1;
+    if (holder > 0) ::_exit(test_support::ExitStatusOf(holder));
+    if (holder < 0) {
+      answer.kind = 's';
+      Copy(answer.text, why.empty() ? std::string("fork: ") + std::strerror(errno) : why);
+      tell();
+    }
+    fw::ReplaceLock lock;
+    if (lock.Take(file) != fw::ReplaceLock::Outcome::kHeld) {
+      answer.kind = 'n';
+      Copy(answer.text, "the holder did not take the lock");
+      tell();
+    }
+    const pid_t judge = test_support::Forked([&] {
+      std::string judgeWhy = Unshare(CLONE_NEWNS);
+      if (judgeWhy.empty() && ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        judgeWhy = std::string("mounting /proc: ") + std::strerror(errno);
+      if (!judgeWhy.empty()) {
+        answer.kind = 's';
+        Copy(answer.text, judgeWhy);
+        tell();
+      }
+      fw::ReplaceLock taker;
+      std::error_code error;
+      const auto start = Clock::now();
+      answer.kind = 'y';
+      answer.outcome = static_cast<int>(taker.Take(file, &error, start + milliseconds(500)));
+      answer.ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+      Copy(answer.text, error.message());
+      tell();
+      return 0;
+    });
+    const int status = judge > 0 ? test_support::ExitStatusOf(judge) : 1;
+    lock.Release();
+    ::_exit(status);
+  }
+  ::close(out[1]);
+  Answer answer;
+  const bool told = ::read(out[0], &answer, sizeof answer) == sizeof answer;
+  ::close(out[0]);
+  EXPECT_EQ(test_support::ExitStatusOf(outer), 0);
+  ASSERT_TRUE(told);
+  if (answer.kind == 's') GTEST_SKIP() << "no pid namespace with a /proc of its own could be made here: " << answer.text;
+  ASSERT_EQ(answer.kind, 'y') << answer.text;
+  EXPECT_EQ(answer.outcome, static_cast<int>(fw::ReplaceLock::Outcome::kFailed)) << "the live holder's lock was cleared";
+  EXPECT_STREQ(answer.text, std::strerror(EBUSY));
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
 }
 
 }  // namespace
