@@ -735,6 +735,91 @@ TEST(ReplaceLock, GamesClearingACrashsLockTogetherLoseNoUpdate) {
   if (!skipped.empty()) GTEST_SKIP() << "no tmpfs of the test's own could be made here: " << skipped;
 }
 
+// The breaking name beside a crash's lock is judged as a lock is: one left
+// by a crashed game of this computer is cleared at once, a young one of
+// another computer's crashed game when it has grown stale, and one of a
+// live game is waited for until that game lets it go. The write then clears
+// the crash's lock and goes on.
+TEST(ReplaceLock, ABreakingNameIsJudgedAsALockIs) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  const fs::path breaking = folder.Path() / fw::ReplaceLockBreakingNameFor("data");
+  const fs::path other = folder.Path() / "other";
+  const fs::path otherLock = folder.Path() / fw::ReplaceLockNameFor("other");
+  const milliseconds stale{1000};
+  fw::ReplaceLock::TestHooks elsewhere;
+  elsewhere.hostName = "elsewhere.example";
+  fw::ReplaceLock::TestHooks writer;
+  writer.staleAge = stale;
+  writer.wait = std::chrono::seconds(10);
+  enum class Wait { kNone, kUntilStale, kForTheGame };
+  struct Row {
+    const char* what;
+    fw::ReplaceLock::TestHooks crashed;  // the crashed game's, when no live game holds it
+    bool live;
+    Wait wait;
+  };
+  const Row rows[] = {
+      {"left by a crashed game of this computer", {}, false, Wait::kNone},
+      {"left by a crashed game of another computer, young", elsewhere, false, Wait::kUntilStale},
+      {"held by a live game", {}, true, Wait::kForTheGame},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+    LeaveLockOfACrash(file, {});
+    Shared* shared = MapShared();
+    std::unique_ptr<Holder> game;
+    if (row.live) {
+      // A live game's lock of another file, given the breaking name too.
+      game = std::make_unique<Holder>(other, fw::ReplaceLock::TestHooks{});
+      ASSERT_TRUE(game->Held());
+    }
+    // Counted from before the breaking name is made: its age starts after.
+    const auto start = Clock::now();
+    if (row.live) {
+      fs::create_hard_link(otherLock, breaking);
+    } else {
+      LeaveLockOfACrash(other, row.crashed);
+      fs::rename(otherLock, breaking);
+    }
+    std::thread letGo;
+    if (game) {
+      letGo = std::thread([&] {
+        std::this_thread::sleep_until(start + milliseconds(300));
+        shared->letGo = true;
+        fs::remove(breaking);
+        game->Release();
+      });
+    } else {
+      shared->letGo = true;
+    }
+    const WriteRun run = WriteInAProcess(file, writer, shared, false, start);
+    if (letGo.joinable()) letGo.join();
+    EXPECT_TRUE(run.written);
+    EXPECT_FALSE(run.lookedWhileHeld) << "the write cleared the lock while another game held the breaking name";
+    EXPECT_EQ(fw::ReadFile(file), "new");
+    switch (row.wait) {
+      case Wait::kNone: EXPECT_LT(run.took, milliseconds(900)) << run.took.count() << " ms"; break;
+      case Wait::kUntilStale:
+        // Less only by how coarse the file system's times are.
+        EXPECT_GE(run.took, stale - milliseconds(50)) << run.took.count() << " ms";
+        EXPECT_LT(run.took, stale + std::chrono::seconds(3)) << run.took.count() << " ms";
+        break;
+      case Wait::kForTheGame:
+        EXPECT_GE(run.took, milliseconds(300)) << run.took.count() << " ms";
+        EXPECT_LT(run.took, milliseconds(2500)) << run.took.count() << " ms";
+        break;
+    }
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
+    Unmap(shared);
+  }
+}
+
+// A game clearing a stale lock that another game cleared first and took
+// since: under the breaking name it finds another file under the lock's
+// name and leaves it there, however long it holds the breaking name; the
+// holder renews, replaces the file and lets go in that moment without ever
 // finding its lock gone (it would take the lock again and look again).
 TEST(ReplaceLock, AFreshLockFoundByALateClearingStaysItsHolders) {
   test_support::TempFolder folder("tessora-replace-lock");
