@@ -294,8 +294,8 @@ bool SameLock(const struct stat& a, const struct stat& b) {
 }
 
 // Removes what the name gives when it is still the file judged (seen); 0,
-// or why it could not be removed (ENOENT: it is another file now, or
-// gone).
+// or why it could not be removed (ENOENT: the name gives another file,
+// or nothing).
 int RemoveIfStill(const fs::path& name, const struct stat& seen) {
   struct stat now {};
   if (::lstat(name.c_str(), &now) != 0) return errno;
@@ -373,9 +373,9 @@ class OwnFile {
 
 // One try at the breaking name for breaker.
 enum class Breaking {
-  kHeld,       // it is breaker's now
+  kHeld,       // it is breaker's
   kInTheWay,   // another game's clearing or let-go holds it, or something not ours stands there
-  kTryAgain,   // what stood there was a crash's remains, removed now, or it went meanwhile
+  kTryAgain,   // what stood there was a crash's remains, removed by this try, or it went meanwhile
   kFailed,     // giving the name failed (error): a full disk, a quota, an I/O error
 };
 Breaking TryBreakingName(const fs::path& breaking, const OwnFile& breaker, int& error) {
