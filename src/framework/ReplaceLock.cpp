@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kReplaceLockMark = ".tessora-lock";
+constexpr std::string_view kBreakingMark = ".breaking";
 // The first line of every lock's text.
 constexpr std::string_view kHead = "tessora replace lock\n";
 // Longer than any lock's text: a longer file is not one.
@@ -77,20 +78,28 @@ std::string ThisPidNamespace() {
 }
 
 // What /proc tells of a process (its stat file): its state (the third
-// field, 'Z' or 'X' once it has ended, reaped or not) and when it started,
-// in clock ticks since the boot (the 22nd): with its number, that names
-// the process, where the number alone may have gone to a process started
-// later. Nothing where the process cannot be looked at (gone, or hidden
-// from other users).
+// field) and its count of threads (the 20th), which together tell whether
+// it has ended, and when it started, in clock ticks since the boot (the
+// 22nd): with its number, that names the process, where the number alone
+// may have gone to a process started later. Nothing where the process
+// cannot be looked at (gone, or hidden from other users).
 struct ProcessSeen {
   char state = 0;
+  long threads = 0;
   std::string start;
+  // Ended, reaped or not: 'Z' or 'X' with no thread left but the one that
+  // waits to be reaped. A process whose first thread has ended while others
+  // run shows 'Z' too, and counts them: it runs, and may hold a lock.
+  bool Ended() const { return (state == 'Z' || state == 'X') && threads <= 1; }
 };
+bool AllDigits(const std::string& field) {
+  return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 std::optional<ProcessSeen> LookAtProcess(pid_t pid) {
   const std::optional<std::string> stat = ReadFileHead("/proc/" + std::to_string(pid) + "/stat", 4096);
   if (!stat) return std::nullopt;
-  // The command's name, in parentheses, may hold anything: the fields
-  // after its last closing one are counted from the third.
+  // The command's name, in parentheses, may hold anything, spaces and ')'
+  // too: the fields after its last closing one are counted from the third.
   const size_t named = stat->rfind(')');
   if (named == std::string::npos) return std::nullopt;
   std::istringstream fields(stat->substr(named + 1));
@@ -99,9 +108,12 @@ std::optional<ProcessSeen> LookAtProcess(pid_t pid) {
   for (int i = 3; i <= 22; ++i) {
     if (!(fields >> field)) return std::nullopt;
     if (i == 3) seen.state = field.size() == 1 ? field[0] : 0;
+    if (i == 20) {
+      if (!AllDigits(field) || field.size() > 9) return std::nullopt;
+      seen.threads = std::stol(field);
+    }
   }
-  if (field.empty() || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
+  if (!AllDigits(field)) return std::nullopt;
   seen.start = field;
   return seen;
 }
@@ -229,12 +241,17 @@ Look ByAge(const struct stat& seen, const timespec& fileSystemNow) {
   return age >= stale || age <= -stale ? Look::kStale : Look::kHeld;
 }
 
-// Looks at what stands under the lock's name (seen: its state then;
-// error: why it could not be looked at, with kFailed).
+// Looks at what stands under the name, a lock's or a breaking name (seen:
+// its state then; error: why it could not be looked at, with kFailed).
 Look LookAtLock(const fs::path& lock, const timespec& fileSystemNow, struct stat& seen, int& error) {
-  if (::lstat(lock.c_str(), &seen) != 0) {
-    if (errno == ENOENT) return Look::kGone;
-    error = errno;
+  const int hooked = Hooks().Get().lookError;
+  if (hooked != 0 || ::lstat(lock.c_str(), &seen) != 0) {
+    const int why = hooked != 0 ? hooked : errno;
+    if (why == ENOENT) return Look::kGone;
+    // Not known (a failing disk, a file server that does not answer): no
+    // sign that the name gives something not ours, so nothing goes on
+    // without the lock.
+    error = why;
     return Look::kFailed;
   }
   if (!S_ISREG(seen.st_mode)) return Look::kNotOurs;
@@ -265,54 +282,197 @@ Look LookAtLock(const fs::path& lock, const timespec& fileSystemNow, struct stat
   const std::optional<ProcessSeen> process = LookAtProcess(pid);
   if (!process || text.start == "-") return ByAge(seen, fileSystemNow);
   // Ended, its parent not yet told: gone whatever its parent does.
-  if (process->state == 'Z' || process->state == 'X') return Look::kStale;
+  if (process->Ended()) return Look::kStale;
   return process->start == text.start ? Look::kHeld : Look::kStale;
 }
 
-// Clears away the stale lock seen. Another game that found it stale too
-// may have cleared it and taken the lock since the look, so the name is
-// moved to a temporary of this game's own (one step) and what was moved is
-// looked at: the stale lock is removed; a lock that is not the one seen
-// (another file, or the same one set anew by its holder) goes back under
-// its name, never over a lock taken in that moment (its holder then finds
-// at its next renewal that it lost it). False when it could not be moved
-// (another account's lock in a folder that keeps others' files, say).
-bool ClearStale(const fs::path& lock, const fs::path& file, const struct stat& seen) {
-  fs::path aside;
-  const int fd = OpenNewTemporary(file, aside);
-  if (fd < 0) return false;
-  ::close(fd);
-  if (const std::function<void()> call = Hooks().Get().beforeClearing) call();
-  const bool movedAside = ::rename(lock.c_str(), aside.c_str()) == 0;
-  if (movedAside) {
-    if (const std::function<void()> call = Hooks().Get().whileMovedAside) call();
-    struct stat moved {};
-    const bool same = ::lstat(aside.c_str(), &moved) == 0 && moved.st_dev == seen.st_dev &&
-                      moved.st_ino == seen.st_ino && moved.st_mtim.tv_sec == seen.st_mtim.tv_sec &&
-                      moved.st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
-    if (!same) RenameNoReplace(aside, lock);
+// The same file in the same state: the same inode, and the same time (a
+// holder that renews its lock, or lets it go, sets it anew).
+bool SameLock(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Removes what the name gives when it is still the file judged (seen); 0,
+// or why it could not be removed (ENOENT: the name gives another file,
+// or nothing).
+int RemoveIfStill(const fs::path& name, const struct stat& seen) {
+  struct stat now {};
+  if (::lstat(name.c_str(), &now) != 0) return errno;
+  if (!SameLock(now, seen)) return ENOENT;
+  return ::unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+// A file of this taker's own beside the file, holding the text of a lock of
+// this process, that a lock's name or the breaking name is given to. It is
+// among the files this process holds while this object has it, so a name
+// of it that another thread of this process meets is held. Its own
+// (temporary) name goes with the object; the names it was given stay.
+class OwnFile {
+ public:
+  OwnFile() = default;
+  ~OwnFile() {
+    if (!name_.empty()) ::unlink(name_.c_str());
+    if (fd_ < 0) return;
+    if (registered_) Unregister(seen_.st_dev, seen_.st_ino);
+    ::close(fd_);
   }
-  ::unlink(aside.c_str());
-  return movedAside;
+  OwnFile(const OwnFile&) = delete;
+  OwnFile& operator=(const OwnFile&) = delete;
+
+  // Makes it beside file; durable: complete on disk before it gets another
+  // name. 0, or the error that stopped it (a full disk, a quota, no
+  // descriptors left, an I/O error).
+  int Make(const fs::path& file, bool durable) {
+    fd_ = OpenNewTemporary(file, name_);
+    if (fd_ < 0) {
+      const int why = errno;
+      name_.clear();
+      return why;
+    }
+    if (const int written = WriteAll(fd_, TextOfThisProcess())) return written;
+    if ((durable && ::fsync(fd_) != 0) || ::fstat(fd_, &seen_) != 0) return errno;
+    Register(seen_.st_dev, seen_.st_ino);
+    registered_ = true;
+    return 0;
+  }
+  // Sets its time to now on the file system's clock, given in at; 0, or
+  // the error.
+  int Touch(timespec& at) const { return fw::Touch(fd_, at); }
+  // Gives it the name with link(), which refuses a name that is taken, on
+  // network file systems too: 0, or why not. Over a network the answer of
+  // link() can be lost: the count of its names tells.
+  int GiveName(const fs::path& name) const {
+    if (::link(name_.c_str(), name.c_str()) == 0) return 0;
+    const int why = errno;
+    struct stat names {};
+    if (::lstat(name_.c_str(), &names) == 0 && names.st_nlink == 2) return 0;
+    return why;
+  }
+  // The name gives this file.
+  bool Named(const fs::path& name) const {
+    struct stat named {};
+    return ::lstat(name.c_str(), &named) == 0 && named.st_dev == seen_.st_dev && named.st_ino == seen_.st_ino;
+  }
+  const struct stat& Seen() const { return seen_; }
+  // Hands the open file, still among those held, to the caller, and lets
+  // its own name go.
+  int HandOver() {
+    ::unlink(name_.c_str());
+    name_.clear();
+    registered_ = false;
+    return std::exchange(fd_, -1);
+  }
+
+ private:
+  fs::path name_;
+  int fd_ = -1;
+  struct stat seen_ {};
+  bool registered_ = false;
+};
+
+// One try at the breaking name for breaker.
+enum class Breaking {
+  kHeld,       // it is breaker's
+  kInTheWay,   // another game's clearing or let-go holds it, or something not ours stands there
+  kTryAgain,   // what stood there was a crash's remains, removed by this try, or it went meanwhile
+  kFailed,     // giving the name failed (error): a full disk, a quota, an I/O error
+};
+Breaking TryBreakingName(const fs::path& breaking, const OwnFile& breaker, int& error) {
+  timespec now {};
+  if ((error = breaker.Touch(now))) return Breaking::kFailed;
+  const int why = breaker.GiveName(breaking);
+  if (why == 0) return Breaking::kHeld;
+  if (why != EEXIST) {
+    error = why;
+    return NoSecondNames(why) ? Breaking::kInTheWay : Breaking::kFailed;
+  }
+  struct stat seen {};
+  int lookFailed = 0;
+  switch (LookAtLock(breaking, now, seen, lookFailed)) {
+    case Look::kGone: return Breaking::kTryAgain;
+    case Look::kHeld:
+    case Look::kNotOurs: return Breaking::kInTheWay;
+    case Look::kFailed: error = lookFailed; return Breaking::kFailed;
+    case Look::kStale: break;
+  }
+  // Left by a game that ended while it held it. Two games that judge the
+  // same one stale at the same moment may both remove "it", the second
+  // the first one's fresh breaking name, and then clear at once; that asks
+  // for a crash inside the short hold of a breaking name and two games
+  // meeting its remains within a few system calls, and a lock removed so
+  // is seen by its holder at its next renewal.
+  const int removed = RemoveIfStill(breaking, seen);
+  return removed == 0 || removed == ENOENT ? Breaking::kTryAgain : Breaking::kInTheWay;
+}
+
+// Lets the breaking name go: no other game removes it while its holder
+// runs and it is young, so it is still breaker's.
+void LetBreakingNameGo(const fs::path& breaking, const OwnFile& breaker) {
+  if (breaker.Named(breaking)) ::unlink(breaking.c_str());
+}
+
+// How a clearing of a stale lock ended.
+enum class Cleared {
+  kGone,      // removed: the name is free
+  kChanged,   // it is no longer the lock judged (taken, renewed or let go since), or it went: looked at anew
+  kInTheWay,  // it cannot be removed (another account's in a folder that keeps others' files), or another
+              // game holds the breaking name
+  kFailed,    // the breaking name could not be made (error)
+};
+
+// Clears away the stale lock seen: under the breaking name, which keeps
+// every other clearing and let-go out, the lock is judged again and
+// removed only when it is still the very file judged stale. Another game
+// that cleared it first and took the lock since has a lock of its own
+// there, another file, which stays; a holder that renewed its lock since
+// the look has given it a new time, and it stays too.
+Cleared ClearStale(const fs::path& lock, const fs::path& breaking, const fs::path& file, const struct stat& seen,
+                   int& error) {
+  OwnFile breaker;
+  if ((error = breaker.Make(file, false))) return Cleared::kFailed;
+  switch (TryBreakingName(breaking, breaker, error)) {
+    case Breaking::kHeld: break;
+    case Breaking::kInTheWay: return Cleared::kInTheWay;
+    case Breaking::kTryAgain: return Cleared::kChanged;
+    case Breaking::kFailed: return Cleared::kFailed;
+  }
+  if (const std::function<void()> call = Hooks().Get().whileClearing) call();
+  Cleared cleared = Cleared::kChanged;
+  timespec now {};
+  struct stat again {};
+  int lookFailed = 0;
+  if (breaker.Touch(now) == 0 && LookAtLock(lock, now, again, lookFailed) == Look::kStale && SameLock(again, seen))
+    cleared = ::unlink(lock.c_str()) == 0 || errno == ENOENT ? Cleared::kGone : Cleared::kInTheWay;
+  LetBreakingNameGo(breaking, breaker);
+  return cleared;
 }
 
 // Marks a lock's file, through its descriptor, as let go by its holder:
-// emptied and dated at the epoch. Whatever name it has, or is given back
-// by a game that was clearing it, it is then a crash's remains as old as
-// can be, which every taker (a game older than this one too, which knows
-// no other mark) clears at once; an empty file names no process that
-// could be taken for its holder. The emptying comes first: a file that is
-// only dated old still names its live process and would be held.
+// emptied and dated at the epoch. Whatever name it still has, it is then a
+// crash's remains as old as can be, which every taker (a game older than
+// this one too, which knows no other mark) clears at once; an empty file
+// names no process that could be taken for its holder. The emptying comes
+// first: a file that is only dated old still names its live process and
+// would be held.
 void MarkLetGo(int fd) {
   if (::ftruncate(fd, 0) != 0) return;
   const timespec epoch[2] = {{0, 0}, {0, 0}};
   ::futimens(fd, epoch);
 }
 
+// How long a holder that lets go waits for the breaking name, held by a
+// clearing for a few system calls, before it leaves its name to the mark.
+constexpr std::chrono::seconds kLetGoWait{1};
+
 }  // namespace
 
 std::string ReplaceLockNameFor(const std::string& fileName) {
   return "." + fileName + std::string(kReplaceLockMark);
+}
+
+std::string ReplaceLockBreakingNameFor(const std::string& fileName) {
+  return ReplaceLockNameFor(fileName) + std::string(kBreakingMark);
 }
 
 void ReplaceLock::SetTestHooks(TestHooks hooks) { Hooks().Set(std::move(hooks)); }
@@ -331,42 +491,23 @@ ReplaceLock::Outcome ReplaceLock::Take(const fs::path& file, std::error_code* er
   // The taker's own file, which the lock's name is given to; its own name
   // goes whatever ends the wait. Failing to make it (a full disk, a quota,
   // no descriptors left, an I/O error) fails the take: a write that went
-  // on would replace the file unguarded.
-  fs::path mine;
-  int fd = OpenNewTemporary(file, mine);
-  if (fd < 0) return failed(errno);
-  const fs::path lock = mine.parent_path() / ReplaceLockNameFor(file.filename().string());
-  struct stat own {};
-  struct Forget {
-    const fs::path& name;
-    int& fd;
-    const struct stat& own;
-    bool registered = false;
-    ~Forget() {
-      ::unlink(name.c_str());
-      if (fd < 0) return;
-      if (registered) Unregister(own.st_dev, own.st_ino);
-      ::close(fd);
-    }
-  } forget{mine, fd, own};
-  // Complete on disk before it can be the lock: a power loss leaves no
-  // empty lock that looks held.
-  if (const int written = WriteAll(fd, TextOfThisProcess())) return failed(written);
-  if (::fsync(fd) != 0 || ::fstat(fd, &own) != 0) return failed(errno);
-  Register(own.st_dev, own.st_ino);
-  forget.registered = true;
+  // on would replace the file unguarded. Complete on disk before it can be
+  // the lock: a power loss leaves no empty lock that looks held.
+  OwnFile mine;
+  if (const int made = mine.Make(file, true)) return failed(made);
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const fs::path lock = folder / ReplaceLockNameFor(file.filename().string());
+  const fs::path breaking = folder / ReplaceLockBreakingNameFor(file.filename().string());
   std::chrono::milliseconds pause{1};
   while (true) {
     // The lock's age starts when it is taken; the time set is also the
     // file system's clock that a lock in the way is judged by.
     timespec now {};
-    if (const int touched = Touch(fd, now)) return failed(touched);
-    const bool linked = ::link(mine.c_str(), lock.c_str()) == 0;
-    const int why = errno;
-    struct stat names {};
-    // Over a network the answer of link() can be lost: the count of names
-    // tells.
-    if (linked || (::lstat(mine.c_str(), &names) == 0 && names.st_nlink == 2)) break;
+    if (const int touched = mine.Touch(now)) return failed(touched);
+    const int why = mine.GiveName(lock);
+    if (why == 0) break;
+    // Only a file system that gives no file a second name goes on without
+    // the lock; no room for the name (ENOSPC, EDQUOT) fails as any write.
     if (why != EEXIST) return NoSecondNames(why) ? Outcome::kNonePossibleHere : failed(why);
     struct stat seen {};
     int lookFailed = 0;
@@ -374,7 +515,14 @@ ReplaceLock::Outcome ReplaceLock::Take(const fs::path& file, std::error_code* er
     if (look == Look::kFailed) return failed(lookFailed);
     if (look == Look::kNotOurs) return Outcome::kNonePossibleHere;
     // A stale lock that cannot be cleared stays in the way as a held one.
-    const bool inTheWay = look == Look::kHeld || (look == Look::kStale && !ClearStale(lock, file, seen));
+    bool inTheWay = look == Look::kHeld;
+    if (look == Look::kStale) {
+      if (const std::function<void()> call = Hooks().Get().beforeClearing) call();
+      int clearFailed = 0;
+      const Cleared cleared = ClearStale(lock, breaking, file, seen, clearFailed);
+      if (cleared == Cleared::kFailed) return failed(clearFailed);
+      inTheWay = cleared == Cleared::kInTheWay;
+    }
     const auto after = std::chrono::steady_clock::now();
     if (after >= deadline) return failed(EBUSY);
     // A holder lets go within a look and a rename: asked again soon, then
@@ -383,25 +531,18 @@ ReplaceLock::Outcome ReplaceLock::Take(const fs::path& file, std::error_code* er
     std::this_thread::sleep_until(std::min<std::chrono::steady_clock::time_point>(after + wait, deadline));
     if (inTheWay) pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
+  file_ = file;
   lock_ = lock;
-  device_ = own.st_dev;
-  inode_ = own.st_ino;
-  forget.registered = false;
-  std::swap(fd_, fd);
+  device_ = mine.Seen().st_dev;
+  inode_ = mine.Seen().st_ino;
+  fd_ = mine.HandOver();
+  if (const std::function<void()> call = Hooks().Get().afterTaking) call();
   return Outcome::kHeld;
 }
 
 bool ReplaceLock::NameIsOurs() const {
-  // A game clearing a stale lock moves what has the name aside for a
-  // moment and puts back what is not the lock it judged: while the lock's
-  // file still has a name somewhere, it may come back.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (true) {
-    struct stat named {}, file {};
-    if (::lstat(lock_.c_str(), &named) == 0 && named.st_dev == device_ && named.st_ino == inode_) return true;
-    if (::fstat(fd_, &file) != 0 || file.st_nlink == 0 || std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  struct stat named {};
+  return ::lstat(lock_.c_str(), &named) == 0 && named.st_dev == device_ && named.st_ino == inode_;
 }
 
 bool ReplaceLock::Renew() {
@@ -409,16 +550,40 @@ bool ReplaceLock::Renew() {
   timespec renewed {};
   Touch(fd_, renewed);
   if (NameIsOurs()) return true;
-  // Cleared away meanwhile: the name may be another game's lock now.
+  // Cleared away meanwhile (judged stale by its age): the name may be
+  // another game's lock now.
   CloseMarkedLetGo();
   return false;
 }
 
 void ReplaceLock::Release() {
   if (fd_ < 0) return;
-  // The name goes first: a mark seen before would let another game clear
-  // the name and take a fresh lock there, which this unlink would remove.
-  if (NameIsOurs()) ::unlink(lock_.c_str());
+  // The name is removed under the breaking name, which keeps every
+  // clearing out: what NameIsOurs() sees is still there at the unlink,
+  // never a third game's lock that took the name in between. Without it
+  // (held too long by another game, or no file for it could be made) the
+  // name stays, and the mark below makes it stale at once.
+  OwnFile breaker;
+  if (breaker.Make(file_, false) == 0) {
+    const fs::path breaking =
+        lock_.parent_path() / ReplaceLockBreakingNameFor(file_.filename().string());
+    const auto deadline = std::chrono::steady_clock::now() + kLetGoWait;
+    std::chrono::milliseconds pause{1};
+    while (true) {
+      int error = 0;
+      const Breaking got = TryBreakingName(breaking, breaker, error);
+      if (got == Breaking::kHeld) {
+        if (NameIsOurs()) ::unlink(lock_.c_str());
+        LetBreakingNameGo(breaking, breaker);
+        break;
+      }
+      if (got == Breaking::kFailed || std::chrono::steady_clock::now() >= deadline) break;
+      if (got == Breaking::kInTheWay) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+      }
+    }
+  }
   CloseMarkedLetGo();
 }
 

@@ -13,19 +13,35 @@
 // taken, and its holder sets it again before each step that can take long
 // (Renew).
 //
-// A holder that lets go removes the name when it is still its own, then
-// empties its file and dates it at the epoch through its descriptor: a
-// game that was clearing it may put the file back under the name, and it
-// is then a crash's remains, stale at once, never a lock held by a live
-// process.
+// The lock's name is removed only by a game that holds the breaking name
+// beside it (ReplaceLockBreakingNameFor), given with link() to a file of
+// that game's own with the same text, and held only for the removal:
+// - a game that found the lock stale takes the breaking name, judges the
+//   lock again, and removes it only when it is still the very file it
+//   judged stale (the same inode, the same time): a lock taken or renewed
+//   since is left where it is. Nothing is ever moved aside, so no lock is
+//   ever without its name while its holder works;
+// - a holder that lets go takes the breaking name, removes the lock's name
+//   when it still gives the holder's file, lets the breaking name go, then
+//   empties its file and dates it at the epoch through its descriptor.
+//   Where the breaking name cannot be had within a second (a game of
+//   another computer that stopped while clearing, say) the name is left
+//   to that mark: a crash's remains as old as can be, which the next taker
+//   clears at once, and never a lock held by a live process.
+// While one game holds the breaking name no other removes anything under
+// the lock's name, and a link() only fills an empty name, so what it
+// judged or found its own stays so until it removes it. A breaking name
+// left by a crash is judged as a lock is, and removed when it is still the
+// one judged.
 //
-// A lock in the way is judged so:
+// A lock in the way (a breaking name too) is judged so:
 // - of a process of this computer (the same computer since the same boot,
 //   its number of this process's own pid namespace): held while that
 //   process runs, however old the lock; stale at once when the process is
-//   gone, has ended but is not yet reaped, or its number now belongs to a
-//   process started later; a lock naming this very process is held only
-//   while a ReplaceLock of this process holds that file;
+//   gone, has ended (all its threads; one whose first thread ended while
+//   others run is running) but is not yet reaped, or its number now
+//   belongs to a process started later; a lock naming this very process is
+//   held only while a ReplaceLock of this process holds that file;
 // - of another computer, of another pid namespace or an unknown one, or
 //   one whose process cannot be looked at: stale once it is
 //   kStaleReplaceLockAge old, or as far ahead, on the file system's own
@@ -35,11 +51,13 @@
 //   or a power loss leaves it, or let go) or cannot be read: a crash's
 //   remains, stale by its age as above;
 // - anything else (another file, a folder, a link): not ours; it is never
-//   touched, and the write goes on without a lock.
+//   touched, and the write goes on without a lock (under the breaking
+//   name: the lock cannot be cleared).
 // A stale lock is cleared away; one that cannot be (another account's in a
-// folder that keeps others' files) is waited for as a held one. A wait
-// never lasts beyond kReplaceLockWait (or the caller's end, when earlier),
-// and every round of it pauses.
+// folder that keeps others' files, or the breaking name held by another
+// game) is waited for as a held one. A wait never lasts beyond
+// kReplaceLockWait (or the caller's end, when earlier), and every round of
+// it pauses.
 #pragma once
 
 #include <sys/types.h>
@@ -61,6 +79,9 @@ inline constexpr std::chrono::seconds kReplaceLockWait{60};
 
 // The name of the lock beside fileName: "." + fileName + ".tessora-lock".
 std::string ReplaceLockNameFor(const std::string& fileName);
+// The breaking name beside it, held by a game that removes the lock's name:
+// ReplaceLockNameFor(fileName) + ".breaking".
+std::string ReplaceLockBreakingNameFor(const std::string& fileName);
 
 class ReplaceLock {
  public:
@@ -91,12 +112,18 @@ class ReplaceLock {
 
   // Tests: where a taker stands and what it does, in this process only.
   struct TestHooks {
-    // Called when a stale lock has been found, after every look at it and
-    // just before it is cleared away.
+    // Called when a stale lock has been found, after the look at it and
+    // just before its clearing begins (before the breaking name is taken).
     std::function<void()> beforeClearing;
-    // Called while the lock being cleared is moved aside, before what was
-    // moved is looked at.
-    std::function<void()> whileMovedAside;
+    // Called while a clearing holds the breaking name, before it looks at
+    // the lock again.
+    std::function<void()> whileClearing;
+    // Called when a take has the lock, just before it returns.
+    std::function<void()> afterTaking;
+    // The error every look at what stands under the lock's name or the
+    // breaking name gets in place of lstat()'s answer (0: none), as from a
+    // failing disk or a file server that does not answer.
+    int lookError = 0;
     // The computer this process names in its locks and counts as its own
     // (empty: the real one), to play several computers on one file system.
     std::string hostName;
@@ -119,6 +146,7 @@ class ReplaceLock {
   // left as it is.
   void CloseMarkedLetGo();
 
+  std::filesystem::path file_;  // the file the lock is beside
   std::filesystem::path lock_;
   int fd_ = -1;  // the held lock's file
   dev_t device_ = 0;

@@ -13,8 +13,10 @@
 #include <linux/capability.h>
 #include <sched.h>
 #include <signal.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -32,10 +34,12 @@
 #include <future>
 #include <initializer_list>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "framework/Files.h"
 #include "framework/ReplaceLock.h"
@@ -74,6 +78,20 @@ void SetTime(const fs::path& file, std::chrono::seconds fromNow) {
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), both, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+// Waits until /proc shows the process in state Z: ended and not yet
+// reaped, or its first thread ended while others run. False after five
+// seconds.
+bool WaitUntilShownEnded(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < 5000; ++i) {
+    const std::string state = fw::ReadFileHead(stat, 512).value_or("");
+    const size_t named = state.rfind(')');
+    if (named != std::string::npos && state.compare(named, 3, ") Z") == 0) return true;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return false;
+}
+
 // A lock taken by a process of its own, with these hooks, and left as a
 // crash leaves it: the process ends without letting go. Unless reaped, the
 // process is left ended but not reaped (its pid, for the test to reap).
@@ -86,14 +104,7 @@ pid_t LeaveLockOfACrash(const fs::path& file, const fw::ReplaceLock::TestHooks& 
   if (!reaped) {
     // Ended once its lock's name is there and its state says so.
     const fs::path lock = file.parent_path() / fw::ReplaceLockNameFor(file.filename().string());
-    const std::string stat = "/proc/" + std::to_string(taker) + "/stat";
-    for (int i = 0; i < 5000; ++i) {
-      const std::string state = fw::ReadFileHead(stat, 512).value_or("");
-      const size_t named = state.rfind(')');
-      if (fs::exists(lock) && named != std::string::npos && state.compare(named, 3, ") Z") == 0) return taker;
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-    ADD_FAILURE() << "the taker did not end";
+    if (!WaitUntilShownEnded(taker) || !fs::exists(lock)) ADD_FAILURE() << "the taker did not end";
     return taker;
   }
   EXPECT_EQ(test_support::ExitStatusOf(taker), 0);
@@ -140,13 +151,24 @@ struct Answer {
   char text[160] = {};
 };
 
-// A game in a process of its own (in a pid namespace of its own, with
-// /proc of that namespace, when asked): it takes the lock at its start,
-// and renews it, lets go of it and takes it again when the test says,
-// until the test ends it.
+// What the process of a Holder is like.
+enum class HolderKind {
+  kPlain,
+  // In a pid namespace of its own, with /proc of that namespace.
+  kInAnotherPidNamespace,
+  // Its first thread has ended (the test waits until /proc shows it so);
+  // another thread holds the lock.
+  kFirstThreadEnded,
+  // Its command's name holds ") X 1 ", as an ended process's state reads.
+  kNamedLikeAnEndedOne,
+};
+
+// A game in a process of its own (see HolderKind): it takes the lock at
+// its start, and renews it, lets go of it and takes it again when the test
+// says, until the test ends it.
 class Holder {
  public:
-  Holder(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, bool inAnotherPidNamespace = false) {
+  Holder(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, HolderKind kind = HolderKind::kPlain) {
     ::signal(SIGPIPE, SIG_IGN);  // a game that ended refuses what it is told, never ends the test
     int answers[2], orders[2];
     if (::pipe(answers) != 0 || ::pipe(orders) != 0) return;
@@ -154,7 +176,14 @@ class Holder {
     if (pid_ == 0) {
       ::close(answers[0]);
       ::close(orders[1]);
-      if (!inAnotherPidNamespace) Serve(file, hooks, orders[0], answers[1]);
+      if (kind == HolderKind::kNamedLikeAnEndedOne) ::prctl(PR_SET_NAME, "game) X 1 1 1 ");
+      if (kind == HolderKind::kFirstThreadEnded) {
+        std::thread([file = fs::path(file), hooks, in = orders[0], out = answers[1]] { Serve(file, hooks, in, out); })
+            .detach();
+        // This thread alone ends (no unwinding through the test's frames).
+        ::syscall(SYS_exit, 0);
+      }
+      if (kind != HolderKind::kInAnotherPidNamespace) Serve(file, hooks, orders[0], answers[1]);
       std::string why = Unshare(CLONE_NEWPID | CLONE_NEWNS);
       const pid_t inner = why.empty() ? ::fork() : -1;
       if (inner < 0 && why.empty()) why = std::string("fork: ") + std::strerror(errno);
@@ -178,6 +207,7 @@ class Holder {
     const Answer taken = Read();
     held_ = taken.kind == 'y';
     if (taken.kind == 's') whyNone_ = taken.text;
+    if (kind == HolderKind::kFirstThreadEnded && !WaitUntilShownEnded(pid_)) held_ = false;
   }
   ~Holder() { Release(); }
   bool Held() const { return held_; }
@@ -259,8 +289,11 @@ struct WriteRun {
   milliseconds cpu{0};  // of the writing process
 };
 
+// took is counted from the moment from (taken by the test before it forks
+// the writer or starts what the write waits for, so that a slow fork or a
+// busy computer lengthens both alike).
 WriteRun WriteInAProcess(const fs::path& file, const fw::ReplaceLock::TestHooks& hooks, Shared* shared,
-                         bool likeAnotherAccount) {
+                         bool likeAnotherAccount, Clock::time_point from) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t writer = ::fork();
@@ -275,9 +308,8 @@ WriteRun WriteInAProcess(const fs::path& file, const fw::ReplaceLock::TestHooks&
       if (!shared->letGo) run.lookedWhileHeld = true;
       return {};
     };
-    const auto start = Clock::now();
     run.written = fw::WriteFileAtomic(file, "new", nullptr, options);
-    run.took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    run.took = std::chrono::duration_cast<milliseconds>(Clock::now() - from);
     timespec cpu {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     run.cpu = milliseconds(cpu.tv_sec * 1000 + cpu.tv_nsec / 1000000);
@@ -330,6 +362,7 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
     fw::ReplaceLock::TestHooks writerHooks;
     bool likeAnotherAccount;
     Wait wait;
+    HolderKind holderKind = HolderKind::kPlain;
   };
   const auto lockText = [&] {
     LeaveLockOfACrash(file, here);
@@ -376,6 +409,10 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
        false, Wait::kNone},
       {"the lock of a live process of this computer, a minute old", [&] { SetTime(lock, -std::chrono::minutes(1)); },
        true, here, here, false, Wait::kForTheHolder},
+      {"the lock of a live process of this computer whose first thread has ended", [] {}, true, here, here, false,
+       Wait::kForTheHolder, HolderKind::kFirstThreadEnded},
+      {"the lock of a live process of this computer whose name reads as an ended one's", [] {}, true, here, here,
+       false, Wait::kForTheHolder, HolderKind::kNamedLikeAnEndedOne},
       {"the young lock of a live process of another computer", [] {}, true, elsewhere, here, false,
        Wait::kForTheHolder},
       {"the young lock of another computer, left by a crash", [&] { LeaveLockOfACrash(file, elsewhere); }, false,
@@ -395,21 +432,24 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
     Shared* shared = MapShared();
     std::unique_ptr<Holder> holder;
     if (row.held) {
-      holder = std::make_unique<Holder>(file, row.holderHooks);
+      holder = std::make_unique<Holder>(file, row.holderHooks, row.holderKind);
       ASSERT_TRUE(holder->Held());
     }
+    // The moment the holder's time and the write's are counted from, and
+    // before what stands there is made: its age starts after it.
+    const auto start = Clock::now();
     row.make();
     std::thread letGo;
     if (holder) {
       letGo = std::thread([&] {
-        std::this_thread::sleep_for(milliseconds(300));
+        std::this_thread::sleep_until(start + milliseconds(300));
         shared->letGo = true;
         holder->Release();
       });
     } else {
       shared->letGo = true;
     }
-    const WriteRun run = WriteInAProcess(file, row.writerHooks, shared, row.likeAnotherAccount);
+    const WriteRun run = WriteInAProcess(file, row.writerHooks, shared, row.likeAnotherAccount, start);
     if (letGo.joinable()) letGo.join();
     if (unreaped > 0) test_support::ExitStatusOf(std::exchange(unreaped, -1));
     EXPECT_TRUE(run.written);
@@ -419,11 +459,12 @@ TEST(ReplaceLock, WhatStandsUnderItsNameDecidesTheWait) {
       case Wait::kNone:
       case Wait::kWithoutLock: EXPECT_LT(run.took, milliseconds(2000)) << run.took.count() << " ms"; break;
       case Wait::kForTheHolder:
-        EXPECT_GE(run.took, milliseconds(250)) << run.took.count() << " ms";
+        EXPECT_GE(run.took, milliseconds(300)) << run.took.count() << " ms";
         EXPECT_LT(run.took, milliseconds(2500)) << run.took.count() << " ms";
         break;
       case Wait::kUntilStale:
-        EXPECT_GE(run.took, stale - milliseconds(500)) << run.took.count() << " ms";
+        // Less only by how coarse the file system's times are.
+        EXPECT_GE(run.took, stale - milliseconds(50)) << run.took.count() << " ms";
         EXPECT_LT(run.took, stale + std::chrono::seconds(5)) << run.took.count() << " ms";
         // A wait that pauses: a spinning one takes about all of a core.
         EXPECT_LT(run.cpu, run.took / 4) << run.cpu.count() << " ms of processor time";
@@ -541,12 +582,246 @@ TEST(ReplaceLock, TwoWritesThatFindTheSameStaleLockNeverBothHoldIt) {
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
 }
 
-// A game clearing a stale lock moves what has the lock's name aside and
-// puts back what is not the stale lock: a holder that renews or lets go in
-// that moment waits for its lock to come back instead of counting it as
-// lost (it would take the lock again beside the one put back, or leave its
-// old lock behind, held by a live process, for everyone to wait for).
-TEST(ReplaceLock, ALockMovedAsideForAMomentStaysItsHolders) {
+// Several games, each in a process of its own, that each add one to a
+// counter under the lock, round after round, each round behind a lock that
+// a crash left (of this computer, its process gone: stale at once), so
+// that they all find it stale and clear it at about the same moment. Each
+// game takes the lock, reads the counter, writes one more (a whole new file
+// renamed over it) and lets go. No update is lost, no two games are ever
+// inside together, and nothing of the locks is left. The games are shaken
+// as on a busy computer: each stands a moment of its own between its look
+// and its clearing (now and then longer than a taker's pause after a
+// clearing, so that a late one finds the lock taken anew), and a little
+// while it clears and while it holds the lock. The folder is a tmpfs of the
+// test's own, so that a round takes a few milliseconds.
+TEST(ReplaceLock, GamesClearingACrashsLockTogetherLoseNoUpdate) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  struct Row {
+    int games;
+    int rounds;
+  };
+  const Row rows[] = {{3, 300}, {6, 300}};
+  // Rounds stop here however many are done, as on a loaded computer.
+  const auto mostPerRow = std::chrono::seconds(8);
+  struct Seen {
+    char skipped[160] = {};
+    int rounds = 0;
+    int lost = 0;        // updates lost
+    int together = 0;    // rounds in which two games were inside at once
+    int failed = 0;      // takes or writes that failed
+    int leftBehind = 0;  // rounds that left more than the counter
+    char firstLeft[160] = {};
+  };
+  std::string skipped;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.games) + " games");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t coordinator = ::fork();
+    if (coordinator == 0) {
+      ::close(out[0]);
+      ::alarm(60);
+      Seen seen;
+      const auto tell = [&] {
+        (void)!::write(out[1], &seen, sizeof seen);
+        ::_exit(0);
+      };
+      std::string why = Unshare(CLONE_NEWNS);
+      if (why.empty() && ::mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=16m") != 0)
+        why = std::string("mounting a tmpfs: ") + std::strerror(errno);
+      Copy(seen.skipped, why);
+      if (!why.empty()) tell();
+      const fs::path file = folder.Path() / "counter";
+      const fs::path lock = folder.Path() / fw::ReplaceLockNameFor("counter");
+      const fs::path planted = folder.Path() / "planted";
+      LeaveLockOfACrash(file, {});
+      const std::string crashed = fw::ReadFile(lock).value_or("");
+      fs::remove(lock);
+      fw::WriteFileAtomic(file, "0");
+      struct Rounds {
+        pthread_barrier_t start, end;
+        std::atomic<bool> more{true};
+        std::atomic<int> inside{0};
+        std::atomic<bool> together{false};
+        std::atomic<int> failed{0};
+      };
+      void* at = ::mmap(nullptr, sizeof(Rounds), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+      auto* rounds = new (at) Rounds;
+      pthread_barrierattr_t shared;
+      pthread_barrierattr_init(&shared);
+      pthread_barrierattr_setpshared(&shared, PTHREAD_PROCESS_SHARED);
+      pthread_barrier_init(&rounds->start, &shared, static_cast<unsigned>(row.games + 1));
+      pthread_barrier_init(&rounds->end, &shared, static_cast<unsigned>(row.games + 1));
+      std::vector<pid_t> games;
+      for (int g = 0; g < row.games; ++g) {
+        games.push_back(test_support::Forked([&] {
+          ::alarm(60);
+          static std::minstd_rand random(static_cast<unsigned>(::getpid()));
+          const auto aMoment = [](int mostMicroseconds) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % mostMicroseconds));
+          };
+          fw::ReplaceLock::TestHooks hooks;
+          hooks.wait = std::chrono::seconds(10);
+          hooks.beforeClearing = [&] { aMoment(2500); };
+          hooks.whileClearing = [&] { aMoment(300); };
+          fw::ReplaceLock::SetTestHooks(hooks);
+          while (true) {
+            pthread_barrier_wait(&rounds->start);
+            if (!rounds->more) return 0;
+            fw::ReplaceLock held;
+            std::error_code error;
+            if (held.Take(file, &error) == fw::ReplaceLock::Outcome::kHeld) {
+              if (++rounds->inside > 1) rounds->together = true;
+              aMoment(100);
+              const std::string read = fw::ReadFile(file).value_or("");
+              if (!fw::WriteFileAtomic(file, std::to_string(std::stol(read) + 1))) ++rounds->failed;
+              --rounds->inside;
+              held.Release();
+            } else {
+              ++rounds->failed;
+            }
+            pthread_barrier_wait(&rounds->end);
+          }
+        }));
+      }
+      const auto ends = Clock::now() + mostPerRow;
+      long expected = 0;
+      for (; seen.rounds < row.rounds && Clock::now() < ends; ++seen.rounds) {
+        // A crash's lock, given its name in one step.
+        std::ofstream(planted, std::ios::binary | std::ios::trunc) << crashed;
+        fs::rename(planted, lock);
+        pthread_barrier_wait(&rounds->start);
+        pthread_barrier_wait(&rounds->end);
+        const long counter = std::stol(fw::ReadFile(file).value_or("0"));
+        seen.lost += static_cast<int>(expected + row.games - counter);
+        expected = counter;
+        if (rounds->together.exchange(false)) ++seen.together;
+        const std::set<std::string> names = Names(folder.Path());
+        if (names != std::set<std::string>{"counter"}) {
+          if (seen.leftBehind++ == 0) {
+            std::string all;
+            for (const std::string& name : names) all += name + " ";
+            Copy(seen.firstLeft, all);
+          }
+          for (const std::string& name : names)
+            if (name != "counter") fs::remove(folder.Path() / name);
+        }
+      }
+      rounds->more = false;
+      pthread_barrier_wait(&rounds->start);
+      for (pid_t game : games)
+        if (test_support::ExitStatusOf(game) != 0) ++seen.failed;
+      seen.failed += rounds->failed;
+      tell();
+    }
+    ::close(out[1]);
+    Seen seen;
+    const bool told = ::read(out[0], &seen, sizeof seen) == sizeof seen;
+    ::close(out[0]);
+    EXPECT_EQ(test_support::ExitStatusOf(coordinator), 0);
+    ASSERT_TRUE(told);
+    if (seen.skipped[0] != '\0') {
+      skipped = seen.skipped;
+      continue;
+    }
+    const std::string figures = std::to_string(seen.rounds) + " rounds: " + std::to_string(seen.lost) +
+                                " updates lost, " + std::to_string(seen.together) + " rounds with two games inside";
+    EXPECT_GE(seen.rounds, 50) << figures;
+    EXPECT_EQ(seen.lost, 0) << figures;
+    EXPECT_EQ(seen.together, 0) << figures;
+    EXPECT_EQ(seen.failed, 0) << figures;
+    EXPECT_EQ(seen.leftBehind, 0) << "left beside the counter: " << seen.firstLeft;
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "no tmpfs of the test's own could be made here: " << skipped;
+}
+
+// The breaking name beside a crash's lock is judged as a lock is: one left
+// by a crashed game of this computer is cleared at once, a young one of
+// another computer's crashed game when it has grown stale, and one of a
+// live game is waited for until that game lets it go. The write then clears
+// the crash's lock and goes on.
+TEST(ReplaceLock, ABreakingNameIsJudgedAsALockIs) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  const fs::path breaking = folder.Path() / fw::ReplaceLockBreakingNameFor("data");
+  const fs::path other = folder.Path() / "other";
+  const fs::path otherLock = folder.Path() / fw::ReplaceLockNameFor("other");
+  const milliseconds stale{1000};
+  fw::ReplaceLock::TestHooks elsewhere;
+  elsewhere.hostName = "elsewhere.example";
+  fw::ReplaceLock::TestHooks writer;
+  writer.staleAge = stale;
+  writer.wait = std::chrono::seconds(10);
+  enum class Wait { kNone, kUntilStale, kForTheGame };
+  struct Row {
+    const char* what;
+    fw::ReplaceLock::TestHooks crashed;  // the crashed game's, when no live game holds it
+    bool live;
+    Wait wait;
+  };
+  const Row rows[] = {
+      {"left by a crashed game of this computer", {}, false, Wait::kNone},
+      {"left by a crashed game of another computer, young", elsewhere, false, Wait::kUntilStale},
+      {"held by a live game", {}, true, Wait::kForTheGame},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+    LeaveLockOfACrash(file, {});
+    Shared* shared = MapShared();
+    std::unique_ptr<Holder> game;
+    if (row.live) {
+      // A live game's lock of another file, given the breaking name too.
+      game = std::make_unique<Holder>(other, fw::ReplaceLock::TestHooks{});
+      ASSERT_TRUE(game->Held());
+    }
+    // Counted from before the breaking name is made: its age starts after.
+    const auto start = Clock::now();
+    if (row.live) {
+      fs::create_hard_link(otherLock, breaking);
+    } else {
+      LeaveLockOfACrash(other, row.crashed);
+      fs::rename(otherLock, breaking);
+    }
+    std::thread letGo;
+    if (game) {
+      letGo = std::thread([&] {
+        std::this_thread::sleep_until(start + milliseconds(300));
+        shared->letGo = true;
+        fs::remove(breaking);
+        game->Release();
+      });
+    } else {
+      shared->letGo = true;
+    }
+    const WriteRun run = WriteInAProcess(file, writer, shared, false, start);
+    if (letGo.joinable()) letGo.join();
+    EXPECT_TRUE(run.written);
+    EXPECT_FALSE(run.lookedWhileHeld) << "the write cleared the lock while another game held the breaking name";
+    EXPECT_EQ(fw::ReadFile(file), "new");
+    switch (row.wait) {
+      case Wait::kNone: EXPECT_LT(run.took, milliseconds(900)) << run.took.count() << " ms"; break;
+      case Wait::kUntilStale:
+        // Less only by how coarse the file system's times are.
+        EXPECT_GE(run.took, stale - milliseconds(50)) << run.took.count() << " ms";
+        EXPECT_LT(run.took, stale + std::chrono::seconds(3)) << run.took.count() << " ms";
+        break;
+      case Wait::kForTheGame:
+        EXPECT_GE(run.took, milliseconds(300)) << run.took.count() << " ms";
+        EXPECT_LT(run.took, milliseconds(2500)) << run.took.count() << " ms";
+        break;
+    }
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
+    Unmap(shared);
+  }
+}
+
+// A game clearing a stale lock that another game cleared first and took
+// since: under the breaking name it finds another file under the lock's
+// name and leaves it there, however long it holds the breaking name; the
+// holder renews, replaces the file and lets go in that moment without ever
+// finding its lock gone (it would take the lock again and look again).
+TEST(ReplaceLock, AFreshLockFoundByALateClearingStaysItsHolders) {
   test_support::TempFolder folder("tessora-replace-lock");
   const fs::path file = folder.Path() / "data";
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
@@ -573,9 +848,10 @@ TEST(ReplaceLock, ALockMovedAsideForAMomentStaysItsHolders) {
     });
     EXPECT_EQ(holderInside.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   };
-  hooks.whileMovedAside = [&] {
+  hooks.whileClearing = [&] {
     if (std::this_thread::get_id() != clearing) return;
-    // The holder renews, renames and lets go while its lock is aside.
+    // The holder renews, renames and lets go while the clearing holds the
+    // breaking name.
     holderGoesOn.set_value();
     std::this_thread::sleep_for(milliseconds(200));
   };
@@ -769,10 +1045,10 @@ TEST(ReplaceLock, AWaitForALockInTheWayEndsAtItsDeadline) {
 }
 
 // A lock that looks stale at the look, and that its holder renews before
-// the clearing moves it aside, is no longer the lock judged: it goes back
-// under its name and is waited for; no write comes in while its holder is
-// inside.
-TEST(ReplaceLock, ALockRenewedBetweenTheLookAndTheClearingIsPutBack) {
+// the clearing judges it again under the breaking name, is no longer the
+// lock judged (its time is another): it stays under its name and is waited
+// for; no write comes in while its holder is inside.
+TEST(ReplaceLock, ALockRenewedBetweenTheLookAndTheClearingIsLeftInPlace) {
   test_support::TempFolder folder("tessora-replace-lock");
   const fs::path file = folder.Path() / "data";
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
@@ -818,15 +1094,17 @@ TEST(ReplaceLock, ALockRenewedBetweenTheLookAndTheClearingIsPutBack) {
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
 }
 
-// A lock that no one holds any more keeps no one waiting, however it came
-// back: one that a game clearing it put back after its holder let go (the
-// clearing stood, with the lock moved aside, through the holder's
-// Release), taken next by another game or by the holder itself; and one
-// that names this very process though none of its ReplaceLocks holds it.
+// A lock that no one holds any more keeps no one waiting, however it
+// stayed under its name: one that its holder left there, marked as let go,
+// when another game held the breaking name past the holder's wait for it,
+// taken next by another game or by the holder itself; and one that names
+// this very process though none of its ReplaceLocks holds it.
 TEST(ReplaceLock, ALockNoOneHoldsAnyMoreKeepsNoOneWaiting) {
   test_support::TempFolder folder("tessora-replace-lock");
   const fs::path file = folder.Path() / "data";
   const fs::path lock = folder.Path() / fw::ReplaceLockNameFor("data");
+  const fs::path breaking = folder.Path() / fw::ReplaceLockBreakingNameFor("data");
+  EXPECT_EQ(breaking.filename(), ".data.tessora-lock.breaking");
   ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
   enum class Next { kAnotherGame, kTheHolder, kThisProcess };
   struct Row {
@@ -834,8 +1112,9 @@ TEST(ReplaceLock, ALockNoOneHoldsAnyMoreKeepsNoOneWaiting) {
     Next next;
   };
   const Row rows[] = {
-      {"put back after its holder let go, taken next by another game", Next::kAnotherGame},
-      {"put back after its holder let go, taken next by its holder", Next::kTheHolder},
+      {"left by its holder while another game held the breaking name, taken next by another game",
+       Next::kAnotherGame},
+      {"left by its holder while another game held the breaking name, taken next by its holder", Next::kTheHolder},
       {"naming this process, which holds it in none of its locks", Next::kThisProcess},
   };
   // A take that wrongly waits fails after three seconds instead of a minute.
@@ -853,29 +1132,20 @@ TEST(ReplaceLock, ALockNoOneHoldsAnyMoreKeepsNoOneWaiting) {
     } else {
       holder = std::make_unique<Holder>(file, guarded);
       ASSERT_TRUE(holder->Held());
-      // A game of another computer finds the lock stale by its age; its
-      // holder renews it just before it is moved aside, and lets go while
-      // it is aside: the clearing finds it changed and puts it back.
-      fw::ReplaceLock::TestHooks clearing;
-      clearing.hostName = "elsewhere.example";
-      clearing.staleAge = milliseconds(50);
-      int clearings = 0, asides = 0;
-      clearing.beforeClearing = [&] {
-        if (clearings++ == 0) {
-          EXPECT_TRUE(holder->Renew());
-        }
-      };
-      clearing.whileMovedAside = [&] {
-        if (asides++ == 0) holder->LetGo();
-      };
-      fw::ReplaceLock::SetTestHooks(clearing);
-      fw::ReplaceLock clearer;
-      std::error_code error;
-      // Its wait ends while it stands through the holder's Release.
-      EXPECT_EQ(clearer.Take(file, &error, Clock::now() + milliseconds(500)), fw::ReplaceLock::Outcome::kFailed);
-      fw::ReplaceLock::SetTestHooks({});
-      ASSERT_EQ(asides, 1);
-      ASSERT_TRUE(fs::exists(lock)) << "the clearing did not put the lock back";
+      // The breaking name is held by a live game (this process's lock of
+      // another file, given that name too) through the holder's let-go:
+      // the holder leaves its name, marked, and goes on.
+      fw::ReplaceLock clearing;
+      ASSERT_EQ(clearing.Take(folder.Path() / "other"), fw::ReplaceLock::Outcome::kHeld);
+      fs::create_hard_link(folder.Path() / fw::ReplaceLockNameFor("other"), breaking);
+      const auto start = Clock::now();
+      holder->LetGo();
+      EXPECT_LT(Clock::now() - start, std::chrono::seconds(3)) << "the let-go waited for the breaking name";
+      ASSERT_TRUE(fs::exists(lock)) << "the holder removed its name without the breaking name";
+      EXPECT_EQ(fs::file_size(lock), 0u) << "the name left is not marked as let go";
+      // The other game's hold ends.
+      fs::remove(breaking);
+      clearing.Release();
     }
     fw::ReplaceLock::SetTestHooks(guarded);
     fw::ReplaceLock next;
@@ -922,7 +1192,10 @@ TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
     SCOPED_TRACE(row.what);
     ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
     Shared* shared = MapShared();
-    Holder holder(file, {}, true);
+    // The moment the holder's time and the write's are counted from, taken
+    // before the holder takes its lock: the lock's age starts after it.
+    const auto start = Clock::now();
+    Holder holder(file, {}, HolderKind::kInAnotherPidNamespace);
     if (!holder.WhyNone().empty()) {
       Unmap(shared);
       GTEST_SKIP() << "no pid namespace could be made here: " << holder.WhyNone();
@@ -931,7 +1204,7 @@ TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
     std::thread letGo;
     if (row.letGo) {
       letGo = std::thread([&] {
-        std::this_thread::sleep_for(milliseconds(300));
+        std::this_thread::sleep_until(start + milliseconds(300));
         shared->letGo = true;
         holder.Release();
       });
@@ -939,17 +1212,18 @@ TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
     fw::ReplaceLock::TestHooks hooks;
     hooks.staleAge = row.stale;
     hooks.wait = std::chrono::seconds(10);
-    const WriteRun run = WriteInAProcess(file, hooks, shared, false);
+    const WriteRun run = WriteInAProcess(file, hooks, shared, false, start);
     if (letGo.joinable()) letGo.join();
     holder.Release();
     EXPECT_TRUE(run.written);
     EXPECT_EQ(fw::ReadFile(file), "new");
     if (row.letGo) {
       EXPECT_FALSE(run.lookedWhileHeld) << "the write looked while the holder was inside";
-      EXPECT_GE(run.took, milliseconds(250)) << run.took.count() << " ms";
+      EXPECT_GE(run.took, milliseconds(300)) << run.took.count() << " ms";
       EXPECT_LT(run.took, milliseconds(2500)) << run.took.count() << " ms";
     } else {
-      EXPECT_GE(run.took, row.stale - milliseconds(300)) << run.took.count() << " ms";
+      // Less only by how coarse the file system's times are.
+      EXPECT_GE(run.took, row.stale - milliseconds(50)) << run.took.count() << " ms";
       EXPECT_LT(run.took, row.stale + milliseconds(2000)) << run.took.count() << " ms";
     }
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
@@ -957,15 +1231,16 @@ TEST(ReplaceLock, AHolderInAnotherPidNamespaceIsJudgedByItsLocksAge) {
   }
 }
 
-// Making the lock fails (a full disk, no descriptors left): the take fails
-// with that error, and so does a write, which leaves the old file; no write
-// goes on unguarded. The disk is a small tmpfs in a mount namespace of the
-// taker's own.
+// Making the lock fails (a full disk, no room for the lock's name, no
+// descriptors left): the take fails with that error, and so does a write,
+// which leaves the old file; no write goes on unguarded (a file system
+// without second names refuses link() otherwise). The disk is a small tmpfs
+// in a mount namespace of the taker's own.
 TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
   test_support::TempFolder folder("tessora-replace-lock");
   const fs::path disk = folder.Path() / "disk";
   const fs::path file = disk / "data";
-  enum class Cause { kFullDisk, kRoomForTheNewFileOnly, kNoDescriptorsLeft };
+  enum class Cause { kFullDisk, kRoomForTheNewFileOnly, kNoRoomForTheLocksName, kNoDescriptorsLeft };
   struct Row {
     const char* what;
     Cause cause;
@@ -975,6 +1250,9 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
   const Row rows[] = {
       {"a full disk: the take", Cause::kFullDisk, false, ENOSPC},
       {"room for the new file only: the write", Cause::kRoomForTheNewFileOnly, true, ENOSPC},
+      // tmpfs counts a second name of a file as an inode of its own.
+      {"room for the new file and the lock's own file, none for its second name (link() fails): the write",
+       Cause::kNoRoomForTheLocksName, true, ENOSPC},
       {"no descriptors left: the take", Cause::kNoDescriptorsLeft, false, EMFILE},
   };
   struct Seen {
@@ -1001,7 +1279,8 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
       };
       if (row.cause != Cause::kNoDescriptorsLeft) {
         std::string why = Unshare(CLONE_NEWNS);
-        if (why.empty() && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        const char* size = row.cause == Cause::kNoRoomForTheLocksName ? "size=64k,nr_inodes=16" : "size=64k";
+        if (why.empty() && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, size) != 0)
           why = std::string("mounting a tmpfs: ") + std::strerror(errno);
         Copy(seen.skipped, why);
         if (!why.empty()) tell();
@@ -1016,6 +1295,16 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
         rlimit none = descriptors;
         none.rlim_cur = static_cast<rlim_t>(free);
         ::setrlimit(RLIMIT_NOFILE, &none);
+      } else if (row.cause == Cause::kNoRoomForTheLocksName) {
+        // Filled file by file; two are given back: the new file's and the
+        // lock's own.
+        int n = 0;
+        for (int fd; (fd = ::open((disk / ("filler" + std::to_string(n))).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC,
+                                  0644)) >= 0;
+             ++n)
+          ::close(fd);
+        fs::remove(disk / ("filler" + std::to_string(n - 1)));
+        fs::remove(disk / ("filler" + std::to_string(n - 2)));
       } else {
         // Filled page by page; one page is given back for the new file.
         const int filler = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -1039,7 +1328,7 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
       Copy(seen.content, fw::ReadFile(file).value_or(""));
       std::string names;
       for (const std::string& name : Names(disk))
-        if (name != "filler") names += (names.empty() ? "" : " ") + name;
+        if (name.rfind("filler", 0) != 0) names += (names.empty() ? "" : " ") + name;
       Copy(seen.names, names);
       tell();
     }
@@ -1064,6 +1353,108 @@ TEST(ReplaceLock, ALockThatCannotBeMadeFailsTheWrite) {
     EXPECT_STREQ(seen.names, "data");
   }
   if (!skipped.empty()) GTEST_SKIP() << "no small disk of the test's own could be made here: " << skipped;
+}
+
+// What stands under the lock's name cannot be looked at (a failing disk, a
+// file server that does not answer): the take fails with that error, and
+// so does a write, which leaves the old file. It is never taken for
+// something not ours, which a write would go on without.
+TEST(ReplaceLock, ALockThatCannotBeLookedAtFailsTheWrite) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+  Holder holder(file, {});
+  ASSERT_TRUE(holder.Held());
+  fw::ReplaceLock::TestHooks failing;
+  failing.lookError = EIO;
+  fw::ReplaceLock::SetTestHooks(failing);
+  fw::ReplaceLock lock;
+  std::error_code tookError, wroteError;
+  const fw::ReplaceLock::Outcome taken = lock.Take(file, &tookError);
+  fw::ReplaceOptions options;
+  options.lockOutOtherWriters = true;
+  const bool written = fw::WriteFileAtomic(file, "new", &wroteError, options);
+  fw::ReplaceLock::SetTestHooks({});
+  EXPECT_EQ(taken, fw::ReplaceLock::Outcome::kFailed);
+  EXPECT_EQ(tookError, std::errc::io_error) << tookError.message();
+  EXPECT_FALSE(written) << "the write went on without the lock";
+  EXPECT_EQ(wroteError, std::errc::io_error) << wroteError.message();
+  EXPECT_EQ(fw::ReadFile(file), "old");
+  holder.Release();
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
+}
+
+// A game in a pid namespace of its own whose /proc is still the one of the
+// namespace above (a sandbox that mounted none of its own): the numbers
+// /proc shows it are not its namespace's, so its lock names no namespace
+// and is judged by its age, also by a game of its namespace that has a
+// /proc of its own, which would find another process under the holder's
+// number in the /proc the holder read. Young, it is waited for.
+TEST(ReplaceLock, ALockMadeWhereProcIsNotTheTakersNamespacesIsJudgedByItsAge) {
+  test_support::TempFolder folder("tessora-replace-lock");
+  const fs::path file = folder.Path() / "data";
+  ASSERT_TRUE(fw::WriteFileAtomic(file, "old"));
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  // The holder is the first process of the new namespace; the judge is its
+  // child, which mounts /proc of that namespace in a mount namespace of its
+  // own.
+  const pid_t outer = ::fork();
+  if (outer == 0) {
+    ::close(out[0]);
+    Answer answer;
+    const auto tell = [&] {
+      (void)!::write(out[1], &answer, sizeof answer);
+      ::_exit(0);
+    };
+    std::string why = Unshare(CLONE_NEWPID);
+    const pid_t holder = why.empty() ? ::fork() : -1;
+    if (holder > 0) ::_exit(test_support::ExitStatusOf(holder));
+    if (holder < 0) {
+      answer.kind = 's';
+      Copy(answer.text, why.empty() ? std::string("fork: ") + std::strerror(errno) : why);
+      tell();
+    }
+    fw::ReplaceLock lock;
+    if (lock.Take(file) != fw::ReplaceLock::Outcome::kHeld) {
+      answer.kind = 'n';
+      Copy(answer.text, "the holder did not take the lock");
+      tell();
+    }
+    const pid_t judge = test_support::Forked([&] {
+      std::string judgeWhy = Unshare(CLONE_NEWNS);
+      if (judgeWhy.empty() && ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        judgeWhy = std::string("mounting /proc: ") + std::strerror(errno);
+      if (!judgeWhy.empty()) {
+        answer.kind = 's';
+        Copy(answer.text, judgeWhy);
+        tell();
+      }
+      fw::ReplaceLock taker;
+      std::error_code error;
+      const auto start = Clock::now();
+      answer.kind = 'y';
+      answer.outcome = static_cast<int>(taker.Take(file, &error, start + milliseconds(500)));
+      answer.ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+      Copy(answer.text, error.message());
+      tell();
+      return 0;
+    });
+    const int status = judge > 0 ? test_support::ExitStatusOf(judge) : 1;
+    lock.Release();
+    ::_exit(status);
+  }
+  ::close(out[1]);
+  Answer answer;
+  const bool told = ::read(out[0], &answer, sizeof answer) == sizeof answer;
+  ::close(out[0]);
+  EXPECT_EQ(test_support::ExitStatusOf(outer), 0);
+  ASSERT_TRUE(told);
+  if (answer.kind == 's') GTEST_SKIP() << "no pid namespace with a /proc of its own could be made here: " << answer.text;
+  ASSERT_EQ(answer.kind, 'y') << answer.text;
+  EXPECT_EQ(answer.outcome, static_cast<int>(fw::ReplaceLock::Outcome::kFailed)) << "the live holder's lock was cleared";
+  EXPECT_STREQ(answer.text, std::strerror(EBUSY));
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"data"});
 }
 
 }  // namespace

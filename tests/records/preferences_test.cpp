@@ -661,8 +661,9 @@ TEST_F(PreferencesTest, ATakenTemporaryNameIsPassedOver) {
     fw::SetTemporaryNamesForTesting(nullptr);
     EXPECT_EQ(outcome.written, c.written);
     if (c.written) {
-      // The write's temporary, then the lock's file beside it.
-      EXPECT_EQ(call, c.takenTries + 2);
+      // The write's temporary, then the lock's file beside it, then the
+      // file of the breaking name that the lock's let-go holds.
+      EXPECT_EQ(call, c.takenTries + 3);
       EXPECT_FALSE(outcome.error);
       KeyList stored;
       stored.AddData(ReadPrefs());

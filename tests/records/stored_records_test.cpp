@@ -15,8 +15,10 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "framework/Notifier.h"
+#include "framework/ReplaceLock.h"
 #include "records_test_support.h"
 #include "support/Processes.h"
 
@@ -505,6 +507,61 @@ TEST_F(StoredRecordsTest, WhereAnotherGameMayWriteTheFileItsRecordsAreKeptBefore
     EXPECT_TRUE(Preferences::Save().keptAside.empty());
     EXPECT_FALSE(fs::exists(BackupFile()));
   }
+}
+
+// A look at the file before the replace that fails for a moment (no
+// descriptor left: the lock is taken, then every descriptor is in use)
+// says nothing about another game: the save fails and says why, and keeps
+// nothing aside; the next save finds the file as this game read it and
+// writes with no backup.
+TEST_F(StoredRecordsTest, APassingErrorAtTheLookBeforeTheReplaceFailsTheSaveAndKeepsNothing) {
+  const std::string atLoad = PrefsWith({{"SoundVolume", "40"}});
+  WritePrefs(atLoad);
+  const std::string answer = test_support::AnswerOfAProcess([&]() -> std::string {
+    test_support::ResetProcessState();
+    Preferences::Load();
+    Preferences::SoundVolume = 6;
+    // The sanitizers' checks of a dynamic type need a descriptor the first
+    // time they meet a type: the error words meet it while there are some.
+    (void)Preferences::FailureInPlainWords(std::make_error_code(std::errc::too_many_files_open));
+    rlimit descriptors {};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    bool used = false;
+    fw::ReplaceLock::TestHooks hooks;
+    hooks.afterTaking = [&] {
+      if (std::exchange(used, true)) return;
+      // Every number below the lowest free one is taken.
+      const int free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ::close(free);
+      rlimit none = descriptors;
+      none.rlim_cur = static_cast<rlim_t>(free);
+      ::setrlimit(RLIMIT_NOFILE, &none);
+    };
+    fw::ReplaceLock::SetTestHooks(hooks);
+    const Preferences::SaveOutcome failed = Preferences::Save();
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
+    fw::ReplaceLock::SetTestHooks({});
+    std::string wrong;
+    if (!used) wrong += "the lock was not taken; ";
+    if (failed.written) wrong += "written; ";
+    if (failed.error != std::errc::too_many_files_open) wrong += "error: " + failed.error.message() + "; ";
+    if (!failed.keptAside.empty()) wrong += "kept as another game's: " + failed.keptAside.front().string() + "; ";
+    if (fs::exists(BackupFile())) wrong += "a backup was made; ";
+    if (ReadPrefs() != atLoad) wrong += "the file changed; ";
+    const Preferences::SaveOutcome next = Preferences::Save();
+    if (!next.written) wrong += "the next save failed: " + next.error.message() + "; ";
+    if (!next.keptAside.empty()) wrong += "the next save kept: " + next.keptAside.front().string() + "; ";
+    if (fs::exists(BackupFile())) wrong += "the next save made a backup; ";
+    return wrong;
+  });
+  EXPECT_EQ(answer, "");
+  test_support::ResetProcessState();
+  Preferences::Load();
+  EXPECT_EQ(Preferences::SoundVolume, 6);
+  // Nothing of the lock or the writes is left.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(PrefFile().parent_path())) names.insert(entry.path().filename());
+  EXPECT_EQ(names, std::set<std::string>{"preferences"});
 }
 
 // Backups never replace one another: each file kept aside (a damaged one
