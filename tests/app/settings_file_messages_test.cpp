@@ -16,13 +16,6 @@
 
 namespace {
 
-// A save during play, written in the background and looked after.
-void SaveDuringPlay(App& app, fw::headless::HeadlessBackend& hb) {
-  app.SaveProgressSoon();
-  Preferences::WaitForSaves();
-  hb.Advance(App::kSaveWatchMs);
-}
-
 namespace fs = std::filesystem;
 
 const std::string kTriesAgain = ".\n\nYou can go on playing: Tessora tries again at your next solve and when you quit.";
@@ -94,7 +87,7 @@ TEST_F(GameWindowTest, ASettingsFileTheStartCannotUseWholeIsToldWithWhatTheFirst
     Start();
     ASSERT_EQ(notes.messages.size(), 1u);
     EXPECT_EQ(notes.messages[0], c.atStart);
-    SaveDuringPlay(*app, hb);
+    SaveDuringPlay();
     ASSERT_EQ(notes.messages.size(), 2u);
     EXPECT_EQ(notes.messages[1], c.atFirstSave);
     if (c.keptAside) {
@@ -133,7 +126,7 @@ TEST_F(GameWindowTest, ASettingsFileChangedByAnythingElseIsToldAsSuchWithWhereIt
       {"one change",
        [&] {
          changeTheFile();
-         SaveDuringPlay(*app, hb);
+         SaveDuringPlay();
        },
        "Your settings file was changed by something other than this game while it ran (another Tessora game on a "
        "shared home, a sync tool, an editor).\n\nWhat it held is kept in " +
@@ -144,7 +137,7 @@ TEST_F(GameWindowTest, ASettingsFileChangedByAnythingElseIsToldAsSuchWithWhereIt
          app->SaveProgressSoon();
          Preferences::WaitForSaves();
          changeTheFile();
-         SaveDuringPlay(*app, hb);
+         SaveDuringPlay();
        },
        "Your settings file was changed several times by something other than this game while it ran (another "
        "Tessora game on a shared home, a sync tool, an editor).\n\nWhat it held each time is kept in " +
@@ -191,7 +184,7 @@ TEST_F(GameWindowTest, ASaveThatFailsBehindALinkNamesTheFileItWasForAndTheLink) 
     fw::RecordingNotifier notes;
     Start();
     notes.messages.clear();  // what the start found is told elsewhere
-    SaveDuringPlay(*app, hb);
+    SaveDuringPlay();
     ASSERT_EQ(notes.messages.size(), 1u);
     EXPECT_EQ(notes.messages[0], "Tessora could not save your progress to " + c.target.string() +
                                      " (reached through the link " + prefs.string() + "): " + c.reason +

@@ -27,13 +27,6 @@ namespace {
 
 using Outcome = fw::FolderLock::Outcome;
 
-// A save during play, written in the background and looked after.
-void SaveDuringPlay(App& app, fw::headless::HeadlessBackend& hb) {
-  app.SaveProgressSoon();
-  Preferences::WaitForSaves();
-  hb.Advance(App::kSaveWatchMs);
-}
-
 TEST_F(GameWindowTest, AStartBesideARunningGameSaysSoAndReadsAndWritesNothing) {
   Start();
   Quit();  // the first game's files
@@ -191,7 +184,7 @@ TEST_F(GameWindowTest, AnotherGamesSaveIsKeptAndToldOnceWhateverLockThisGameHold
     other.AddItem("SoundVolume", int32_t{70});
     for (int i = 0; i < 2; ++i) {
       ASSERT_TRUE(fw::WriteFileAtomic(folder / "preferences", other.GetData()));
-      SaveDuringPlay(*app, hb);
+      SaveDuringPlay();
     }
     EXPECT_EQ(fw::ReadFile(backup), other.GetData());
     ASSERT_EQ(notes.messages.size(), 1u);
@@ -224,7 +217,7 @@ TEST_F(GameWindowTest, ASettingsFileTheStartCannotReadIsToldThenKeptAndNamedAtTh
                                    "without the records it holds (your scores, stars and settings). The file itself "
                                    "is kept: when Tessora first saves, it is kept under a backup name beside it.");
   EXPECT_EQ(Preferences::RunCount, 1) << "the records of the file were read";
-  SaveDuringPlay(*app, hb);
+  SaveDuringPlay();
   ASSERT_EQ(notes.messages.size(), 2u);
   EXPECT_EQ(notes.messages[1], "The settings file that Tessora could not read at start is kept in " +
                                    backup.string() + "; " + prefs.string() + " now holds this game's progress.");

@@ -78,6 +78,14 @@ class GameWindowTest : public ::testing::Test, public test_support::HeadlessGame
     if (w.cInstructions->Visible()) w.ToggleInstructions(false);
   }
 
+  // A save during play: written by the background writer, its outcome told
+  // by the save watch.
+  void SaveDuringPlay() {
+    app->SaveProgressSoon();
+    Preferences::WaitForSaves();
+    hb.Advance(App::kSaveWatchMs);
+  }
+
   std::filesystem::path PreferencesFile() const { return Preferences::GetPrefFile(false); }
   std::filesystem::path CacheFolder() const { return CacheModule::getCacheFolder(false); }
 };
