@@ -103,6 +103,19 @@ class ExampleWindowTest : public ::testing::Test {
   // The next reported line with the prefix, or "" at the deadline.
   std::string Next(const std::string& prefix) { return child_->WaitForLine(prefix).value_or(""); }
 
+  // Waits for the first size step of a frame drag whose pointer rests at
+  // (x, y) with the button held. A window manager that took the press after
+  // the pointer had already moved starts its drag from where the pointer
+  // then was and resizes nothing until the pointer moves again: the pointer
+  // is then nudged a pixel and back, which a player's hand does anyway.
+  bool FirstDragStepSeen(int x, int y) {
+    for (int nudge = 0; nudge < 5; ++nudge) {
+      if (child_->WaitForLine("resizing ", std::chrono::seconds(3))) return true;
+      if (!MoveTo(x + 1, y + 1) || !MoveTo(x, y)) return false;
+    }
+    return !Next("resizing ").empty();
+  }
+
   // Waits until a dialog of the example has the keyboard focus, so that
   // keys reach it. A window manager under load may leave the focus where it
   // was: the dialog is then activated, as a player would click on it.
@@ -732,7 +745,7 @@ TEST_F(WindowLifeTest, DraggingTheFrameGivesResizingStepsThenResized) {
   ASSERT_TRUE(MoveTo(width_ - 2, height_ + 2));
   ASSERT_TRUE(Xdotool({"mousedown", "1"}));
   for (int step = 1; step <= 3; ++step) ASSERT_TRUE(MoveTo(width_ - 2 + 20 * step, height_ + 2 + 10 * step));
-  EXPECT_NE(Next("resizing "), "") << "no step while the button was held";
+  EXPECT_TRUE(FirstDragStepSeen(width_ - 2 + 60, height_ + 2 + 30)) << "no step while the button was held";
   ASSERT_TRUE(Xdotool({"mouseup", "1"}));
   EXPECT_EQ(Next("resized "), "resized 460 330");
   int settled = 0;
@@ -764,7 +777,7 @@ TEST_F(WindowLifeTest, AFrameDragTheProgramLagsBehindSettlesOnceAtTheFinalSize) 
     ASSERT_TRUE(MoveTo(width_ - 2, height_ + 2));
     ASSERT_TRUE(Xdotool({"mousedown", "1"}));
     for (int step = 1; step <= 2; ++step) ASSERT_TRUE(MoveTo(width_ - 2 + 20 * step, height_ + 2 + 10 * step));
-    EXPECT_NE(Next("resizing "), "") << "no step while the button was held";
+    EXPECT_TRUE(FirstDragStepSeen(width_ - 2 + 40, height_ + 2 + 20)) << "no step while the button was held";
     child_->Send(c.stall);
     ASSERT_EQ(Next("stalling"), "stalling");
     ASSERT_TRUE(MoveTo(width_ - 2 + 60, height_ + 2 + 30));

@@ -4,6 +4,7 @@
 // that loses it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -370,7 +371,8 @@ TEST_F(SaveProgressTest, AQuitBehindAnotherGamesLockHidesTheWindowBeforeItWaitsA
   // The write's temporary is named just before the write, which then waits
   // for the lock.
   std::optional<bool> shownAtTheWrite;
-  int named = 0;
+  // Named on this thread and on the picture cache's writer alike.
+  std::atomic<int> named = 0;
   fw::SetTemporaryNamesForTesting([&](const std::string& name) -> std::string {
     if (name == "preferences" && !shownAtTheWrite) shownAtTheWrite = w.Visible();
     return "." + name + ".tessora-tmp" + std::to_string(++named);
