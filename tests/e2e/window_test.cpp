@@ -700,6 +700,24 @@ TEST_F(WindowLifeTest, SecondStartHandsOverToTheRunningOne) {
   EXPECT_EQ(Next("retina "), "retina 1");
 }
 
+// On a desktop where nothing opens web addresses, an address is answered as
+// not opened (so the game can give it to the player), though GTK hands a
+// window's address on and answers success.
+TEST_F(WindowLifeTest, AnAddressNothingOpensIsAnsweredAsNotOpened) {
+  const char* work = std::getenv("TESSORA_E2E_WORKDIR");
+  ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";
+  child_->Send("quit");
+  ASSERT_EQ(child_->WaitForExit(), 0);
+  // Folders of its own, with no application in them.
+  const std::filesystem::path bare = std::filesystem::path(work) / "no-browser";
+  for (const char* folder : {"config", "data", "system"}) std::filesystem::create_directories(bare / folder);
+  Launch({"XDG_CONFIG_HOME=" + (bare / "config").string(), "XDG_DATA_HOME=" + (bare / "data").string(),
+          "XDG_DATA_DIRS=" + (bare / "system").string()});
+  if (HasFatalFailure()) return;
+  child_->Send("url https://example.org/tessora.html");
+  EXPECT_EQ(Next("url "), "url 0");
+}
+
 TEST_F(WindowLifeTest, UrlsGoToTheDefaultBrowserUntouchedAndWithoutAShell) {
   const char* work = std::getenv("TESSORA_E2E_WORKDIR");
   ASSERT_NE(work, nullptr) << "run under run_under_xvfb.sh";

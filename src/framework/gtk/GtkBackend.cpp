@@ -568,6 +568,14 @@ PicturePtr GtkBackendImpl::ClipboardPicture() {
 }
 
 bool GtkBackendImpl::ShowURL(const std::string& url) {
+  // GTK answers success for a window's address even where nothing on the
+  // desktop opens its scheme (it hands it on and never hears back): with no
+  // application for the scheme, no browser takes it.
+  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  GAppInfo* handler = scheme ? g_app_info_get_default_for_uri_scheme(scheme) : nullptr;
+  g_free(scheme);
+  if (!handler) return false;
+  g_object_unref(handler);
   GError* error = nullptr;
   // Handed to the desktop's URI handler directly: no shell ever sees it.
   gboolean ok = gtk_show_uri_on_window(FrontWindow(), url.c_str(), GDK_CURRENT_TIME, &error);
